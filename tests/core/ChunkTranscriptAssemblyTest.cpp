@@ -1,5 +1,6 @@
 #include "core/ChunkTranscriptAssembly.h"
 
+#include "WordLists.h"
 #include "core/AudioChunk.h"
 
 #include <QStringList>
@@ -7,20 +8,6 @@
 #include <limits>
 
 namespace {
-
-TranscribedWord word(const QString& text, double start, double duration = 0.2)
-{
-    return TranscribedWord { text, start, duration };
-}
-
-// The texts joined by "|", so that a failure shows them.
-std::string textsOf(const QList<TranscribedWord>& list)
-{
-    QStringList texts;
-    for (const TranscribedWord& w : list)
-        texts.append(w.text);
-    return texts.join('|').toStdString();
-}
 
 std::string merged(const QList<TranscribedWord>& stored, const QList<TranscribedWord>& newWords)
 {

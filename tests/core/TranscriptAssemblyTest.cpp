@@ -1,14 +1,11 @@
 #include "core/TranscriptAssembly.h"
 
+#include "WordLists.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
-
-TranscribedWord word(const char* text, double start, double duration = 0.2)
-{
-    return TranscribedWord { QString::fromUtf8(text), start, duration };
-}
 
 QList<TranscribedWord> words(std::initializer_list<const char*> texts)
 {
@@ -19,15 +16,6 @@ QList<TranscribedWord> words(std::initializer_list<const char*> texts)
         start += 0.5;
     }
     return list;
-}
-
-// The texts joined by "|", so that a failure shows them.
-std::string textsOf(const QList<TranscribedWord>& list)
-{
-    QStringList texts;
-    for (const TranscribedWord& w : list)
-        texts.append(w.text);
-    return texts.join('|').toStdString();
 }
 
 } // namespace
