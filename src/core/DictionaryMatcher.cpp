@@ -167,15 +167,9 @@ private:
 
     void addStoredForm(const QString& form, qsizetype entry)
     {
-        qsizetype start = 0;
-        qsizetype end = form.size();
-        while (start < end && UnicodeText::isTrimmable(form[start].unicode()))
-            ++start;
-        while (end > start && UnicodeText::isTrimmable(form[end - 1].unicode()))
-            --end;
-        if (start == end)
+        const QString trimmed = UnicodeText::trimmed(form);
+        if (trimmed.isEmpty())
             return;
-        const QStringView trimmed = QStringView(form).sliced(start, end - start);
         const KeyHash hash = keys.hash(trimmed);
         forms.push_back({ hash.value, entry });
         if (hash.length >= qsizetype(keyLengths.size()))
