@@ -151,7 +151,9 @@ void LocalRepository::save(const AppSnapshot& snapshot) const
 {
     const QString path = localPath(m_fileURL);
     // Encoded first: a snapshot that cannot be written leaves no trace.
-    const QByteArray data = JsonWriter::prettyPrinted(snapshot.toJson());
+    JsonWriter writer;
+    snapshot.writeJson(writer);
+    const QByteArray data = writer.finish();
     OwnerOnlyFile::createFolders(OwnerOnlyFile::parentFolder(path));
     OwnerOnlyFile::replaceAtomically(path, data);
 }
