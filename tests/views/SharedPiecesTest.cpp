@@ -2,6 +2,7 @@
 #include "views/TovCard.h"
 #include "views/TovEmptyState.h"
 #include "views/TovLabel.h"
+#include "views/TovPageFrame.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovPrimaryButtonStyle.h"
@@ -12,6 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -386,4 +388,46 @@ TEST(AppBrandIconTest, FillsTheSquareItIsGivenAndIsNamedForAssistiveTechnology)
         // The tile's rounded corner leaves the very corner clear.
         EXPECT_LT(image.pixelColor(0, 0).alpha(), 64) << side;
     }
+}
+
+TEST(TovPageFrameTest, CentresAColumnOfAtMost1050PaddedThirtySixAtTheTopOfTheArea)
+{
+    TovPageFrame frame(26);
+    auto* header = new TovPageHeader("Your voice, in writing", "A little less typing.", "Speak naturally.");
+    auto* card = new TovCard(new TovLabel("Content"));
+    frame.column()->addWidget(header);
+    frame.column()->addWidget(card);
+    EXPECT_EQ(frame.column()->spacing(), 26);
+    EXPECT_EQ(frame.column()->contentsMargins(), QMargins(36, 36, 36, 36));
+
+    struct Case {
+        int areaWidth;
+        int columnWidth;
+    };
+    frame.show();
+    for (const Case& c : { Case { 1400, 1050 }, Case { 800, 800 } }) {
+        frame.resize(c.areaWidth, 2000);
+        QApplication::processEvents();
+        QWidget* column = frame.columnWidget();
+        EXPECT_EQ(column->width(), c.columnWidth) << c.areaWidth;
+        EXPECT_NEAR(column->geometry().center().x(), c.areaWidth / 2, 1) << c.areaWidth;
+        EXPECT_EQ(header->geometry().topLeft(), QPoint(36, 36)) << c.areaWidth;
+        EXPECT_EQ(header->width(), c.columnWidth - 72) << c.areaWidth;
+        EXPECT_EQ(card->y(), header->geometry().bottom() + 1 + 26) << c.areaWidth;
+        // A short page keeps its rows at the top.
+        EXPECT_EQ(column->y(), 0);
+        EXPECT_LT(column->height(), 1000);
+    }
+}
+
+TEST(TovPageFrameTest, ALongPageScrollsVertically)
+{
+    TovPageFrame frame;
+    for (int i = 0; i < 30; ++i)
+        frame.column()->addWidget(new TovCard(new TovLabel(QString("Record %1").arg(i))));
+    frame.show();
+    frame.resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_GT(frame.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(frame.horizontalScrollBar()->maximum(), 0);
 }
