@@ -1,6 +1,7 @@
 #include "views/TovPageFrame.h"
 
-#include <QHBoxLayout>
+#include "views/TovLayout.h"
+
 #include <QVBoxLayout>
 
 TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
@@ -17,7 +18,6 @@ TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
 
     m_columnWidget->setObjectName(QStringLiteral("pageColumn"));
     m_columnWidget->setMaximumWidth(maximumColumnWidth);
-    m_columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column->setContentsMargins(padding, padding, padding, padding);
     m_column->setSpacing(spacing);
 
@@ -25,16 +25,10 @@ TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
     // height the rows do not need is left below them.
     auto* area = new QWidget;
     area->setAutoFillBackground(false);
-    auto* centring = new QHBoxLayout;
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->setSpacing(0);
-    centring->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    centring->addWidget(m_columnWidget);
-    centring->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     auto* stack = new QVBoxLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addLayout(centring);
+    stack->addLayout(TovLayout::centredRow(m_columnWidget));
     stack->addStretch(1);
     setWidget(area);
 }
