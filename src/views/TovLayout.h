@@ -3,7 +3,7 @@
 class QHBoxLayout;
 class QWidget;
 
-// Layout helpers shared by the pieces and pages.
+// Layout helpers shared by the common widgets and the pages.
 class TovLayout {
 public:
     TovLayout() = delete;

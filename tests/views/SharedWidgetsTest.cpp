@@ -102,15 +102,15 @@ TEST(TovPageHeaderTest, LongTextsWrapInsteadOfWideningThePage)
     EXPECT_LE(labelNamed(header, "subtitle")->width(), 300);
 }
 
-TEST(SharedPiecesTest, TextsHandedToThePiecesAreShownVerbatimNeverAsMarkup)
+TEST(SharedWidgetsTest, TextsHandedToTheWidgetsAreShownVerbatimNeverAsMarkup)
 {
     TovPageHeader header(kMarkup, kMarkup, kMarkup);
     TovEmptyState empty("clock", kMarkup, kMarkup);
     TovLabel label(kMarkup);
-    const QWidget* pieces[] = { &header, &empty, &label };
-    for (const QWidget* piece : pieces) {
-        QList<QLabel*> labels = piece->findChildren<QLabel*>();
-        if (auto* self = qobject_cast<const QLabel*>(piece))
+    const QWidget* widgets[] = { &header, &empty, &label };
+    for (const QWidget* widget : widgets) {
+        QList<QLabel*> labels = widget->findChildren<QLabel*>();
+        if (auto* self = qobject_cast<const QLabel*>(widget))
             labels.append(const_cast<QLabel*>(self));
         ASSERT_FALSE(labels.isEmpty());
         for (const QLabel* l : labels) {
