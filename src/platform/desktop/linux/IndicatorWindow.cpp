@@ -2,15 +2,10 @@
 
 #include "platform/desktop/linux/IndicatorColors.h"
 #include "platform/desktop/linux/LevelBarsWidget.h"
-#include "platform/desktop/linux/X11Connection.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 namespace {
 
 constexpr int inset = 20;
@@ -40,7 +35,7 @@ QColor white(double opacity)
 IndicatorWindow::IndicatorWindow(QWidget* parent)
     : QWidget(parent,
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-            | Qt::WindowTransparentForInput)
+            | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint)
     , m_bars(new LevelBarsWidget(this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -68,7 +63,6 @@ void IndicatorWindow::moveTo(QPoint topLeft)
 
 void IndicatorWindow::showWithoutActivating()
 {
-    putOnEveryDesktop();
     show();
     raise();
     if (m_face.badge == IndicatorFace::Badge::spinner)
@@ -79,23 +73,6 @@ void IndicatorWindow::hide()
 {
     m_spinner.stop();
     QWidget::hide();
-}
-
-void IndicatorWindow::putOnEveryDesktop()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    // _NET_WM_DESKTOP 0xFFFFFFFF: shown on all virtual desktops. The window
-    // manager reads it when the window is mapped.
-    X11Connection connection;
-    if (!connection.isOpen())
-        return;
-    const unsigned long window = winId();
-    const long allDesktops = 0xFFFFFFFF;
-    connection.trapErrors([&] {
-        XChangeProperty(connection.display(), window, connection.atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32,
-            PropModeReplace, reinterpret_cast<const unsigned char*>(&allDesktops), 1);
-    });
 }
 
 void IndicatorWindow::render(const IndicatorFace& face)

@@ -10,7 +10,9 @@ class LevelBarsWidget;
 // The recording indicator's window: a dark rounded card of 350 by 88 with a
 // badge, the title and timer, and the level bars or the detail text. A
 // frameless tool window that stays on top, does not accept the focus, is shown
-// without activation, lets the mouse through, and appears on every desktop.
+// without activation and lets the mouse through. It bypasses the window
+// manager: a managed window would sit in a frame of the window manager's that
+// catches the clicks, and unmanaged it is on every desktop and never focused.
 class IndicatorWindow final : public QWidget, public IndicatorPanel {
     Q_OBJECT
 public:
@@ -35,7 +37,6 @@ protected:
 
 private:
     void paintBadge(class QPainter& painter, QRectF area);
-    void putOnEveryDesktop();
 
     IndicatorFace m_face;
     LevelBarsWidget* m_bars;
