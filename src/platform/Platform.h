@@ -1,6 +1,14 @@
 #pragma once
 
 class Clock;
+class Accessibility;
+class Clipboard;
+class FileRevealer;
+class FloatingPanels;
+class GlobalHotkey;
+class KeyEvents;
+class SettingsPanes;
+class Workspace;
 
 // Every platform piece the store and the services use, made once in main (the
 // Linux backends) or by a test (the doubles). Nothing reaches a backend in any
@@ -12,4 +20,12 @@ struct Platform {
     // Speech and audio.
 
     // Desktop.
+    GlobalHotkey* globalHotkey = nullptr;
+    Workspace* workspace = nullptr;
+    Accessibility* accessibility = nullptr;
+    KeyEvents* keyEvents = nullptr;
+    Clipboard* clipboard = nullptr;
+    SettingsPanes* settingsPanes = nullptr;
+    FileRevealer* fileRevealer = nullptr;
+    FloatingPanels* floatingPanels = nullptr;
 };
