@@ -1,9 +1,11 @@
 #include "platform/speech/linux/PocketSphinxDecoder.h"
 
 #include <QFile>
+#include <algorithm>
 #include <mutex>
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 
 namespace {
 
@@ -54,6 +56,10 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(const PocketSph
     return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
 }
 
+PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config) : m_decoder(decoder), m_config(config)
+{
+}
+
 PocketSphinxDecoder::~PocketSphinxDecoder()
 {
     if (m_inUtterance)
@@ -66,7 +72,9 @@ bool PocketSphinxDecoder::startUtterance()
 {
     if (m_inUtterance)
         ps_end_utt(m_decoder);
-    m_inUtterance = ps_start_utt(m_decoder) >= 0;
+    // A new stream restarts the frame count, so that a reused decoder's times
+    // count from this utterance's start.
+    m_inUtterance = ps_start_stream(m_decoder) >= 0 && ps_start_utt(m_decoder) >= 0;
     return m_inUtterance;
 }
 
@@ -77,6 +85,26 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
     if (samples.empty())
         return true;
     return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
+}
+
+bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
+{
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!features)
+        return false;
+    // Batch normalisation over the whole utterance, which the decoder must
+    // then receive in one call; live normalisation again afterwards.
+    const cmn_type_t configured = features->cmn;
+    features->cmn = CMN_BATCH;
+    // Audio without a sound above about -72 dBFS (digital silence, as an idle
+    // source gives) holds no speech; the decoder would still find some words
+    // in it, normalised over nothing but silence.
+    const bool audible = std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s > 8 || s < -8; });
+    bool ok = startUtterance();
+    ok = ok && (!audible || ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0);
+    ok = endUtterance() && ok;
+    features->cmn = configured;
+    return ok;
 }
 
 bool PocketSphinxDecoder::endUtterance()

@@ -24,9 +24,17 @@ public:
     static constexpr double framesPerSecond = 100.0;
 
     // Each false answer means the decoder failed.
+    //
+    // Audio that arrives a piece at a time: the cepstral mean normalisation
+    // adapts as it goes, starting from what the decoder heard last (usually
+    // the same microphone and speaker).
     bool startUtterance();
     bool process(std::span<const int16_t> samples);
     bool endUtterance();
+    // A complete recording, decoded as one utterance with its own cepstral
+    // mean: the result does not depend on what the decoder heard before, and
+    // is more accurate than live normalisation.
+    bool decodeWhole(std::span<const int16_t> samples);
     bool inUtterance() const { return m_inUtterance; }
 
     // The best hypothesis so far (during the utterance) or of the ended
@@ -49,8 +57,9 @@ public:
     QList<Stretch> stretches(double pauseSeconds, double offsetSeconds = 0) const;
 
 private:
-    PocketSphinxDecoder(ps_decoder_s* decoder, cmd_ln_s* config) : m_decoder(decoder), m_config(config) { }
+    PocketSphinxDecoder(ps_decoder_s* decoder, cmd_ln_s* config);
     ps_decoder_s* m_decoder;
     cmd_ln_s* m_config;
+
     bool m_inUtterance = false;
 };

@@ -149,14 +149,16 @@ void PocketSphinxRecognitionTask::runFile(
         state.deliver(std::nullopt, error.description());
         return;
     }
-    if (!decoder.startUtterance()) {
+    const bool partials = request.shouldReportPartialResults;
+    if (partials && !decoder.startUtterance()) {
         state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
         return;
     }
+    // With partial results the file is decoded as it is read; without, it is
+    // read whole and decoded in one go, which is more accurate.
     SpeechAudioConverter converter;
     std::vector<int16_t> samples;
-    const qint64 blockFrames = std::max<qint64>(1, qint64(reader->processingFormat().sampleRate / 4)); // 0.25 s
-    qint64 framesSincePartial = 0;
+    const qint64 blockFrames = std::max<qint64>(1, qint64(reader->processingFormat().sampleRate)); // 1 s
     for (;;) {
         if (state.shouldStop())
             return;
@@ -169,21 +171,22 @@ void PocketSphinxRecognitionTask::runFile(
         }
         if (buffer.isEmpty())
             break;
+        if (!partials) {
+            converter.convert(buffer, samples);
+            continue;
+        }
         samples.clear();
         converter.convert(buffer, samples);
         if (!decoder.process(samples)) {
             state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
             return;
         }
-        framesSincePartial += buffer.frameLength();
-        if (request.shouldReportPartialResults && framesSincePartial >= blockFrames * 4) {
-            framesSincePartial = 0;
-            state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), false }, std::nullopt);
-        }
+        state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), false }, std::nullopt);
     }
     if (state.shouldStop())
         return;
-    if (!decoder.endUtterance()) {
+    const bool decoded = partials ? decoder.endUtterance() : decoder.decodeWhole(samples);
+    if (!decoded) {
         state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
         return;
     }

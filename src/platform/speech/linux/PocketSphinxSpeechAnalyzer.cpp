@@ -131,17 +131,11 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
                 const qint64 from = bounds[window];
                 const std::span<const int16_t> audio(samples.data() + from, size_t(bounds[window + 1] - from));
-                bool ok = decoder->startUtterance();
-                // In steps of a quarter second, so that a cancel is noticed soon.
-                for (size_t at = 0; ok && at < audio.size(); at += rate / 4) {
-                    if (stopped()) {
-                        decoders->release(std::move(decoder));
-                        return;
-                    }
-                    ok = decoder->process(audio.subspan(at, std::min<size_t>(rate / 4, audio.size() - at)));
+                if (stopped()) {
+                    decoders->release(std::move(decoder));
+                    return;
                 }
-                ok = ok && decoder->endUtterance();
-                if (!ok) {
+                if (!decoder->decodeWhole(audio)) {
                     decoders->release(std::move(decoder));
                     fail(QStringLiteral("Speech recognition failed while decoding the audio."));
                     return;
