@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TranscribedWord.h"
+
+#include <QList>
+#include <QString>
+
+// The words of the final pass's pieces merged into one list. Neighbouring
+// pieces share some audio, so a piece usually begins with words that the
+// previous one ended with; the merge drops those repeats.
+class ChunkTranscriptAssembly {
+public:
+    ChunkTranscriptAssembly() = default;
+    explicit ChunkTranscriptAssembly(QList<TranscribedWord> words)
+        : words(std::move(words))
+    {
+    }
+
+    // Merges the next piece's words (in order, times from the start of the
+    // recording): the longest run of up to 30 leading new words that repeats
+    // the last stored words (same key, close starts) is dropped, the rest is
+    // appended, and the list is sorted stably by start (NaN starts last).
+    void append(const QList<TranscribedWord>& newWords);
+
+    QString text() const;
+
+    friend bool operator==(const ChunkTranscriptAssembly&, const ChunkTranscriptAssembly&) = default;
+
+    QList<TranscribedWord> words;
+
+    static constexpr qsizetype longestOverlapSearched = 30;
+    static constexpr double oneWordStartTolerance = 0.45;
+    static constexpr double manyWordsStartTolerance = 0.65;
+    static constexpr double oneWordTimeShare = 0.5;
+    static constexpr double oneWordTimeSlack = 0.001;
+
+private:
+    // The form in which two words are compared: case and diacritics folded,
+    // punctuation and white space trimmed at both ends.
+    static QString key(const QString& text);
+    static qsizetype overlapLength(const QList<TranscribedWord>& stored, const QList<TranscribedWord>& newWords);
+};

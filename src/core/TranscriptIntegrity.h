@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Tells whether a final transcript has lost much of the speech that the live
+// transcript heard.
+class TranscriptIntegrity {
+public:
+    TranscriptIntegrity() = delete;
+
+    static constexpr qsizetype fewestReferenceWords = 12;
+    static constexpr double severelyShorterRatio = 0.6;
+
+    // True when the reference has at least 12 words and the candidate fewer
+    // than 0.6 times as many. Words are runs of characters that are not white
+    // space.
+    static bool isSeverelyShorter(const QString& candidate, const QString& than);
+};
