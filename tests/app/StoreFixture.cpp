@@ -42,7 +42,8 @@ StoreFixture::StoreFixture()
     desktop.accessibility.focus = otherField;
     desktop.floatingPanels.screenList = { { QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040) } };
 
-    firstLaunch = std::make_unique<QSettings>(m_temp.filePath(QStringLiteral("first-launch.ini")), QSettings::IniFormat);
+    firstLaunch
+        = std::make_unique<QSettings>(m_temp.filePath(QStringLiteral("first-launch.ini")), QSettings::IniFormat);
 }
 
 StoreFixture::~StoreFixture()
