@@ -1,8 +1,9 @@
+#include "services/FileSpeechRecognition.h"
+
 #include "AsyncOutcome.h"
 #include "ManualClock.h"
 #include "ScriptedSpeechRecognition.h"
 #include "platform/speech/SpeechRecognitionResult.h"
-#include "services/FileSpeechRecognition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
+#include "services/LongFormFileRecognition.h"
+
 #include "AsyncOutcome.h"
 #include "ManualClock.h"
 #include "ScriptedWholeFileTranscription.h"
 #include "core/CancellationError.h"
 #include "platform/speech/SpeechRecognitionError.h"
-#include "services/LongFormFileRecognition.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ protected:
     std::shared_ptr<AsyncOutcome<std::optional<QString>>> recognize(
         double duration = 10, CancellationToken cancellation = {})
     {
-        return launch(LongFormFileRecognition::recognizeIfInstalled(m_transcription, m_clock, "/rec/recording.caf",
-            "en-AU", duration, [this](const QString& text) { m_updates.append(text); }, cancellation));
+        return launch(LongFormFileRecognition::recognizeIfInstalled(
+            m_transcription, m_clock, "/rec/recording.caf", "en-AU", duration,
+            [this](const QString& text) { m_updates.append(text); }, cancellation));
     }
     ScriptedSpeechAnalyzer* analyzer() const { return m_transcription.lastAnalyzer(); }
     // The pass releases its analyser when it ends; this notes, while the
