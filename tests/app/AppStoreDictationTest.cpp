@@ -40,6 +40,8 @@ struct FinishCase {
     QString saved; // empty: no record
     std::optional<QString> clipboard;
     int pastes;
+
+    friend void PrintTo(const FinishCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppStoreFinishTest : public AppStoreDictationTest, public ::testing::WithParamInterface<FinishCase> { };
@@ -237,6 +239,12 @@ struct IgnoredCase {
     State state;
     Operation operation;
 };
+
+std::string caseName(const IgnoredCase& c);
+void PrintTo(const IgnoredCase& c, std::ostream* out)
+{
+    *out << caseName(c);
+}
 
 std::string caseName(const IgnoredCase& c)
 {

@@ -45,6 +45,8 @@ struct VocabularyCase {
     std::optional<QString> answer;
     // The dictionary afterwards: the stored entries' indices, -1 for the new one.
     QList<int> order;
+
+    friend void PrintTo(const VocabularyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppStoreVocabularyTest : public AppStoreLibraryTest, public ::testing::WithParamInterface<VocabularyCase> { };

@@ -10,6 +10,8 @@ struct SpeechStatusCase {
     AuthorizationStatus status;
     const char* text;
     bool granted;
+
+    friend void PrintTo(const SpeechStatusCase& c, std::ostream* out) { *out << c.text; }
 };
 
 class AppStoreSpeechStatusTest : public AppStorePermissionsTest,

@@ -228,6 +228,8 @@ TEST_F(AppStoreStartupTest, StartedWithThisApplicationInFrontAButtonDictationOnl
 struct LibraryTouch {
     const char* name;
     std::function<void(AppStore&)> touch;
+
+    friend void PrintTo(const LibraryTouch& t, std::ostream* out) { *out << t.name; }
 };
 
 class AppStoreAutosaveTest : public StoreFixture, public ::testing::WithParamInterface<LibraryTouch> { };
