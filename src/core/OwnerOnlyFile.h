@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files and folders that only their owner may read, from the moment they
+// exist: folders are made 0700 and files 0600 by the call that creates them,
+// so there is no moment in which another user could open them. Every failure
+// throws a FileSystemError.
+class OwnerOnlyFile {
+public:
+    OwnerOnlyFile() = delete;
+
+    // A new, empty file, open for writing.
+    struct Created {
+        int descriptor = -1;
+        QString path;
+    };
+
+    // Creates `folder` and the missing folders above it, each 0700. Folders
+    // that exist already are accepted as they are, permissions included.
+    static void createFolders(const QString& folder);
+
+    // Creates a new file in `folder` named `prefix` plus six random
+    // characters, with mode 0600 whatever the umask. The caller closes the
+    // descriptor.
+    static Created createUnique(const QString& folder, const QString& prefix);
+
+    // Replaces the file at `path` with `data` atomically: writes an auxiliary
+    // file made by createUnique in the same folder, flushes it to the disk and
+    // renames it over `path`, so that a reader sees the whole old file or the
+    // whole new one; then sets the file's mode to 0600. The folder must exist.
+    // On failure the auxiliary file is removed and the old file remains
+    // (unless only the final mode change failed).
+    static void replaceAtomically(const QString& path, const QByteArray& data);
+
+    // The folder part of `path` ("." for a bare name, "/" for a file at the root).
+    static QString parentFolder(const QString& path);
+};
