@@ -285,6 +285,11 @@ void ContentView::showRecordingState()
     m_statusText->setText(recording ? tr("Listening to you") : tr("Ready when you are"));
 }
 
+QColor ContentView::statusDotColor() const
+{
+    return static_cast<Dot*>(m_statusDot)->color();
+}
+
 void ContentView::showHistoryCount()
 {
     const qsizetype count = m_store.history().size();

@@ -2,6 +2,7 @@
 
 #include "views/TovPage.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -30,6 +31,8 @@ public:
 
     TovSidebarButton* sidebarButton(TovPage page) const;
     TovMessageBanner* banner() const { return m_banner; }
+    // The colour of the status card's dot: accent while recording, else green.
+    QColor statusDotColor() const;
 
     static constexpr int sidebarWidth = 216;
     static constexpr int minimumWidth = 900;
