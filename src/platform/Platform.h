@@ -15,6 +15,7 @@ class GlobalHotkey;
 class KeyEvents;
 class SettingsPanes;
 class Workspace;
+class SavePanel;
 
 // Every platform piece the store and the services use, made once in main (the
 // Linux backends) or by a test (the doubles). Nothing reaches a backend in any
@@ -40,4 +41,7 @@ struct Platform {
     SettingsPanes* settingsPanes = nullptr;
     FileRevealer* fileRevealer = nullptr;
     FloatingPanels* floatingPanels = nullptr;
+
+    // Files.
+    SavePanel* savePanel = nullptr;
 };
