@@ -9,7 +9,6 @@
 #include "views/TovLabel.h"
 #include "views/TovMessageBanner.h"
 #include "views/TovPageFrame.h"
-#include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovSidebarButton.h"
 
@@ -253,10 +252,9 @@ QWidget* ContentView::makePageView(TovPage page)
     }
     // The library and settings pages are not part of this window yet: their
     // row shows the page's name on an otherwise empty page.
-    auto* frame = new TovPageFrame(25, this);
-    frame->addRow(new TovPageHeader(rawValue(page), rawValue(page), {}, frame));
-    frame->addBottomStretch();
-    return frame;
+    auto* pending = new QWidget(this);
+    TovPageFrame::fill(pending, 25, rawValue(page), rawValue(page), {})->addBottomStretch();
+    return pending;
 }
 
 // The error when there is one (even an empty text), else the status, else nothing.

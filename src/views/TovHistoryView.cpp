@@ -7,7 +7,6 @@
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
 #include "views/TovPageFrame.h"
-#include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovRecordCard.h"
 #include "views/TovSearchField.h"
@@ -27,16 +26,11 @@
 TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_frame(new TovPageFrame(25, this))
+    , m_frame(TovPageFrame::fill(this, 25, tr("A place for every thought"), tr("History"),
+          tr("Find, copy, and revisit the words you’ve captured.")))
 {
     setObjectName(QStringLiteral("historyPage"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame);
     QWidget* content = m_frame->content();
-
-    m_frame->addRow(new TovPageHeader(tr("A place for every thought"), tr("History"),
-        tr("Find, copy, and revisit the words you’ve captured."), content));
 
     // Tool row.
     auto* tools = new QWidget(content);

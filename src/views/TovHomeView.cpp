@@ -10,7 +10,6 @@
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
 #include "views/TovPageFrame.h"
-#include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 #include "views/TovShape.h"
@@ -145,14 +144,9 @@ TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWi
     , m_showHistory(std::move(showHistory))
 {
     setObjectName(QStringLiteral("homePage"));
-    auto* frame = new TovPageFrame(26, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-
+    auto* frame = TovPageFrame::fill(this, 26, tr("Your voice, in writing"), tr("A little less typing."),
+        tr("Speak naturally. Make room for your next good idea."));
     QWidget* content = frame->content();
-    frame->addRow(new TovPageHeader(tr("Your voice, in writing"), tr("A little less typing."),
-        tr("Speak naturally. Make room for your next good idea."), content));
     frame->addRow(makeDictationCard());
 
     auto* statistics = new QWidget(content);

@@ -1,5 +1,7 @@
 #include "views/TovPageFrame.h"
 
+#include "views/TovPageHeader.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -23,6 +25,17 @@ TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
     m_content->installEventFilter(this);
     setWidget(m_content);
     verticalScrollBar()->setSingleStep(24);
+}
+
+TovPageFrame* TovPageFrame::fill(
+    QWidget* page, int spacing, const QString& eyebrow, const QString& title, const QString& subtitle)
+{
+    auto* frame = new TovPageFrame(spacing, page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    frame->addRow(new TovPageHeader(eyebrow, title, subtitle, frame->content()));
+    return frame;
 }
 
 void TovPageFrame::addRow(QWidget* row)

@@ -12,6 +12,10 @@ class TovPageFrame : public QScrollArea {
 public:
     // `spacing` is the space between the column's rows (25 on most pages).
     explicit TovPageFrame(int spacing = 25, QWidget* parent = nullptr);
+    // Makes a frame that fills `page` (which must have no layout yet) and
+    // starts the column with the page's header.
+    static TovPageFrame* fill(QWidget* page, int spacing, const QString& eyebrow, const QString& title,
+        const QString& subtitle);
 
     QVBoxLayout* column() const { return m_column; }
     // The widget that holds the column (the scrolled content).
