@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QLatin1String>
 #include <QStringView>
 #include <string>
 #include <vector>
-
-class QJsonObject;
 
 // Writes JSON the way the library file is stored: UTF-8 with non-ASCII text
 // unescaped, every slash escaped as "\/", pretty-printed with two spaces per
@@ -36,6 +35,14 @@ public:
     QByteArray finish();
     // The object written, read back as a QJsonObject.
     QJsonObject finishObject();
+
+    // What value.writeJson(writer) writes, as a QJsonObject.
+    template <typename Value> static QJsonObject objectOf(const Value& value)
+    {
+        JsonWriter writer;
+        value.writeJson(writer);
+        return writer.finishObject();
+    }
 
 private:
     void beforeValue();

@@ -55,11 +55,9 @@ void TranscriptRecord::writeJson(JsonWriter& writer, const JsonPath& path) const
     writer.endObject();
 }
 
-QJsonObject TranscriptRecord::toJson(const JsonPath& path) const
+QJsonObject TranscriptRecord::toJson() const
 {
-    JsonWriter writer;
-    writeJson(writer, path);
-    return writer.finishObject();
+    return JsonWriter::objectOf(*this);
 }
 
 TranscriptRecord TranscriptRecord::fromJson(const QJsonValue& value, const JsonPath& path)
@@ -101,9 +99,7 @@ void Snippet::writeJson(JsonWriter& writer) const
 
 QJsonObject Snippet::toJson() const
 {
-    JsonWriter writer;
-    writeJson(writer);
-    return writer.finishObject();
+    return JsonWriter::objectOf(*this);
 }
 
 Snippet Snippet::fromJson(const QJsonValue& value, const JsonPath& path)
@@ -134,9 +130,7 @@ void AppSettings::writeJson(JsonWriter& writer) const
 
 QJsonObject AppSettings::toJson() const
 {
-    JsonWriter writer;
-    writeJson(writer);
-    return writer.finishObject();
+    return JsonWriter::objectOf(*this);
 }
 
 AppSettings AppSettings::fromJson(const QJsonValue& value, const JsonPath& path)
@@ -197,9 +191,7 @@ void AppSnapshot::writeJson(JsonWriter& writer) const
 
 QJsonObject AppSnapshot::toJson() const
 {
-    JsonWriter writer;
-    writeJson(writer);
-    return writer.finishObject();
+    return JsonWriter::objectOf(*this);
 }
 
 AppSnapshot AppSnapshot::fromJson(const QJsonObject& object)

@@ -39,8 +39,8 @@ struct TranscriptRecord {
     qsizetype wordCount() const;
 
     // {"createdAt": "2025-03-14T09:26:53Z", "duration": 1.5, "id": "...", "text": "..."}
-    void writeJson(JsonWriter& writer, const JsonPath& path) const;
-    QJsonObject toJson(const JsonPath& path = JsonPath(QLatin1String("record"))) const;
+    void writeJson(JsonWriter& writer, const JsonPath& path = JsonPath(QLatin1String("record"))) const;
+    QJsonObject toJson() const;
     static TranscriptRecord fromJson(const QJsonValue& value, const JsonPath& path = JsonPath(QLatin1String("record")));
 
     friend bool operator==(const TranscriptRecord& a, const TranscriptRecord& b);

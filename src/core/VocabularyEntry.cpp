@@ -139,9 +139,7 @@ void VocabularyEntry::writeJson(JsonWriter& writer) const
 
 QJsonObject VocabularyEntry::toJson() const
 {
-    JsonWriter writer;
-    writeJson(writer);
-    return writer.finishObject();
+    return JsonWriter::objectOf(*this);
 }
 
 VocabularyEntry VocabularyEntry::fromJson(const QJsonValue& value, const JsonPath& path)

@@ -139,7 +139,8 @@ std::unique_ptr<AudioFileReader> TestAudioFiles::openFile(const QString& path)
         throw AudioFileError(QStringLiteral("%1 is not an audio file.").arg(path));
     const qsizetype count = (data.size() - qsizetype(sizeof header)) / qsizetype(sizeof(float));
     QList<float> samples(count);
-    std::memcpy(samples.data(), data.constData() + sizeof header, count * sizeof(float));
+    if (count > 0) // an empty list has no data pointer
+        std::memcpy(samples.data(), data.constData() + sizeof header, count * sizeof(float));
     samples.resize(count - count % header.channels);
     {
         std::lock_guard lock(m_mutex);

@@ -269,20 +269,28 @@ AudioFormat PulseAudioEngine::inputFormat()
     if (!connection.open().isEmpty())
         return {};
     PulseConnection::Lock lock(connection);
-    // The default source, and whether it exists.
-    QByteArray source;
+    // The default source, and whether it exists. Each answer wakes the waiting thread.
+    struct Answer {
+        pa_threaded_mainloop* loop;
+        QByteArray source;
+        bool found = false;
+    } answer { connection.loop(), {}, false };
     auto gotServer = [](pa_context*, const pa_server_info* info, void* data) {
+        auto* answer = static_cast<Answer*>(data);
         if (info && info->default_source_name)
-            *static_cast<QByteArray*>(data) = info->default_source_name;
+            answer->source = info->default_source_name;
+        pa_threaded_mainloop_signal(answer->loop, 0);
     };
-    if (!connection.finish(pa_context_get_server_info(connection.context(), gotServer, &source)) || source.isEmpty())
+    if (!connection.finish(pa_context_get_server_info(connection.context(), gotServer, &answer)) || answer.source.isEmpty())
         return {};
-    bool found = false;
     auto gotSource = [](pa_context*, const pa_source_info* info, int eol, void* data) {
+        auto* answer = static_cast<Answer*>(data);
         if (info && eol == 0)
-            *static_cast<bool*>(data) = true;
+            answer->found = true;
+        pa_threaded_mainloop_signal(answer->loop, 0);
     };
-    if (!connection.finish(pa_context_get_source_info_by_name(connection.context(), source.constData(), gotSource, &found)) || !found)
+    if (!connection.finish(pa_context_get_source_info_by_name(connection.context(), answer.source.constData(), gotSource, &answer))
+        || !answer.found)
         return {};
     return { sampleRate, channelCount };
 }
