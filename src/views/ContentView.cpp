@@ -9,6 +9,7 @@
 #include "views/TovLabel.h"
 #include "views/TovMessageBanner.h"
 #include "views/TovPageFrame.h"
+#include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovSidebarButton.h"
 
@@ -252,8 +253,8 @@ QWidget* ContentView::makePageView(TovPage page)
     }
     // The library and settings pages are not part of this window yet: their
     // row shows the page's name on an otherwise empty page.
-    auto* pending = new QWidget(this);
-    TovPageFrame::fill(pending, 25, rawValue(page), rawValue(page), {})->addBottomStretch();
+    auto* pending = new TovPageFrame(25, this);
+    pending->column()->addWidget(new TovPageHeader(rawValue(page), rawValue(page), {}, pending->columnWidget()));
     return pending;
 }
 
