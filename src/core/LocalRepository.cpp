@@ -2,6 +2,7 @@
 
 #include "DecodingError.h"
 #include "FileSystemError.h"
+#include "JsonSyntax.h"
 #include "JsonWriter.h"
 #include "OwnerOnlyFile.h"
 
@@ -178,6 +179,11 @@ AppSnapshot LocalRepository::load() const
             QStringLiteral("it is not valid JSON (%1 at byte %2)")
                 .arg(parseError.errorString())
                 .arg(parseError.offset));
+    }
+    // Qt's parser is lenient in places; what it let through is checked here.
+    if (const std::optional<JsonSyntax::Problem> problem = JsonSyntax::firstProblem(*content)) {
+        throw DecodingError(
+            QString(), QStringLiteral("it is not valid JSON (%1 at byte %2)").arg(problem->what).arg(problem->offset));
     }
     if (!document.isObject())
         throw DecodingError(QString(), QStringLiteral("its top level is not an object"));

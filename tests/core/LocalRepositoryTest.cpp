@@ -166,10 +166,11 @@ TEST_F(LocalRepositoryTest, SavedLibraryReadsBackWithDatesCutToTheSecond)
 
 TEST_F(LocalRepositoryTest, AHandWrittenVersionOneFileLoadsUpgradedAndStaysOnDiskUntilTheNextSave)
 {
-    // Any JSON white space, either form of the slash, lower-case ids, an offset.
-    const QByteArray file = QByteArray(R"(  {
+    // A byte order mark, any JSON white space, either form of the slash, every
+    // escape, lower-case ids, an offset.
+    const QByteArray file = QByteArray("\xEF\xBB\xBF") + QByteArray(R"(  {
 	"schemaVersion":1,"scratchpad":"notes \/ more notes","history":[
-	  {"text":"caf\u00e9 / bar","id":"0f8fad5b-d9cb-469f-a165-70867728950e","duration":3,
+	  {"text":"caf\u00e9 / bar \ud83d\ude00\"\\\/\b\f\n\r\t\u0000\u001F","id":"0f8fad5b-d9cb-469f-a165-70867728950e","duration":3,
 	   "createdAt":"2025-03-14T11:26:53+02:00"}],
 	"settings":{"smartPunctuation":false,"removeFillers":false,"languageIdentifier":"de-DE","autoPaste":true},
 	"snippets":[],
@@ -186,7 +187,7 @@ TEST_F(LocalRepositoryTest, AHandWrittenVersionOneFileLoadsUpgradedAndStaysOnDis
     EXPECT_EQ(loaded.scratchpad, "notes / more notes");
     ASSERT_EQ(loaded.history.size(), 1);
     EXPECT_EQ(loaded.history[0].id, recordId);
-    EXPECT_EQ(loaded.history[0].text, u"caf\u00E9 / bar"_s);
+    EXPECT_EQ(loaded.history[0].text, u"caf\u00E9 / bar \U0001F600\"\\/\b\f\n\r\t"_s + QChar(0) + QChar(0x1F));
     EXPECT_EQ(loaded.history[0].duration, 3.0);
     EXPECT_EQ(loaded.history[0].createdAt, QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC));
     EXPECT_EQ(loaded.settings.languageIdentifier, "de-DE");
@@ -302,6 +303,22 @@ TEST_F(LocalRepositoryTest, FilesThatAreNotALibraryDocumentFailWithTheDecodingEr
         QByteArray(validDocument) + "}",
         QByteArray(validDocument).replace("hello", "hel\xFFlo"),
         QByteArray(validDocument).replace("2.5", "1e400"),
+        // What a lenient parser would take: numbers without digits on one
+        // side of the point, raw control characters and unknown escapes in a
+        // string, and escapes of half a surrogate pair.
+        QByteArray(validDocument).replace("2.5", ".5"),
+        QByteArray(validDocument).replace("2.5", "-.5"),
+        QByteArray(validDocument).replace("2.5", "2."),
+        QByteArray(validDocument).replace("2.5", "2.e1"),
+        QByteArray(validDocument).replace("hello", "hel\tlo"),
+        QByteArray(validDocument).replace("hello", "hel\nlo"),
+        QByteArray(validDocument).replace("hello", "hel\x01lo"),
+        QByteArray(validDocument).replace("hello", R"(hel\xlo)"),
+        QByteArray(validDocument).replace("hello", R"(hel\'lo)"),
+        QByteArray(validDocument).replace("hello", R"(hel\ud800lo)"),
+        QByteArray(validDocument).replace("hello", R"(hel\ud800\u0041lo)"),
+        QByteArray(validDocument).replace("hello", R"(hel\udc00\ud800lo)"),
+        QByteArray(validDocument).replace("hello", R"(hello\ud83d)"),
     };
     for (const QByteArray& document : documents) {
         writeBytes(path(), document);
