@@ -108,6 +108,9 @@ AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeReposi
 
 AppStore::~AppStore()
 {
+    // A running preview animates the indicator that goes with the store.
+    if (m_overlayPreview)
+        m_overlayPreview->cancel();
     // The transcriber outlives the indicator among the fields: nothing it
     // still says may reach the relay.
     m_transcriber->disconnect(this);

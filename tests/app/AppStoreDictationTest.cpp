@@ -661,6 +661,19 @@ TEST_F(AppStoreDictationTest, ADictationStopsThePreview)
     EXPECT_TRUE(store().isRecording());
 }
 
+TEST_F(AppStoreDictationTest, APreviewEndsWithTheStore)
+{
+    store().previewRecordingIndicator();
+    ASSERT_TRUE(indicatorVisible());
+
+    destroyStore();
+    ManualClock::settle();
+
+    // Nothing of the animation is left to run against the indicator that went with the store.
+    EXPECT_EQ(desktop.clock.activeTimerCount(), 0);
+    desktop.clock.advance(80ms * 70);
+}
+
 TEST_F(AppStoreDictationTest, RevealShowsTheKeptRecordingOnly)
 {
     store().revealRecoveryAudio();
