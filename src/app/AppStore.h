@@ -131,9 +131,10 @@ public:
     void toggleRecording();
     // Ends the running recording and deletes its audio. Ignored while busy.
     void cancelRecording();
-    // At quit: stops everything (a recording keeps its audio for recovery),
-    // hides the indicator, lets the hot key go and saves the library. Safe
-    // to call any number of times.
+    // At quit: stops everything (a recording keeps its audio for recovery; a
+    // final text that is complete but has not reached the history yet goes
+    // into it), hides the indicator, lets the hot key go and saves the
+    // library. Safe to call any number of times.
     void shutdown();
     // Shows the indicator with made-up levels for a few seconds. Ignored while
     // busy or recording; a second call starts it over.
