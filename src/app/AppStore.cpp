@@ -108,6 +108,9 @@ AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeReposi
 
 AppStore::~AppStore()
 {
+    // A running preview animates the indicator that goes with the store.
+    if (m_overlayPreview)
+        m_overlayPreview->cancel();
     // The transcriber outlives the indicator among the fields: nothing it
     // still says may reach the relay.
     m_transcriber->disconnect(this);
@@ -469,28 +472,27 @@ QCoro::Task<void> AppStore::finishRecording()
     const double wallDuration = double(startedAt.msecsTo(m_platform.clock->now())) / 1000.0;
     setStatusMessage(QStringLiteral("Transcribing the complete recording…"));
     m_overlay->show(RecordingOverlay::Mode::transcribing);
-    const CancellationToken shutDown = m_finishing.emplace().token();
+    m_finishing.emplace().wallDuration = wallDuration;
+    const CancellationToken shutDown = m_finishing->shutDown.token();
 
     const QString raw = co_await m_transcriber->stop();
     if (!self)
         co_return;
+    m_finishing->awaitingText = false;
     const auto end = [this] {
+        m_finishing.reset();
         setBusy(false);
         m_overlay->hide();
     };
     if (shutDown.isCancelled()) {
-        // Quitting broke the transcription off after the library was saved;
-        // its audio is kept, and the partial text is not recorded.
+        // Quitting came first and has saved the library: with the text of a
+        // completed pass in it, else with the audio of the broken-off one kept.
         end();
         co_return;
     }
 
     setHoldState(HoldToTalkState());
-    const QString text = TextProcessor::process(raw, m_vocabulary, m_snippets, m_settings);
-    TranscriptDisplay display = m_transcriptDisplay;
-    display.finish(text);
-    setTranscriptDisplay(display);
-
+    const QString text = keepFinalText(raw, wallDuration);
     const bool complete = m_transcriber->transcriptionComplete();
     if (!complete) {
         // Say why, and where the audio was kept.
@@ -503,12 +505,6 @@ QCoro::Task<void> AppStore::finishRecording()
         end();
         co_return;
     }
-
-    const double recorded = m_transcriber->recordedDuration();
-    const double duration = recorded > 0 && std::isfinite(recorded) ? recorded : wallDuration;
-    QList<TranscriptRecord> history = m_history;
-    history.prepend(TranscriptRecord(QUuid::createUuid(), m_platform.clock->now(), text, duration));
-    setHistory(std::move(history));
     save();
 
     // Without a library file nothing may claim that the text was saved.
@@ -537,6 +533,22 @@ QCoro::Task<void> AppStore::finishRecording()
                                 : QStringLiteral("Copied to the clipboard but not saved: saving is disabled."));
     }
     end();
+}
+
+QString AppStore::keepFinalText(const QString& raw, double wallDuration)
+{
+    const QString text = TextProcessor::process(raw, m_vocabulary, m_snippets, m_settings);
+    TranscriptDisplay display = m_transcriptDisplay;
+    display.finish(text);
+    setTranscriptDisplay(display);
+    if (text.isEmpty())
+        return text;
+    const double recorded = m_transcriber->recordedDuration();
+    const double duration = recorded > 0 && std::isfinite(recorded) ? recorded : wallDuration;
+    QList<TranscriptRecord> history = m_history;
+    history.prepend(TranscriptRecord(QUuid::createUuid(), m_platform.clock->now(), text, duration));
+    setHistory(std::move(history));
+    return text;
 }
 
 void AppStore::toggleRecording()
@@ -571,8 +583,13 @@ void AppStore::shutdown()
         m_recordingStart->cancel();
     if (m_overlayPreview)
         m_overlayPreview->cancel();
-    if (m_finishing)
-        m_finishing->cancel();
+    if (m_finishing && !m_finishing->shutDown.isCancelled()) {
+        m_finishing->shutDown.cancel();
+        // A pass that has completed has deleted its audio, while its text is
+        // still on its way to the finish that quitting cuts short: keep it here.
+        if (m_finishing->awaitingText && m_transcriber->transcriptionComplete())
+            keepFinalText(m_transcriber->transcript(), m_finishing->wallDuration);
+    }
     // A recording in progress keeps its audio for recovery.
     m_transcriber->cancel(true);
     m_overlay->hide();

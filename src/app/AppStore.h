@@ -131,9 +131,10 @@ public:
     void toggleRecording();
     // Ends the running recording and deletes its audio. Ignored while busy.
     void cancelRecording();
-    // At quit: stops everything (a recording keeps its audio for recovery),
-    // hides the indicator, lets the hot key go and saves the library. Safe
-    // to call any number of times.
+    // At quit: stops everything (a recording keeps its audio for recovery; a
+    // final text that is complete but has not reached the history yet goes
+    // into it), hides the indicator, lets the hot key go and saves the
+    // library. Safe to call any number of times.
     void shutdown();
     // Shows the indicator with made-up levels for a few seconds. Ignored while
     // busy or recording; a second call starts it over.
@@ -215,6 +216,9 @@ private:
     QCoro::Task<void> runStartTask(bool holdToTalk, CancellationToken cancelled);
     QCoro::Task<void> finishRecording();
     void finishInBackground();
+    // Cleans the final text, shows it and, unless it is empty, puts its record
+    // at the front of the history. Answers the text.
+    QString keepFinalText(const QString& raw, double wallDuration);
     void presentSetup(SetupStep step);
 
     // What the banner says when a dictation clears its error: nothing, or the
@@ -260,8 +264,15 @@ private:
     bool m_recordingShouldPaste = false;
     // Cancels the pending start task; kept until the task ends itself.
     std::optional<CancellationSource> m_recordingStart;
-    // Cancelled by shutdown: a finish still running must not record its text.
-    std::optional<CancellationSource> m_finishing;
+    // The finish under way. Shutdown cancels it: a finish that then resumes
+    // records nothing and pastes nothing.
+    struct Finishing {
+        CancellationSource shutDown;
+        double wallDuration = 0;
+        // Until the final text reaches the finish.
+        bool awaitingText = true;
+    };
+    std::optional<Finishing> m_finishing;
     bool m_persistenceEnabled = true;
     std::optional<QString> m_loadFailureMessage;
     std::unique_ptr<ClockTimer> m_autosaveTimer;

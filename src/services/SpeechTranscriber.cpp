@@ -76,7 +76,7 @@ struct SpeechTranscriber::FinishTask {
     {
         while (!value)
             co_await qCoro(&notifier, &FinishNotifier::finished);
-        co_return *value;
+        co_return QString(*value);
     }
 };
 
@@ -509,7 +509,7 @@ QCoro::Task<QString> SpeechTranscriber::stop()
         co_return QString();
     }
     if (!m_capture || !m_recognizer)
-        co_return m_transcript;
+        co_return QString(m_transcript);
 
     stopAudio();
     stopLivePreview();
@@ -649,7 +649,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
         complete ? QStringLiteral("Transcription complete") : QStringLiteral("Recording kept for recovery"));
     m_capture.reset();
     m_recognizer.reset();
-    co_return m_transcript;
+    co_return QString(m_transcript);
 }
 
 QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(

@@ -605,6 +605,51 @@ TEST_F(AppStoreDictationTest, ShutdownDuringTheFinalPassRecordsNothingAfterItsSa
     EXPECT_FALSE(libraryExists());
 }
 
+TEST_F(AppStoreDictationTest, AQuitJustAfterTheFinalPassCompletedKeepsItsText)
+{
+    pieceText = QStringLiteral("words worth keeping");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+
+    // The pass completes (its audio is deleted then) and the quit comes before
+    // its text has reached the finish: in the next event after the change.
+    QObject listening;
+    bool quitting = false;
+    QObject::connect(&store(), &AppStore::changed, &listening, [&] {
+        QMetaObject::invokeMethod(
+            &listening,
+            [&] {
+                const auto& face = desktop.floatingPanels.panel->lastFace;
+                if (quitting || !face || face->detail != QStringLiteral("Transcription complete"))
+                    return;
+                quitting = true;
+                EXPECT_TRUE(store().history().isEmpty());
+                store().shutdown();
+            },
+            Qt::QueuedConnection);
+    });
+    releaseHotkey();
+    ASSERT_TRUE(quitting);
+    // The complete pass deleted the audio: the text is all there is.
+    EXPECT_TRUE(sessionFolders().isEmpty());
+
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_FALSE(indicatorVisible());
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(store().history().first().text, QStringLiteral("Words worth keeping."));
+    EXPECT_DOUBLE_EQ(store().history().first().duration, 8 * 2048 / 16000.0);
+    EXPECT_EQ(LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history, store().history());
+    EXPECT_EQ(store().displayedTranscript(), QStringLiteral("Words worth keeping."));
+    // Nothing is pasted while quitting.
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    EXPECT_TRUE(desktop.workspace.activations.isEmpty());
+
+    // A second shutdown keeps nothing more.
+    store().shutdown();
+    runUntilIdle();
+    EXPECT_EQ(store().history().size(), 1);
+}
+
 // Saving disabled.
 
 TEST_F(AppStoreDictationTest, WithSavingDisabledNoDictationClaimsToBeSaved)
@@ -659,6 +704,19 @@ TEST_F(AppStoreDictationTest, ADictationStopsThePreview)
     desktop.clock.advance(80ms * 70);
     EXPECT_TRUE(indicatorVisible());
     EXPECT_TRUE(store().isRecording());
+}
+
+TEST_F(AppStoreDictationTest, APreviewEndsWithTheStore)
+{
+    store().previewRecordingIndicator();
+    ASSERT_TRUE(indicatorVisible());
+
+    destroyStore();
+    ManualClock::settle();
+
+    // Nothing of the animation is left to run against the indicator that went with the store.
+    EXPECT_EQ(desktop.clock.activeTimerCount(), 0);
+    desktop.clock.advance(80ms * 70);
 }
 
 TEST_F(AppStoreDictationTest, RevealShowsTheKeptRecordingOnly)

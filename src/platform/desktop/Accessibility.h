@@ -16,7 +16,9 @@ public:
     virtual bool isTrusted() const = 0;
     // Asks the desktop to grant the trust, showing its prompt where it has one.
     virtual void requestTrust() = 0;
-    // The element of the application that has the keyboard focus, if any.
+    // The element of the application that has the keyboard focus within it, if
+    // any: for an application in the background, the one that gets the focus
+    // back when the application is in front again.
     virtual std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const = 0;
     // Gives the keyboard focus to the element. False when the desktop refused.
     virtual bool setFocus(const AccessibilityElement& element) = 0;

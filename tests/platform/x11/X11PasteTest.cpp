@@ -126,13 +126,15 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
     target.start(QCoreApplication::applicationFilePath(),
         { "--gtest_also_run_disabled_tests", "--gtest_filter=X11PasteTargetProcess.DISABLED_ShowsATextField" });
     QByteArray output;
+    // The last line that starts so.
     auto lineStartingWith = [&](const QByteArray& prefix) -> std::optional<QByteArray> {
         output += target.readAllStandardOutput();
+        std::optional<QByteArray> last;
         for (const QByteArray& line : output.split('\n')) {
             if (line.startsWith(prefix))
-                return line.mid(prefix.size()).trimmed();
+                last = line.mid(prefix.size()).trimmed();
         }
-        return std::nullopt;
+        return last;
     };
     ASSERT_TRUE(waitUntil([&] { return lineStartingWith(windowLine).has_value(); }));
     const RunningApplication other = application(target.processId(), lineStartingWith(windowLine)->toULong());
@@ -152,6 +154,19 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
 
     EXPECT_TRUE(paste("Pasted across processes", destination));
     EXPECT_TRUE(waitUntil([&] { return lineStartingWith(textLine) == "Pasted across processes"; })) << output.data();
+    EXPECT_EQ(own.text(), "");
+
+    // A dictation started from this window goes to the window through which
+    // the other application was last in front, and lands in its field.
+    ASSERT_TRUE(focus(*platform.workspace, own));
+    ASSERT_TRUE(waitUntil([&] { return platform.workspace->frontmostApplication() == ownApplication(own); }));
+    const auto fromHere = SystemIntegration::captureDestination(platform, other);
+    ASSERT_TRUE(fromHere.has_value());
+    EXPECT_EQ(fromHere->app, other);
+    EXPECT_EQ(fromHere->focusedElement, (AccessibilityElement { other.processIdentifier, other.window }));
+    EXPECT_TRUE(paste(" and from here", fromHere));
+    EXPECT_TRUE(waitUntil([&] { return lineStartingWith(textLine) == "Pasted across processes and from here"; }))
+        << output.data();
     EXPECT_EQ(own.text(), "");
 
     // Once that application has ended, the same destination is only copied to.

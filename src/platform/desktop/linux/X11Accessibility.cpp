@@ -51,9 +51,27 @@ std::optional<AccessibilityElement> X11Accessibility::focusedElement(const Runni
     Window focus = 0;
     int revertTo = 0;
     XGetInputFocus(m_connection.display(), &focus, &revertTo);
-    if (focus == None || focus == PointerRoot || !belongsTo(focus, application))
+    if (focus != None && focus != PointerRoot && belongsTo(focus, application))
+        return AccessibilityElement { application.processIdentifier, focus };
+    if (isInFront(application))
         return std::nullopt;
-    return AccessibilityElement { application.processIdentifier, focus };
+    // In the background an application keeps its focused field inside the
+    // window through which it was last in front, and gives it back when that
+    // window is active again: that window stands for the element, as long as
+    // it is still there and still this process's.
+    const auto owner = m_connection.cardinalProperty(application.window, "_NET_WM_PID", XA_CARDINAL);
+    if (!owner || qint64(*owner) != application.processIdentifier)
+        return std::nullopt;
+    return AccessibilityElement { application.processIdentifier, application.window };
+}
+
+bool X11Accessibility::isInFront(const RunningApplication& application) const
+{
+    const auto active = m_connection.cardinalProperty(m_connection.rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active || *active == 0)
+        return false;
+    const auto owner = m_connection.cardinalProperty(*active, "_NET_WM_PID", XA_CARDINAL);
+    return owner && qint64(*owner) == application.processIdentifier;
 }
 
 bool X11Accessibility::setFocus(const AccessibilityElement& element)

@@ -5,7 +5,9 @@
 
 // On X11 any client may read and move the keyboard focus and post key strokes
 // through XTEST, so "trusted" means an X11 session whose server has XTEST.
-// The focused element is the window with the input focus.
+// The focused element of the application in front is the window with the
+// input focus; of an application in the background, the window through which
+// it was last in front (its toolkit gives the focus back to the field inside).
 class X11Accessibility final : public Accessibility {
 public:
     X11Accessibility();
@@ -18,6 +20,8 @@ public:
 
 private:
     bool belongsTo(unsigned long window, const RunningApplication& application) const;
+    // Whether the active window is the application's.
+    bool isInFront(const RunningApplication& application) const;
 
     mutable X11Connection m_connection;
     bool m_hasXTest = false;
