@@ -1,0 +1,69 @@
+#include "X11Fixture.h"
+
+#include "platform/desktop/linux/X11Workspace.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+void X11Fixture::SetUp()
+{
+    if (qEnvironmentVariableIsEmpty("TOVALY_TEST_X11"))
+        GTEST_SKIP() << "needs the private desktop of scripts/with-desktop (TOVALY_TEST_X11)";
+}
+
+bool X11Fixture::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!condition()) {
+        if (!deadline.isActive())
+            return false;
+        // Wait for events, at most 10 ms at a time, then look again.
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool X11Fixture::run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool X11Fixture::showAndWait(QWidget& window)
+{
+    window.show();
+    return waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+}
+
+unsigned long X11Fixture::windowId(const QWidget& widget)
+{
+    return widget.window()->winId();
+}
+
+RunningApplication X11Fixture::application(qint64 processIdentifier, unsigned long window)
+{
+    return { processIdentifier, X11Workspace::processStartTime(processIdentifier).value_or(-1), window };
+}
+
+RunningApplication X11Fixture::ownApplication(const QWidget& window)
+{
+    return application(QCoreApplication::applicationPid(), windowId(window));
+}
+
+bool X11Fixture::focus(Workspace& workspace, QLineEdit& field)
+{
+    field.setFocus(); // the field to focus once its window is active
+    return workspace.activate(ownApplication(field)) && waitUntil([&] { return field.hasFocus(); });
+}
