@@ -755,3 +755,8 @@ void AppStore::finishSetup()
     FirstLaunchSetup::complete(m_firstLaunchSettings);
     setSetupPresented(false);
 }
+
+QString AppStore::recordDateText(const QDateTime& createdAt)
+{
+    return exportDateText(createdAt);
+}

@@ -172,6 +172,8 @@ public:
     // in the user's locale and time zone, a line feed and its text, the
     // records joined by an empty line, "---" and an empty line.
     static QString historyExportText(const QList<TranscriptRecord>& history);
+    // A record's date and time as the export writes it (and the pages show it).
+    static QString recordDateText(const QDateTime& createdAt);
 
 signals:
     void historyChanged();

@@ -138,8 +138,14 @@ QWidget* ContentView::makeSidebar()
     names->setSpacing(1);
     names->addWidget(new TovLabel(
         tr("Tovaly"), TovFont::system(18, QFont::Bold, TovFont::Design::Rounded), sidebar));
-    names->addWidget(new TovLabel(
-        tr("LESS TYPING. MORE YOU."), TovFont::tracked(8, QFont::DemiBold, 1.2), TovPalette::muted(), sidebar));
+    // The tagline's letters are spaced out as far as the desktop's font lets
+    // the whole line fit beside the icon.
+    const int taglineRoom = sidebarWidth - 2 * 16 - 40 - 10;
+    const QString tagline = tr("LESS TYPING. MORE YOU.");
+    qreal tracking = 1.2;
+    while (tracking > 0 && QFontMetrics(TovFont::tracked(8, QFont::DemiBold, tracking)).horizontalAdvance(tagline) > taglineRoom)
+        tracking -= 0.1;
+    names->addWidget(new TovLabel(tagline, TovFont::tracked(8, QFont::DemiBold, qMax(0.0, tracking)), TovPalette::muted(), sidebar));
     brand->addLayout(names, 1);
     layout->addSpacing(28);
     layout->addLayout(brand);

@@ -159,6 +159,19 @@ void TovHistoryView::showHistory()
 // of records that are still shown unchanged.
 void TovHistoryView::showCards(qsizetype count)
 {
+    // Scrolling on: the cards shown stay as they are and more follow them.
+    qsizetype kept = 0;
+    while (kept < m_cards.size() && kept < count && m_cards.at(kept)->record() == m_filtered.at(kept))
+        ++kept;
+    if (kept == m_cards.size()) {
+        for (qsizetype i = kept; i < count; ++i) {
+            TovRecordCard* card = makeCard(m_filtered.at(i));
+            m_cards.append(card);
+            m_listLayout->addWidget(card);
+        }
+        return;
+    }
+
     QHash<QUuid, TovRecordCard*> previous;
     for (TovRecordCard* card : std::as_const(m_cards)) {
         m_listLayout->removeWidget(card);

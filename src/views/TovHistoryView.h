@@ -3,12 +3,13 @@
 #include "core/Models.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 class AppStore;
 class QLabel;
-class QMessageBox;
+
 class QPushButton;
 class QToolButton;
 class QAction;

@@ -19,6 +19,7 @@
 #include "views/TovWaveform.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -90,15 +91,28 @@ protected:
         QRectF symbolRect(0, 0, box, box);
         symbolRect.moveCenter(QRectF(rect()).center());
         TovIcons::paint(&painter, m_symbol, symbolRect, Qt::white, QFont::Medium);
-        if (hasFocus()) {
+        if (hasFocus() && m_keyboardFocus) {
             painter.setOpacity(1);
             painter.setPen(QPen(TovPalette::withOpacity(Qt::white, 0.8), 2));
             painter.drawPath(TovShape::strokeOutline(QRectF(rect()).adjusted(3, 3, -3, -3), 21, 2));
         }
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus = false;
+        QAbstractButton::focusOutEvent(event);
+    }
+
 private:
     QString m_symbol;
+    bool m_keyboardFocus = false;
 };
 
 QHBoxLayout* row(int spacing)

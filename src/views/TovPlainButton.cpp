@@ -4,6 +4,7 @@
 #include "views/TovPalette.h"
 #include "views/TovShape.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <cmath>
@@ -100,10 +101,22 @@ void TovPlainButton::paintEvent(QPaintEvent*)
         const QRect textRect(x, inner.top(), inner.right() - x + 1, inner.height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setOpacity(1);
         painter.setPen(QPen(TovPalette::withOpacity(TovPalette::accent(), 0.5), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(TovShape::strokeOutline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 1.5));
     }
+}
+
+void TovPlainButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void TovPlainButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "views/TovPalette.h"
 #include "views/TovShape.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace {
@@ -76,7 +77,7 @@ void TovSidebarButton::paintEvent(QPaintEvent*)
         painter.fillPath(TovShape::continuousRoundedRect(bounds, cornerRadius), TovPalette::withOpacity(Qt::white, 0.9));
     else if (isDown())
         painter.fillPath(TovShape::continuousRoundedRect(bounds, cornerRadius), TovPalette::withOpacity(Qt::white, 0.5));
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(TovPalette::withOpacity(TovPalette::accent(), 0.5), 1.5));
         painter.drawPath(TovShape::strokeOutline(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, 1.5));
     }
@@ -107,4 +108,16 @@ void TovSidebarButton::paintEvent(QPaintEvent*)
     const QRectF titleRect(titleLeft, inner.top(), qMax<qreal>(0, trailing - titleLeft), inner.height());
     const QString title = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, titleRect.width());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+}
+
+void TovSidebarButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void TovSidebarButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

@@ -32,9 +32,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void nextCheckState() override;
 
 private:
+    // The focus ring shows only when the keyboard brought the focus here.
+    bool m_keyboardFocus = false;
     TovPage m_page;
     QString m_count;
 };

@@ -41,12 +41,14 @@ void TovTextBlock::setText(const QString& text)
     m_text = text;
     setPlainText(text);
     applyLineSpacing();
+    m_cachedWidth = -1;
     updateGeometry();
 }
 
 void TovTextBlock::setMaximumLineCount(int lines)
 {
     m_maximumLines = qMax(0, lines);
+    m_cachedWidth = -1;
     updateGeometry();
 }
 
@@ -88,8 +90,19 @@ int TovTextBlock::documentHeight(int width) const
 
 int TovTextBlock::heightForWidth(int width) const
 {
-    const QMargins m = contentsMargins();
-    return documentHeight(width - m.left() - m.right()) + m.top() + m.bottom();
+    if (width != m_cachedWidth) {
+        const QMargins m = contentsMargins();
+        m_cachedHeight = documentHeight(width - m.left() - m.right()) + m.top() + m.bottom();
+        m_cachedWidth = width;
+    }
+    return m_cachedHeight;
+}
+
+void TovTextBlock::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
+        m_cachedWidth = -1;
+    QTextEdit::changeEvent(event);
 }
 
 QSize TovTextBlock::sizeHint() const

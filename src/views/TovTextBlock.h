@@ -26,6 +26,7 @@ public:
     static constexpr int minimumHintWidth = 120;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -36,4 +37,7 @@ private:
     QString m_text;
     qreal m_lineSpacing;
     int m_maximumLines = 0;
+    // The last height asked for, by width: layouts ask again and again.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
 };

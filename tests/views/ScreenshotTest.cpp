@@ -18,8 +18,8 @@ protected:
         showAt(view, QSize(1120, 760));
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), QSize(1120, 760));
-        EXPECT_EQ(QColor(image.pixel(4, 740)), TovPalette::sidebar().toRgb()) << name.toStdString();
-        EXPECT_EQ(QColor(image.pixel(1110, 750)), TovPalette::canvas().toRgb()) << name.toStdString();
+        EXPECT_EQ(image.pixel(4, 740), TovPalette::sidebar().rgb()) << name.toStdString();
+        EXPECT_EQ(image.pixel(ContentView::sidebarWidth + 10, 750), TovPalette::canvas().rgb()) << name.toStdString();
         const QString folder = qEnvironmentVariable("TOVALY_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);

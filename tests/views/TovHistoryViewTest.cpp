@@ -218,16 +218,32 @@ TEST_F(TovHistoryViewTest, LongHistoryMakesCardsAsTheListScrolls)
 
     auto* frame = view->findChild<TovPageFrame*>();
     ASSERT_NE(frame, nullptr);
-    for (int step = 0; step < 200 && view->cards().size() < 1200; ++step) {
+    // Scrolling to the end makes the next cards, in history order.
+    for (int batch = 1; batch <= 3; ++batch) {
+        const qsizetype before = view->cards().size();
+        // The new cards' layout reaches the scroll bar over a few passes.
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
         frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
         QApplication::processEvents();
+        ASSERT_GT(view->cards().size(), before);
     }
-    ASSERT_EQ(view->cards().size(), 1200);
-    EXPECT_EQ(view->cards().last()->record().text, QStringLiteral("Thought number 1"));
+    for (qsizetype i = 0; i < view->cards().size(); ++i)
+        ASSERT_EQ(view->cards().at(i)->record().id, store().history().at(i).id);
+    // Scrolling back up makes nothing new.
+    const qsizetype made = view->cards().size();
+    frame->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->cards().size(), made);
+
+    // A delete keeps the cards made so far.
+    click(view->cards().first()->deleteButton());
+    EXPECT_EQ(view->cards().size(), made - 1);
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("1199 dictations"));
 
     // A search narrows the list to its matches, in history order.
     search(*view, QStringLiteral("number 11"));
-    EXPECT_EQ(view->filtered().size(), 111); // 11, 110-119, 1100-1199
+    EXPECT_EQ(view->filtered().size(), 111); // 11, 110-119 and 1100-1199
     EXPECT_EQ(view->filtered().first().text, QStringLiteral("Thought number 1199"));
 }
 

@@ -27,7 +27,7 @@ void ViewFixture::writeHistory(const QList<TranscriptRecord>& records) const
 
 QList<TranscriptRecord> ViewFixture::numberedRecords(int count, int words)
 {
-    const QDateTime newest(QDate(2025, 3, 14), QTime(9, 26), QTimeZone::UTC);
+    const QDateTime newest(QDate(2025, 3, 14), QTime(9, 26), Qt::UTC);
     QList<TranscriptRecord> records;
     records.reserve(count);
     for (int i = count; i >= 1; --i) {
@@ -46,7 +46,7 @@ QList<TranscriptRecord> ViewFixture::numberedRecords(int count, int words)
 TranscriptRecord ViewFixture::record(const QString& text, double duration)
 {
     TranscriptRecord record;
-    record.createdAt = QDateTime(QDate(2025, 3, 14), QTime(9, 26), QTimeZone::UTC);
+    record.createdAt = QDateTime(QDate(2025, 3, 14), QTime(9, 26), Qt::UTC);
     record.text = text;
     record.duration = duration;
     return record;

@@ -12,6 +12,10 @@ class QAbstractButton;
 // A store over the doubles for the pages, with helpers to fill its history
 // before it is made and to find and press the pages' controls.
 class ViewFixture : public StoreFixture {
+public:
+    // Whether `widget` would be seen when its window is shown.
+    static bool isShown(const QWidget* widget);
+
 protected:
     ViewFixture();
     ~ViewFixture() override;
@@ -27,6 +31,4 @@ protected:
     static void showAt(QWidget& widget, const QSize& size);
     // Presses and releases `button`, which must be enabled.
     static void click(QAbstractButton* button);
-    // Whether `widget` would be seen when its window is shown.
-    static bool isShown(const QWidget* widget);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/SetupSheet.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -7,7 +9,6 @@
 class AppStore;
 class ContentView;
 class QAction;
-class SetupSheet;
 
 // The main window "Tovaly": the content view, the File menu with the command
 // that starts or finishes a dictation, and the setup sheet shown over it
