@@ -12,17 +12,26 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
 constexpr std::array<int, 9> kSizes = { 16, 22, 24, 32, 48, 64, 128, 256, 512 };
 
-// A stroke from `top` to `bottom` with round ends.
-void roundBar(QPainter& painter, QPointF centre, qreal width, qreal height)
+// A bar with round ends centred on `centre`. On small icons its edges are
+// put on whole pixels so that it stays crisp.
+void roundBar(QPainter& painter, QPointF centre, qreal width, qreal height, bool snap)
 {
-    const QRectF bar(centre.x() - width / 2, centre.y() - height / 2, width, height);
-    painter.drawRoundedRect(bar, width / 2, width / 2);
+    QRectF bar(centre.x() - width / 2, centre.y() - height / 2, width, height);
+    if (snap) {
+        const qreal left = std::round(bar.left());
+        const qreal top = std::round(bar.top());
+        bar = QRectF(left, top, std::max(1.0, std::round(width)), std::round(bar.bottom()) - top);
+    }
+    const qreal radius = snap ? std::min<qreal>(bar.width() / 2, 0.75) : std::min(width, height) / 2;
+    painter.drawRoundedRect(bar, radius, radius);
 }
 
 // The icon on a square of `size` pixels: a warm accent tile with continuous
@@ -37,6 +46,7 @@ QImage drawIcon(int size)
 
     const qreal s = size;
     const bool small = size <= 24;
+    const bool snap = size <= 32;
     // Freedesktop icons leave a little room around the tile; tiny ones less.
     const qreal margin = small ? s / 16.0 : s * 0.0625;
     const QRectF tile(margin, margin, s - 2 * margin, s - 2 * margin);
@@ -71,26 +81,43 @@ QImage drawIcon(int size)
     const std::array<qreal, 4> heights = { 0.26, 0.50, 0.36, 0.16 };
     const std::array<qreal, 3> smallHeights = { 0.30, 0.54, 0.26 };
     const int barCount = small ? 3 : 4;
-    const qreal barWidth = small ? t * 0.12 : t * 0.085;
-    const qreal step = small ? t * 0.19 : t * 0.145;
-    const qreal toCursor = small ? t * 0.2 : t * 0.17;
-    const qreal stem = small ? t * 0.1 : t * 0.06;
-    const qreal serif = small ? stem : t * 0.19;
-    const qreal cursorHeight = small ? t * 0.68 : t * 0.56;
-    const qreal groupWidth = barWidth / 2 + (barCount - 1) * step + toCursor + serif / 2;
-    const qreal firstX = centre.x() - groupWidth / 2 + barWidth / 2;
+    qreal barWidth = small ? t * 0.12 : t * 0.085;
+    qreal step = small ? t * 0.19 : t * 0.145;
+    qreal toCursor = small ? t * 0.2 : t * 0.17;
+    qreal stem = small ? t * 0.1 : t * 0.06;
+    qreal serif = small ? stem : t * 0.19;
+    qreal cursorHeight = small ? t * 0.68 : t * 0.56;
+    // Small icons are laid out on whole pixels: bars two pixels wide on the
+    // smallest sizes, gaps of at least a pixel, even heights about the tile's pixel-aligned centre, and serifs
+    // that stick out equally on both sides of the stem.
+    auto whole = [](qreal v) { return std::max<qreal>(1, std::round(v)); };
+    auto evenWhole = [](qreal v) { return std::max<qreal>(2, 2 * std::round(v / 2)); };
+    if (snap) {
+        barWidth = small ? 2 : whole(barWidth);
+        step = std::max(whole(step), barWidth + 1);
+        toCursor = std::max(whole(toCursor), barWidth + 1);
+        stem = small ? barWidth : whole(stem);
+        serif = small ? stem : stem + evenWhole(serif - stem);
+        cursorHeight = evenWhole(cursorHeight);
+    }
+    const qreal groupWidth = barWidth / 2 + (barCount - 1) * step + toCursor + std::max(serif, stem) / 2;
+    qreal firstLeft = centre.x() - groupWidth / 2;
+    if (snap)
+        firstLeft = std::floor(firstLeft);
+    const qreal firstX = firstLeft + barWidth / 2;
     const qreal cursorX = firstX + (barCount - 1) * step + toCursor;
     for (int i = 0; i < barCount; ++i) {
-        const qreal h = (small ? smallHeights[i] : heights[i]) * t;
-        roundBar(painter, { firstX + i * step, centre.y() }, barWidth, h);
+        qreal h = (small ? smallHeights[i] : heights[i]) * t;
+        if (snap)
+            h = evenWhole(h);
+        roundBar(painter, { firstX + i * step, centre.y() }, barWidth, h, snap);
     }
 
     // The cursor: a tall stem with short bars at both ends (an I-beam).
-    roundBar(painter, { cursorX, centre.y() }, stem, cursorHeight);
+    roundBar(painter, { cursorX, centre.y() }, stem, cursorHeight, snap);
     if (!small) {
         for (qreal y : { centre.y() - cursorHeight / 2 + stem / 2, centre.y() + cursorHeight / 2 - stem / 2 }) {
-            const QRectF bar(cursorX - serif / 2, y - stem / 2, serif, stem);
-            painter.drawRoundedRect(bar, stem / 2, stem / 2);
+            roundBar(painter, { cursorX, y }, serif, stem, snap);
         }
     }
     painter.end();

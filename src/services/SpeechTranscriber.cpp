@@ -570,14 +570,15 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
     if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
         bool failed = false;
+        // A named handler: GCC 12 destroys a closure made inside a co_await
+        // expression twice, which would drop the QPointer's reference twice.
+        const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
+            if (self && self->m_sessionID == session)
+                self->setTranscript(text);
+        };
         try {
-            finalText = co_await LongFormFileRecognition::recognizeIfInstalled(
-                *wholeFile, *m_platform.clock, recording->url(), recognizer->localeIdentifier(), duration,
-                [self, session](const QString& text) {
-                    if (self && self->m_sessionID == session)
-                        self->setTranscript(text);
-                },
-                cancellation);
+            finalText = co_await LongFormFileRecognition::recognizeIfInstalled(*wholeFile, *m_platform.clock,
+                recording->url(), recognizer->localeIdentifier(), duration, onUpdate, cancellation);
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead
         }

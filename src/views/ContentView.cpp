@@ -253,10 +253,9 @@ QWidget* ContentView::makePageView(TovPage page)
     }
     // The library and settings pages are not part of this window yet: their
     // row shows the page's name on an otherwise empty page.
-    auto* frame = new TovPageFrame(25, this);
-    frame->addRow(new TovPageHeader(rawValue(page), rawValue(page), {}, frame));
-    frame->addBottomStretch();
-    return frame;
+    auto* pending = new TovPageFrame(25, this);
+    pending->column()->addWidget(new TovPageHeader(rawValue(page), rawValue(page), {}, pending->columnWidget()));
+    return pending;
 }
 
 // The error when there is one (even an empty text), else the status, else nothing.

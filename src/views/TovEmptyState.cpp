@@ -3,10 +3,10 @@
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovSymbolView.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TovEmptyState::TovEmptyState(const QString& icon, const QString& title, const QString& message, QWidget* parent)
@@ -28,20 +28,13 @@ TovEmptyState::TovEmptyState(const QString& icon, const QString& title, const QS
     m_messageLabel->setWordWrap(true);
     // As wide as the space allows up to its maximum, and centred.
     m_messageLabel->setMaximumWidth(messageMaximumWidth);
-    m_messageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* messageRow = new QHBoxLayout;
-    messageRow->setContentsMargins(0, 0, 0, 0);
-    messageRow->setSpacing(0);
-    messageRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    messageRow->addWidget(m_messageLabel);
-    messageRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 45, 0, 45);
     layout->setSpacing(12);
     layout->addWidget(m_tile, 0, Qt::AlignHCenter);
     layout->addWidget(m_titleLabel);
-    layout->addLayout(messageRow);
+    layout->addLayout(TovLayout::centredRow(m_messageLabel));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     setIcon(icon);

@@ -6,7 +6,6 @@
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
-#include "views/TovPageFrame.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovRecordCard.h"
@@ -25,17 +24,12 @@
 #include <QVBoxLayout>
 
 TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
-    : QWidget(parent)
+    : TovPageFrame(25, parent)
     , m_store(store)
-    , m_frame(new TovPageFrame(25, this))
 {
     setObjectName(QStringLiteral("historyPage"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame);
-    QWidget* content = m_frame->content();
-
-    m_frame->addRow(new TovPageHeader(tr("A place for every thought"), tr("History"),
+    QWidget* content = columnWidget();
+    column()->addWidget(new TovPageHeader(tr("A place for every thought"), tr("History"),
         tr("Find, copy, and revisit the words you’ve captured."), content));
 
     // Tool row.
@@ -69,24 +63,23 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     toolRow->addWidget(m_search, 1);
     toolRow->addWidget(m_export);
     toolRow->addWidget(m_options);
-    m_frame->addRow(tools);
+    column()->addWidget(tools);
 
     m_emptyState = new TovEmptyState({}, {}, {});
     m_emptyCard = new TovCard(m_emptyState, content);
     m_emptyCard->setObjectName(QStringLiteral("historyEmpty"));
-    m_frame->addRow(m_emptyCard);
+    column()->addWidget(m_emptyCard);
 
     m_count = new TovLabel({}, TovFont::system(11), TovPalette::muted(), content);
     m_count->setObjectName(QStringLiteral("historyCount"));
-    m_frame->addRow(m_count);
+    column()->addWidget(m_count);
 
     m_list = new QWidget(content);
     m_list->setObjectName(QStringLiteral("historyList"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(14);
-    m_frame->addRow(m_list);
-    m_frame->addBottomStretch();
+    column()->addWidget(m_list);
 
     connect(m_search, &TovSearchField::textChanged, this, &TovHistoryView::showHistory);
     connect(m_export, &QPushButton::clicked, this, [this] { m_store.exportHistory(); });
@@ -94,7 +87,7 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::historyChanged, this, &TovHistoryView::showHistory);
     // More cards are made as the end of the list comes near, and until the
     // cards made fill the page.
-    QScrollBar* scrollBar = m_frame->verticalScrollBar();
+    QScrollBar* scrollBar = verticalScrollBar();
     connect(scrollBar, &QScrollBar::valueChanged, this, &TovHistoryView::loadMoreIfNeeded);
     connect(scrollBar, &QScrollBar::rangeChanged, this, &TovHistoryView::loadMoreIfNeeded);
 
@@ -214,9 +207,9 @@ void TovHistoryView::loadMoreIfNeeded()
 {
     if (m_cards.size() >= m_filtered.size() || !m_list->isVisible())
         return;
-    const QScrollBar* scrollBar = m_frame->verticalScrollBar();
+    const QScrollBar* scrollBar = verticalScrollBar();
     const int remaining = scrollBar->maximum() - scrollBar->value();
-    if (remaining > m_frame->viewport()->height())
+    if (remaining > viewport()->height())
         return;
     showCards(qMin(m_filtered.size(), m_cards.size() + batchSize));
 }

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
-#include <QWidget>
+#include "views/TovPageFrame.h"
 
 class AppStore;
 class QLabel;
@@ -16,7 +16,6 @@ class QAction;
 class QVBoxLayout;
 class TovCard;
 class TovEmptyState;
-class TovPageFrame;
 class TovRecordCard;
 class TovSearchField;
 
@@ -25,7 +24,7 @@ class TovSearchField;
 // and exported to a text file. The page owns only its search text and its
 // question; the list and every change to it belong to the store. The cards
 // are made as the list scrolls towards them, so a long history shows at once.
-class TovHistoryView : public QWidget {
+class TovHistoryView : public TovPageFrame {
     Q_OBJECT
 public:
     explicit TovHistoryView(AppStore& store, QWidget* parent = nullptr);
@@ -60,7 +59,6 @@ private:
     TovRecordCard* makeCard(const TranscriptRecord& record);
 
     AppStore& m_store;
-    TovPageFrame* m_frame;
     TovSearchField* m_search = nullptr;
     QPushButton* m_export = nullptr;
     QToolButton* m_options = nullptr;

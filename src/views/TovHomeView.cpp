@@ -9,7 +9,6 @@
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
-#include "views/TovPageFrame.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
@@ -123,7 +122,7 @@ QHBoxLayout* row(int spacing)
     return layout;
 }
 
-QVBoxLayout* column(QWidget* owner, int spacing)
+QVBoxLayout* stack(QWidget* owner, int spacing)
 {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,20 +139,15 @@ void setText(QLabel* label, const QString& text)
 } // namespace
 
 TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWidget* parent)
-    : QWidget(parent)
+    : TovPageFrame(26, parent)
     , m_store(store)
     , m_showHistory(std::move(showHistory))
 {
     setObjectName(QStringLiteral("homePage"));
-    auto* frame = new TovPageFrame(26, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-
-    QWidget* content = frame->content();
-    frame->addRow(new TovPageHeader(tr("Your voice, in writing"), tr("A little less typing."),
+    QWidget* content = columnWidget();
+    column()->addWidget(new TovPageHeader(tr("Your voice, in writing"), tr("A little less typing."),
         tr("Speak naturally. Make room for your next good idea."), content));
-    frame->addRow(makeDictationCard());
+    column()->addWidget(makeDictationCard());
 
     auto* statistics = new QWidget(content);
     auto* tiles = new QHBoxLayout(statistics);
@@ -165,10 +159,9 @@ TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWi
     m_wordsValue->setObjectName(QStringLiteral("wordsCaptured"));
     m_thoughtsValue->setObjectName(QStringLiteral("thoughtsSaved"));
     m_timeValue->setObjectName(QStringLiteral("timeDictating"));
-    frame->addRow(statistics);
-    frame->addRow(makeLatestThoughts());
-    frame->addRow(makeFooter());
-    frame->addBottomStretch();
+    column()->addWidget(statistics);
+    column()->addWidget(makeLatestThoughts());
+    column()->addWidget(makeFooter());
 
     // The dictation follows every change the store announces (the level and
     // the live text among them); the totals and the newest record only change
@@ -182,7 +175,7 @@ TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWi
 QWidget* TovHomeView::makeDictationCard()
 {
     auto* body = new QWidget;
-    auto* layout = column(body, 24);
+    auto* layout = stack(body, 24);
 
     // Title row.
     auto* titles = new QVBoxLayout;
@@ -208,10 +201,10 @@ QWidget* TovHomeView::makeDictationCard()
     connect(m_microphone, &QAbstractButton::clicked, this, [this] { m_store.toggleRecording(); });
 
     auto* status = new QWidget(body);
-    auto* statusLayout = column(status, 0);
+    auto* statusLayout = stack(status, 0);
 
     m_recordingStatus = new QWidget(status);
-    auto* recording = column(m_recordingStatus, 10);
+    auto* recording = stack(m_recordingStatus, 10);
     m_waveform = new TovWaveform(0, m_recordingStatus);
     recording->addWidget(m_waveform);
     recording->addWidget(new TovLabel(tr("Listening…"), TovFont::system(12), TovPalette::muted(), m_recordingStatus));
@@ -225,7 +218,7 @@ QWidget* TovHomeView::makeDictationCard()
     busy->addStretch(1);
 
     m_idleStatus = new QWidget(status);
-    auto* idle = column(m_idleStatus, 10);
+    auto* idle = stack(m_idleStatus, 10);
     idle->addWidget(new TovLabel(tr("Click to start, or hold"), TovFont::system(12), TovPalette::muted(), m_idleStatus));
     idle->addWidget(new TovLabel(tr("Ctrl  Alt  Space"),
         TovFont::system(15, QFont::Medium, TovFont::Design::Monospaced), m_idleStatus));
@@ -283,7 +276,7 @@ QWidget* TovHomeView::makeDictationCard()
 QWidget* TovHomeView::makeStatistic(QLabel*& value, const QString& label, const QString& icon)
 {
     auto* body = new QWidget;
-    auto* layout = column(body, 14);
+    auto* layout = stack(body, 14);
     auto* iconRow = row(0);
     iconRow->addWidget(new TovSymbolView(icon, TovIcons::boxForFontSize(14), TovPalette::muted(), QFont::Normal, body));
     iconRow->addStretch(1);
@@ -298,7 +291,7 @@ QWidget* TovHomeView::makeLatestThoughts()
 {
     m_latest = new QWidget;
     m_latest->setObjectName(QStringLiteral("latestThoughts"));
-    auto* layout = column(m_latest, 26);
+    auto* layout = stack(m_latest, 26);
 
     auto* header = row(12);
     header->addWidget(new TovLabel(tr("Your latest thoughts"), TovFont::system(17, QFont::DemiBold), m_latest));
@@ -311,7 +304,7 @@ QWidget* TovHomeView::makeLatestThoughts()
     layout->addLayout(header);
 
     auto* body = new QWidget;
-    auto* record = column(body, 15);
+    auto* record = stack(body, 15);
     auto* meta = row(8);
     m_latestDate = new TovLabel({}, TovFont::system(11), TovPalette::muted(), body);
     m_latestDate->setObjectName(QStringLiteral("latestDate"));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "views/TovPageFrame.h"
+
 #include <functional>
 
 class AppStore;
@@ -17,7 +18,7 @@ class TovWaveform;
 // and transcript, the running totals of the history, and the newest saved
 // dictation. It keeps nothing of its own: every redraw reads the store, and
 // every control calls a store operation.
-class TovHomeView : public QWidget {
+class TovHomeView : public TovPageFrame {
     Q_OBJECT
 public:
     // `showHistory` selects the History page ("View history").

@@ -59,6 +59,31 @@ QPainterPath polyline(std::initializer_list<QPointF> points)
     return path;
 }
 
+// A polyline whose inner corners are rounded off with the given radius (at
+// most half of either neighbouring segment).
+QPainterPath roundedPolyline(std::initializer_list<QPointF> points, qreal radius)
+{
+    const QList<QPointF> p(points);
+    QPainterPath path;
+    if (p.isEmpty())
+        return path;
+    path.moveTo(p.first());
+    for (int i = 1; i + 1 < p.size(); ++i) {
+        const QPointF in = p[i] - p[i - 1], out = p[i + 1] - p[i];
+        const qreal inLength = std::hypot(in.x(), in.y()), outLength = std::hypot(out.x(), out.y());
+        const qreal r = std::min({ radius, inLength / 2, outLength / 2 });
+        if (r <= 0) {
+            path.lineTo(p[i]);
+            continue;
+        }
+        path.lineTo(p[i] - in * (r / inLength));
+        path.quadTo(p[i], p[i] + out * (r / outLength));
+    }
+    if (p.size() > 1)
+        path.lineTo(p.last());
+    return path;
+}
+
 QPainterPath circle(QPointF centre, qreal radius)
 {
     QPainterPath path;
@@ -226,15 +251,7 @@ void quoteBubble(Glyph& g, qreal)
 
 void squareAndPencil(Glyph& g, qreal)
 {
-    QPainterPath frame({ 11, 4 });
-    frame.lineTo(6.5, 4);
-    frame.quadTo(4, 4, 4, 6.5);
-    frame.lineTo(4, 17.5);
-    frame.quadTo(4, 20, 6.5, 20);
-    frame.lineTo(17.5, 20);
-    frame.quadTo(20, 20, 20, 17.5);
-    frame.lineTo(20, 13);
-    g.strokes.addPath(frame);
+    g.strokes.addPath(roundedPolyline({ { 11, 4 }, { 4, 4 }, { 4, 20 }, { 20, 20 }, { 20, 13 } }, 2.5));
     g.strokes.addPath(pencil({ 10, 14 }, 13.5, 1.7, 45, 0));
 }
 
@@ -342,17 +359,8 @@ void micFill(Glyph& g, qreal)
 
 void squareAndArrowUp(Glyph& g, qreal)
 {
-    QPainterPath box({ 8.5, 9.5 });
-    box.lineTo(7.5, 9.5);
-    box.quadTo(5, 9.5, 5, 12);
-    box.lineTo(5, 19);
-    box.quadTo(5, 21.5, 7.5, 21.5);
-    box.lineTo(16.5, 21.5);
-    box.quadTo(19, 21.5, 19, 19);
-    box.lineTo(19, 12);
-    box.quadTo(19, 9.5, 16.5, 9.5);
-    box.lineTo(15.5, 9.5);
-    g.strokes.addPath(box);
+    g.strokes.addPath(
+        roundedPolyline({ { 8.5, 9.5 }, { 5, 9.5 }, { 5, 21.5 }, { 19, 21.5 }, { 19, 9.5 }, { 15.5, 9.5 } }, 2.5));
     g.strokes.addPath(line({ 12, 2.5 }, { 12, 15 }));
     g.strokes.addPath(polyline({ { 8.6, 5.9 }, { 12, 2.5 }, { 15.4, 5.9 } }));
 }
@@ -372,20 +380,8 @@ void clock(Glyph& g, qreal)
 void trash(Glyph& g, qreal)
 {
     g.strokes.addPath(line({ 3.5, 6 }, { 20.5, 6 }));
-    QPainterPath handle({ 9, 6 });
-    handle.lineTo(9, 4.5);
-    handle.quadTo(9, 3, 10.5, 3);
-    handle.lineTo(13.5, 3);
-    handle.quadTo(15, 3, 15, 4.5);
-    handle.lineTo(15, 6);
-    g.strokes.addPath(handle);
-    QPainterPath can({ 5.8, 6 });
-    can.lineTo(6.8, 19);
-    can.quadTo(7, 21.2, 9.2, 21.2);
-    can.lineTo(14.8, 21.2);
-    can.quadTo(17, 21.2, 17.2, 19);
-    can.lineTo(18.2, 6);
-    g.strokes.addPath(can);
+    g.strokes.addPath(roundedPolyline({ { 9, 6 }, { 9, 3 }, { 15, 3 }, { 15, 6 } }, 1.5));
+    g.strokes.addPath(roundedPolyline({ { 5.8, 6 }, { 7, 21.2 }, { 17, 21.2 }, { 18.2, 6 } }, 2.2));
     g.strokes.addPath(line({ 10, 10 }, { 10.25, 17 }));
     g.strokes.addPath(line({ 14, 10 }, { 13.75, 17 }));
 }

@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
-// Outlines shared by the pieces that paint their own ground.
+// Outlines shared by the widgets that paint their own ground.
 class TovShape {
 public:
     TovShape() = delete;

@@ -17,11 +17,12 @@ StoreFixture::StoreFixture()
     platform.microphoneAuthorization = &microphone;
     platform.speechAuthorization = &speech;
     platform.speechRecognition = &recognition;
-    // The final pass transcribes the recording in pieces.
-    platform.wholeFileTranscription = nullptr;
+    platform.wholeFileTranscription = &wholeFile;
     platform.savePanel = &savePanel;
 
     microphone.setAutomaticAnswer(true);
+    // The final pass transcribes the recording in pieces.
+    wholeFile.setAvailable(false);
     speech.setAutomaticAnswer(AuthorizationStatus::authorized);
     engine.setSamples(QList<float>(16000 * 10, 0.25f));
     recognition.setResponder([this](ScriptedSpeechTask& task) {

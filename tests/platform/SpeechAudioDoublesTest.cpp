@@ -17,8 +17,7 @@
 
 namespace {
 
-template<typename T>
-QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>& out)
+template <typename T> QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>& out)
 {
     out = co_await std::move(task);
 }
@@ -51,7 +50,8 @@ TEST(ScriptedSpeechRecognitionTest, DeliversWhatTheTestPushesUntilTheTaskEndsOrI
     EXPECT_EQ(results[1].bestTranscription.formattedString, QString("hello there"));
     EXPECT_TRUE(results[1].isFinal);
 
-    auto file = recognizer->recognitionTask(std::make_shared<SpeechFileRecognitionRequest>("/tmp/chunk-0.caf"), handler);
+    auto file
+        = recognizer->recognitionTask(std::make_shared<SpeechFileRecognitionRequest>("/tmp/chunk-0.caf"), handler);
     EXPECT_EQ(recognition.lastTask()->filePath(), QString("/tmp/chunk-0.caf"));
     EXPECT_EQ(recognition.runningTasks().size(), 1);
     file.reset(); // destroying a task cancels it
@@ -148,7 +148,7 @@ TEST(TestAudioFilesTest, FilesAreOwnerOnlyAndFaultsHappenWhereOrdered)
     const AudioFormat format { 48000, 1 };
     const QString recording = dir.filePath("recording.caf");
     auto writer = files.createFile(recording, format);
-    struct stat info {};
+    struct stat info { };
     ::stat(QFile::encodeName(recording).constData(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_THROW(files.createFile(recording, format), AudioFileError);

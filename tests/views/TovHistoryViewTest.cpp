@@ -216,8 +216,7 @@ TEST_F(TovHistoryViewTest, LongHistoryMakesCardsAsTheListScrolls)
     EXPECT_LT(first, 1200);
     EXPECT_EQ(view->cards().first()->record().text, QStringLiteral("Thought number 1200"));
 
-    auto* frame = view->findChild<TovPageFrame*>();
-    ASSERT_NE(frame, nullptr);
+    TovPageFrame* frame = view.get();
     // Scrolling to the end makes the next cards, in history order.
     for (int batch = 1; batch <= 3; ++batch) {
         const qsizetype before = view->cards().size();

@@ -23,7 +23,7 @@ const QStringList kSymbolsInUse = {
     "xmark",
     "waveform",
     "waveform.circle.fill",
-    // shared pieces
+    // page header, card, search field
     "magnifyingglass",
     "xmark.circle.fill",
     // home and history

@@ -6,8 +6,7 @@
 
 namespace {
 
-template<typename T>
-QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>& out)
+template <typename T> QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>& out)
 {
     out = co_await std::move(task);
 }

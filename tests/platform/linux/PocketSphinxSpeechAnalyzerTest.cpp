@@ -1,8 +1,9 @@
+#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

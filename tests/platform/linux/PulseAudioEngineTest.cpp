@@ -1,6 +1,7 @@
+#include "platform/audio/linux/PulseAudioEngine.h"
+
 #include "RealSpeechSupport.h"
 #include "platform/audio/AudioEngineError.h"
-#include "platform/audio/linux/PulseAudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
@@ -65,7 +66,10 @@ bool pulseAvailable()
 // Sets an environment variable for one scope.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -115,8 +119,9 @@ TEST(PulseAudioEngineTest, TheDefaultSourceIsCapturedInTapBlocksOnTheCaptureThre
 
     // Speech played into the sink whose monitor is the default source.
     QProcess player;
-    player.start("pacat", { "--playback", "--device=tovaly_sink", "--format=s16le", "--rate=16000", "--channels=1",
-                              RealSpeech::testDataPath("goforward.raw") });
+    player.start("pacat",
+        { "--playback", "--device=tovaly_sink", "--format=s16le", "--rate=16000", "--channels=1",
+            RealSpeech::testDataPath("goforward.raw") });
     ASSERT_TRUE(player.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }));
     EXPECT_EQ(player.exitCode(), 0);
@@ -181,14 +186,15 @@ TEST(PulseAudioEngineTest, ASoundServerThatGoesAwayEndsTheCaptureWithAStreamFail
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
     environment.remove("DISPLAY");
     server.setProcessEnvironment(environment);
-    server.start("pulseaudio", { "--daemonize=no", "--exit-idle-time=-1", "-n",
-                                   "--load=module-native-protocol-unix socket=" + socket,
-                                   "--load=module-null-sink sink_name=vanishing rate=16000 channels=1" });
+    server.start("pulseaudio",
+        { "--daemonize=no", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix socket=" + socket,
+            "--load=module-null-sink sink_name=vanishing rate=16000 channels=1" });
     ASSERT_TRUE(server.waitForStarted());
     ScopedEnvironment address("PULSE_SERVER", "unix:" + socket.toUtf8());
     ScopedEnvironment source("PULSE_SOURCE", "vanishing.monitor");
     PulseAudioEngine engine;
-    ASSERT_TRUE(waitUntil([&] { return engine.inputFormat().isUsable(); }, std::chrono::seconds(5))) << server.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return engine.inputFormat().isUsable(); }, std::chrono::seconds(5)))
+        << server.readAllStandardError().toStdString();
 
     QStringList failures;
     QObject::connect(&engine, &AudioEngine::streamFailed, [&](const QString& description) { failures << description; });
