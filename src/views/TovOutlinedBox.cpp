@@ -3,6 +3,7 @@
 #include "views/TovPalette.h"
 #include "views/TovShape.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -25,4 +26,17 @@ void TovOutlinedBox::paintEvent(QPaintEvent*)
     painter.setPen(QPen(TovPalette::line(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(TovShape::strokeOutline(bounds, m_radius));
+}
+
+void TovOutlinedBox::addEditor(QAbstractScrollArea* editor)
+{
+    editor->setParent(this);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setAutoFillBackground(false);
+    editor->viewport()->setAutoFillBackground(false);
+    QPalette clear = editor->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        clear.setColor(group, QPalette::Base, Qt::transparent);
+    editor->setPalette(clear);
+    m_layout->addWidget(editor);
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 // A rounded box with continuous corners: a fill, a one-pixel outline in the
@@ -15,6 +16,9 @@ public:
 
     // The layout that holds the content.
     QVBoxLayout* contentLayout() const { return m_layout; }
+    // Puts a text editor in the box, without a frame or a ground of its own,
+    // so that the box's ground shows through.
+    void addEditor(QAbstractScrollArea* editor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,10 +58,6 @@ TovScratchpadView::TovScratchpadView(AppStore& store, QWidget* parent)
     m_editor->setAcceptRichText(false);
     m_editor->setFont(TovFont::system(15));
     m_editor->document()->setDefaultFont(TovFont::system(15));
-    m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setAutoFillBackground(false);
-    m_editor->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     m_editor->document()->setDocumentMargin(5);
     m_editor->setPlaceholderText(tr("Start anywhere. A note, a draft, a passing thought…"));
     QPalette placeholder = m_editor->palette();
@@ -70,7 +66,7 @@ TovScratchpadView::TovScratchpadView(AppStore& store, QWidget* parent)
     m_editor->setPalette(placeholder);
     m_editor->setAccessibleName(tr("Scratchpad text"));
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    box->contentLayout()->addWidget(m_editor);
+    box->addEditor(m_editor);
     layout->addWidget(box, 1);
 
     layout->addWidget(new TovSymbolLabel(QStringLiteral("lightbulb"),

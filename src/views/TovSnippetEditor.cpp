@@ -32,14 +32,10 @@ TovSnippetEditor::TovSnippetEditor(AppStore& store, SnippetEditorDraft draft, QW
     box->setFixedHeight(contentHeight + 2 * 8);
     m_content->setObjectName(QStringLiteral("snippetText"));
     m_content->setFont(TovFont::system(13));
-    m_content->setFrameShape(QFrame::NoFrame);
-    m_content->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_content->document()->setDocumentMargin(0);
     m_content->setAccessibleName(tr("Snippet text"));
     m_content->setPlainText(m_draft.content);
-    box->contentLayout()->addWidget(m_content);
+    box->addEditor(m_content);
     auto* hint = new TovLabel(
         tr("Edit or paste any text here, including multiple lines. Changes are applied only when you save."),
         TovFont::system(11), TovPalette::muted(), this);
