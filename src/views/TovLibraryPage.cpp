@@ -49,6 +49,13 @@ TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* par
     connect(m_add, &QPushButton::clicked, this, [this] { addItem(); });
 }
 
+TovLibraryPage::~TovLibraryPage()
+{
+    // A sheet still open goes with the page, without reporting back to it.
+    if (QDialog* sheet = m_sheet)
+        sheet->disconnect(this);
+}
+
 void TovLibraryPage::setList(QWidget* list)
 {
     list->setParent(columnWidget());

@@ -21,6 +21,8 @@ class TovSearchField;
 class TovLibraryPage : public TovPageFrame {
     Q_OBJECT
 public:
+    ~TovLibraryPage() override;
+
     TovSearchField* searchField() const { return m_search; }
     QPushButton* addButton() const { return m_add; }
     TovCard* emptyCard() const { return m_emptyCard; }

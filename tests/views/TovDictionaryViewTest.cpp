@@ -171,3 +171,20 @@ TEST_F(TovDictionaryViewTest, TheFooterExplainsWhenCorrectionsApply)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TovDictionaryViewTest, LeavingThePageWithAnOpenEditorDiscardsTheDraft)
+{
+    makeStoreWith({ entry("me ra", "Mira") });
+    auto page = std::make_unique<TovDictionaryView>(store());
+    showAt(*page, QSize(900, 700));
+    click(page->rows().at(0)->editButton());
+    ASSERT_NE(page->editor(), nullptr);
+    type(page->editor()->preferredNameField(), "Meera");
+    page.reset();
+    ManualClock::settle();
+    EXPECT_EQ(store().vocabulary().at(0).preferredText(), "Mira");
+}
+
+} // namespace
