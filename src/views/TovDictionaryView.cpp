@@ -41,7 +41,11 @@ void TovDictionaryView::showItems()
     m_filtered = TovLibraryFilter::dictionary(m_store.vocabulary(), search());
     showEmptyState(m_filtered.isEmpty());
     m_list->setVisible(!m_filtered.isEmpty());
+    showRows(m_filtered.size());
+}
 
+void TovDictionaryView::clearRows()
+{
     // The old rows go once the click that may have led here is handled.
     QVBoxLayout* rows = m_list->contentLayout();
     while (QLayoutItem* item = rows->takeAt(0)) {
@@ -53,31 +57,28 @@ void TovDictionaryView::showItems()
     }
     m_rows.clear();
     m_dividers.clear();
-    for (qsizetype i = 0; i < m_filtered.size(); ++i) {
-        if (i > 0) {
-            auto* inset = new QWidget(m_list);
-            auto* insetLayout = new QHBoxLayout(inset);
-            insetLayout->setContentsMargins(dividerInset, 0, 0, 0);
-            auto* divider = new TovGround(TovPalette::line(), 0, inset);
-            divider->setFixedHeight(1);
-            insetLayout->addWidget(divider);
-            rows->addWidget(inset);
-            m_dividers.append(divider);
-        }
-        TovDictionaryRow* row = makeRow(m_filtered.at(i));
-        rows->addWidget(row);
-        m_rows.append(row);
-    }
 }
 
-TovDictionaryRow* TovDictionaryView::makeRow(const VocabularyEntry& entry)
+void TovDictionaryView::appendRow(qsizetype index)
 {
-    auto* row = new TovDictionaryRow(entry, m_list);
+    QVBoxLayout* rows = m_list->contentLayout();
+    if (index > 0) {
+        auto* inset = new QWidget(m_list);
+        auto* insetLayout = new QHBoxLayout(inset);
+        insetLayout->setContentsMargins(dividerInset, 0, 0, 0);
+        auto* divider = new TovGround(TovPalette::line(), 0, inset);
+        divider->setFixedHeight(1);
+        insetLayout->addWidget(divider);
+        rows->addWidget(inset);
+        m_dividers.append(divider);
+    }
+    auto* row = new TovDictionaryRow(m_filtered.at(index), m_list);
     connect(row, &TovDictionaryRow::copyRequested, this,
         [this, row] { m_store.copyTranscript(row->entry().preferredText()); });
     connect(row, &TovDictionaryRow::editRequested, this, [this, row] { openEditor(row->entry()); });
     connect(row, &TovDictionaryRow::deleteRequested, this, [this, row] { m_store.deleteVocabulary(row->entry()); });
-    return row;
+    rows->addWidget(row);
+    m_rows.append(row);
 }
 
 void TovDictionaryView::openEditor(const std::optional<VocabularyEntry>& entry)

@@ -21,12 +21,13 @@ class TovDictionaryView : public TovLibraryPage {
 public:
     explicit TovDictionaryView(AppStore& store, QWidget* parent = nullptr);
 
-    // The entries shown, in the order shown.
+    // The entries that match the search, in the order shown.
     const QList<VocabularyEntry>& filtered() const { return m_filtered; }
 
     // The rows with dividers between them, on one rounded ground; hidden
     // while nothing matches.
     QWidget* entryList() const;
+    // The rows made so far, for the first entries of filtered().
     const QList<TovDictionaryRow*>& rows() const { return m_rows; }
     // The dividers between the rows, in order.
     const QList<QWidget*>& dividers() const { return m_dividers; }
@@ -42,10 +43,10 @@ public:
 protected:
     void showItems() override;
     void addItem() override { openEditor(); }
+    void clearRows() override;
+    void appendRow(qsizetype index) override;
 
 private:
-    TovDictionaryRow* makeRow(const VocabularyEntry& entry);
-
     TovOutlinedBox* m_list;
     QList<VocabularyEntry> m_filtered;
     QList<TovDictionaryRow*> m_rows;

@@ -34,7 +34,11 @@ void TovSnippetsView::showItems()
     m_filtered = TovLibraryFilter::snippets(m_store.snippets(), search());
     showEmptyState(m_filtered.isEmpty());
     m_list->setVisible(!m_filtered.isEmpty());
+    showRows(m_filtered.size());
+}
 
+void TovSnippetsView::clearRows()
+{
     // The old cards go once the click that may have led here is handled.
     for (TovSnippetCard* card : std::as_const(m_cards)) {
         m_listLayout->removeWidget(card);
@@ -42,20 +46,16 @@ void TovSnippetsView::showItems()
         card->deleteLater();
     }
     m_cards.clear();
-    for (const Snippet& snippet : std::as_const(m_filtered)) {
-        TovSnippetCard* card = makeCard(snippet);
-        m_listLayout->addWidget(card);
-        m_cards.append(card);
-    }
 }
 
-TovSnippetCard* TovSnippetsView::makeCard(const Snippet& snippet)
+void TovSnippetsView::appendRow(qsizetype index)
 {
-    auto* card = new TovSnippetCard(snippet, m_list);
+    auto* card = new TovSnippetCard(m_filtered.at(index), m_list);
     connect(card, &TovSnippetCard::copyRequested, this, [this, card] { m_store.copyTranscript(card->snippet().content); });
     connect(card, &TovSnippetCard::editRequested, this, [this, card] { openEditor(card->snippet()); });
     connect(card, &TovSnippetCard::deleteRequested, this, [this, card] { m_store.deleteSnippet(card->snippet()); });
-    return card;
+    m_listLayout->addWidget(card);
+    m_cards.append(card);
 }
 
 void TovSnippetsView::openEditor(const std::optional<Snippet>& snippet)

@@ -22,9 +22,10 @@ class TovSnippetsView : public TovLibraryPage {
 public:
     explicit TovSnippetsView(AppStore& store, QWidget* parent = nullptr);
 
-    // The snippets shown, in the order shown.
+    // The snippets that match the search, in the order shown.
     const QList<Snippet>& filtered() const { return m_filtered; }
-    // The cards, one a snippet of filtered(); hidden while nothing matches.
+    // The cards, hidden while nothing matches; those made so far are for
+    // the first snippets of filtered().
     QWidget* cardList() const { return m_list; }
     const QList<TovSnippetCard*>& cards() const { return m_cards; }
 
@@ -37,10 +38,10 @@ public:
 protected:
     void showItems() override;
     void addItem() override { openEditor(); }
+    void clearRows() override;
+    void appendRow(qsizetype index) override;
 
 private:
-    TovSnippetCard* makeCard(const Snippet& snippet);
-
     QWidget* m_list;
     QVBoxLayout* m_listLayout;
     QList<Snippet> m_filtered;

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -185,6 +186,47 @@ TEST_F(TovDictionaryViewTest, LeavingThePageWithAnOpenEditorDiscardsTheDraft)
     page.reset();
     ManualClock::settle();
     EXPECT_EQ(store().vocabulary().at(0).preferredText(), "Mira");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovDictionaryViewTest, ALongDictionaryMakesItsRowsAsThePageScrolls)
+{
+    QList<VocabularyEntry> vocabulary;
+    for (int i = 1; i <= 100; ++i)
+        vocabulary.append(entry(QStringLiteral("spoken %1").arg(i), QStringLiteral("Name %1").arg(i)));
+    makeStoreWith(vocabulary);
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    EXPECT_EQ(page.filtered().size(), 100);
+    EXPECT_EQ(page.rows().size(), 30);
+    EXPECT_EQ(page.dividers().size(), 29);
+    EXPECT_EQ(page.rows().at(1)->preferredLabel()->text(), "Name 2");
+
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    ManualClock::settle();
+    EXPECT_EQ(page.rows().size(), 60);
+    EXPECT_EQ(page.rows().at(59)->preferredLabel()->text(), "Name 60");
+
+    // A delete keeps the rows made so far; a search starts from one batch
+    // of what it finds.
+    click(page.rows().at(0)->deleteButton());
+    EXPECT_EQ(page.rows().size(), 60);
+    EXPECT_EQ(page.rows().at(0)->preferredLabel()->text(), "Name 2");
+    page.searchField()->setText("Name 9");
+    EXPECT_EQ(page.rows().size(), 11);
+    page.searchField()->clear();
+    EXPECT_EQ(page.rows().size(), 30);
+    while (page.rows().size() < page.filtered().size()) {
+        const qsizetype before = page.rows().size();
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        ManualClock::settle();
+        ASSERT_GT(page.rows().size(), before);
+    }
+    EXPECT_EQ(page.rows().size(), 99);
+    EXPECT_EQ(page.rows().constLast()->preferredLabel()->text(), "Name 100");
 }
 
 } // namespace
