@@ -3,6 +3,7 @@
 #include "app/AppStore.h"
 #include "views/AppBrandIcon.h"
 #include "views/TovFont.h"
+#include "views/TovDictionaryView.h"
 #include "views/TovGround.h"
 #include "views/TovHistoryView.h"
 #include "views/TovHomeView.h"
@@ -11,7 +12,9 @@
 #include "views/TovPageFrame.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
+#include "views/TovScratchpadView.h"
 #include "views/TovSidebarButton.h"
+#include "views/TovSnippetsView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -246,13 +249,16 @@ QWidget* ContentView::makePageView(TovPage page)
     case TovPage::history:
         return new TovHistoryView(m_store, this);
     case TovPage::dictionary:
+        return new TovDictionaryView(m_store, this);
     case TovPage::snippets:
+        return new TovSnippetsView(m_store, this);
     case TovPage::scratchpad:
+        return new TovScratchpadView(m_store, this);
     case TovPage::settings:
         break;
     }
-    // The library and settings pages are not part of this window yet: their
-    // row shows the page's name on an otherwise empty page.
+    // The settings page is not part of this window yet: its row shows the
+    // page's name on an otherwise empty page.
     auto* pending = new TovPageFrame(25, this);
     pending->column()->addWidget(new TovPageHeader(rawValue(page), rawValue(page), {}, pending->columnWidget()));
     return pending;

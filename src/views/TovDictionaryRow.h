@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/VocabularyEntry.h"
+
+#include <QWidget>
+
+class TovLabel;
+class TovIconButton;
+class TovTextBlock;
+
+// One row of the Dictionary page: the entry's preferred text over the
+// spoken forms it recognises, and its copy, edit and delete buttons. The row
+// only reports the clicks; the page acts on them.
+class TovDictionaryRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TovDictionaryRow(const VocabularyEntry& entry, QWidget* parent = nullptr);
+
+    const VocabularyEntry& entry() const { return m_entry; }
+
+    TovLabel* preferredLabel() const { return m_preferred; }
+    TovTextBlock* recognizesText() const { return m_recognizes; }
+    TovIconButton* copyButton() const { return m_copy; }
+    TovIconButton* editButton() const { return m_edit; }
+    TovIconButton* deleteButton() const { return m_delete; }
+
+    // "Recognizes: " and the matching phrases joined with " · ".
+    static QString recognizesLine(const VocabularyEntry& entry);
+
+    static constexpr int padding = 20;
+    static constexpr int spacing = 18;
+    static constexpr int tileSize = 36;
+
+signals:
+    void copyRequested();
+    void editRequested();
+    void deleteRequested();
+
+private:
+    VocabularyEntry m_entry;
+    TovLabel* m_preferred;
+    TovTextBlock* m_recognizes;
+    TovIconButton* m_copy;
+    TovIconButton* m_edit;
+    TovIconButton* m_delete;
+};

@@ -1,0 +1,132 @@
+#include "views/TovLibraryPage.h"
+
+#include "views/TovCard.h"
+#include "views/TovEmptyState.h"
+#include "views/TovFont.h"
+#include "views/TovIcons.h"
+#include "views/TovPageHeader.h"
+#include "views/TovPalette.h"
+#include "views/TovPrimaryButtonStyle.h"
+#include "views/TovSearchField.h"
+#include "views/TovSymbolLabel.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* parent)
+    : TovPageFrame(25, parent)
+    , m_store(store)
+    , m_texts(texts)
+{
+    QWidget* content = columnWidget();
+
+    column()->addWidget(new TovPageHeader(texts.eyebrow, texts.title, texts.subtitle, content));
+
+    auto* tools = new QWidget(content);
+    auto* toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(12);
+    m_search = new TovSearchField(texts.searchPlaceholder, tools);
+    m_add = new QPushButton(TovIcons::icon(QStringLiteral("plus"), Qt::white), texts.addTitle, tools);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    TovPrimaryButtonStyle::apply(m_add);
+    m_add->setCursor(Qt::PointingHandCursor);
+    toolRow->addWidget(m_search, 1);
+    toolRow->addWidget(m_add, 0, Qt::AlignVCenter);
+    column()->addWidget(tools);
+
+    m_emptyState = new TovEmptyState(texts.emptyIcon, texts.emptyTitle, texts.emptyMessage);
+    m_emptyCard = new TovCard(m_emptyState, content);
+    m_emptyCard->setObjectName(QStringLiteral("emptyCard"));
+    column()->addWidget(m_emptyCard);
+
+    column()->addWidget(new TovSymbolLabel(
+        QStringLiteral("info.circle"), texts.footer, TovFont::system(11), TovPalette::muted(), content));
+
+    connect(m_search, &TovSearchField::textChanged, this, [this] { showItems(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { addItem(); });
+    // More rows are made as the end of the list comes near, and until the
+    // rows made fill the page.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TovLibraryPage::showMoreRowsIfNeeded);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TovLibraryPage::showMoreRowsIfNeeded);
+}
+
+TovLibraryPage::~TovLibraryPage()
+{
+    // A sheet still open goes with the page, without reporting back to it.
+    if (QDialog* sheet = m_sheet)
+        sheet->disconnect(this);
+}
+
+void TovLibraryPage::setList(QWidget* list)
+{
+    list->setParent(columnWidget());
+    column()->insertWidget(column()->indexOf(m_emptyCard) + 1, list);
+}
+
+QString TovLibraryPage::search() const
+{
+    return m_search->text();
+}
+
+void TovLibraryPage::showEmptyState(bool empty)
+{
+    m_emptyCard->setVisible(empty);
+    const bool searching = !search().isEmpty();
+    m_emptyState->setTitle(searching ? m_texts.noMatchTitle : m_texts.emptyTitle);
+    m_emptyState->setMessage(searching ? m_texts.noMatchMessage : m_texts.emptyMessage);
+}
+
+void TovLibraryPage::showRows(qsizetype total)
+{
+    clearRows();
+    m_totalRows = total;
+    m_shownRows = std::min(total, std::max(m_shownRows, batchSize));
+    for (qsizetype i = 0; i < m_shownRows; ++i)
+        appendRow(i);
+    // Once the new rows are laid out: whether they fill the page.
+    QTimer::singleShot(0, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        showMoreRowsIfNeeded();
+    });
+}
+
+void TovLibraryPage::showMoreRowsIfNeeded()
+{
+    if (m_shownRows >= m_totalRows)
+        return;
+    const QScrollBar* scrollBar = verticalScrollBar();
+    if (scrollBar->maximum() - scrollBar->value() > viewport()->height())
+        return;
+    const qsizetype end = std::min(m_totalRows, m_shownRows + batchSize);
+    for (qsizetype i = m_shownRows; i < end; ++i)
+        appendRow(i);
+    m_shownRows = end;
+}
+
+void TovLibraryPage::presentSheet(QDialog* sheet, std::function<void()> closed)
+{
+    if (QDialog* previous = m_sheet) {
+        previous->disconnect(this);
+        previous->reject();
+        previous->deleteLater();
+    }
+    m_sheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet, closed = std::move(closed)] {
+        m_sheet = nullptr;
+        closed();
+        sheet->deleteLater();
+    });
+    sheet->open();
+}
+
+QDialog* TovLibraryPage::openSheet() const
+{
+    return m_sheet;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "views/TovPageFrame.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class AppStore;
+class QDialog;
+class QPushButton;
+class TovCard;
+class TovEmptyState;
+class TovSearchField;
+
+// What the Dictionary and Snippets pages share: the scrolling page frame
+// with the header; a search field beside the primary button that opens the
+// editor for a new item; an empty-state card whose texts depend only on
+// whether the search text is empty; the page's list; a footer hint; and the
+// editor sheet, one at a time, each opening a fresh one. The list's rows are
+// made a batch at a time as the page scrolls towards its end, so a long
+// library shows, and searches, at once.
+class TovLibraryPage : public TovPageFrame {
+    Q_OBJECT
+public:
+    ~TovLibraryPage() override;
+
+    TovSearchField* searchField() const { return m_search; }
+    QPushButton* addButton() const { return m_add; }
+    TovCard* emptyCard() const { return m_emptyCard; }
+    TovEmptyState* emptyState() const { return m_emptyState; }
+    // The open editor sheet; null while none is open.
+    QDialog* openSheet() const;
+
+protected:
+    struct Texts {
+        QString eyebrow;
+        QString title;
+        QString subtitle;
+        QString searchPlaceholder;
+        QString addTitle;
+        QString emptyIcon;
+        QString emptyTitle;
+        QString emptyMessage;
+        QString noMatchTitle;
+        QString noMatchMessage;
+        QString footer;
+    };
+
+    TovLibraryPage(AppStore& store, const Texts& texts, QWidget* parent);
+
+    // The list goes between the empty card and the footer.
+    void setList(QWidget* list);
+    // The search text as typed.
+    QString search() const;
+    // Shows the empty card instead of the list while `empty`.
+    void showEmptyState(bool empty);
+    // Opens `sheet` window-modal over the page, closing a sheet still open;
+    // `closed` runs when it closes (not for a sheet replaced by another).
+    void presentSheet(QDialog* sheet, std::function<void()> closed);
+
+    // Shows the items of the store that match the search; runs on every
+    // change of the search text.
+    virtual void showItems() = 0;
+    // The primary button: opens the editor on a new item.
+    virtual void addItem() = 0;
+
+    // Replaces the list's rows by the first of `total` rows: as many as were
+    // shown before (so a delete keeps the place), at least one batch.
+    void showRows(qsizetype total);
+    // How many rows are made.
+    qsizetype shownRows() const { return m_shownRows; }
+    // Removes every row of the list.
+    virtual void clearRows() = 0;
+    // Makes the row at `index` (of the items shown) at the end of the list.
+    virtual void appendRow(qsizetype index) = 0;
+
+    static constexpr qsizetype batchSize = 30;
+
+    AppStore& m_store;
+
+private:
+    void showMoreRowsIfNeeded();
+
+    Texts m_texts;
+    qsizetype m_totalRows = 0;
+    qsizetype m_shownRows = 0;
+    TovSearchField* m_search;
+    QPushButton* m_add;
+    TovCard* m_emptyCard;
+    TovEmptyState* m_emptyState;
+    QPointer<QDialog> m_sheet;
+};

@@ -1,0 +1,232 @@
+#include "LibraryViewFixture.h"
+#include "views/TovCard.h"
+#include "views/TovDictionaryEditor.h"
+#include "views/TovDictionaryRow.h"
+#include "views/TovDictionaryView.h"
+#include "views/TovEmptyState.h"
+#include "views/TovIconButton.h"
+#include "views/TovLabel.h"
+#include "views/TovSearchField.h"
+#include "views/TovTextBlock.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+class TovDictionaryViewTest : public LibraryViewFixture {
+protected:
+    static QStringList shownNames(const TovDictionaryView& page)
+    {
+        QStringList names;
+        for (const TovDictionaryRow* row : page.rows())
+            names.append(row->preferredLabel()->text());
+        return names;
+    }
+};
+
+TEST_F(TovDictionaryViewTest, AnEmptyDictionaryInvitesAFirstEntryAndAnySearchSaysNothingMatches)
+{
+    makeStore();
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+
+    EXPECT_TRUE(isShown(page.emptyCard()));
+    EXPECT_FALSE(isShown(page.entryList()));
+    EXPECT_EQ(page.emptyState()->icon(), "character.book.closed");
+    EXPECT_EQ(page.emptyState()->title(), "Make it your language.");
+    EXPECT_EQ(page.emptyState()->message(),
+        "Add a preferred name or phrase, then give it the different spellings you see in your transcriptions.");
+    EXPECT_EQ(page.addButton()->text(), "Add name or phrase");
+    EXPECT_EQ(page.searchField()->placeholder(), "Search your vocabulary");
+
+    // A single space is a search too.
+    page.searchField()->setText(" ");
+    EXPECT_EQ(page.emptyState()->title(), "No matching words.");
+    EXPECT_EQ(page.emptyState()->message(), "Try another search or add a name.");
+    page.searchField()->clear();
+    EXPECT_EQ(page.emptyState()->title(), "Make it your language.");
+}
+
+TEST_F(TovDictionaryViewTest, EntriesAreListedByPreferredTextWithDividersBetweenThem)
+{
+    makeStoreWith({ entry("item ten", "item 10"), entry("item two", "Item 2"), entry("item 1", ""),
+        entry("tess a lin", "Tesselyn", { "tessa lynn" }) });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 900));
+
+    EXPECT_FALSE(isShown(page.emptyCard()));
+    EXPECT_TRUE(isShown(page.entryList()));
+    EXPECT_EQ(shownNames(page), QStringList({ "item 1", "Item 2", "item 10", "Tesselyn" }));
+    ASSERT_EQ(page.dividers().size(), 3);
+    // Each divider starts 20 in from the list's leading edge, below the row before it.
+    for (qsizetype i = 0; i < page.dividers().size(); ++i) {
+        const QWidget* divider = page.dividers().at(i);
+        const QPoint origin = divider->mapTo(page.entryList(), QPoint(0, 0));
+        EXPECT_EQ(origin.x(), TovDictionaryView::dividerInset);
+        EXPECT_EQ(divider->height(), 1);
+        EXPECT_EQ(divider->width(), page.entryList()->width() - TovDictionaryView::dividerInset);
+        EXPECT_GT(origin.y(), page.rows().at(i)->mapTo(page.entryList(), QPoint(0, 0)).y());
+        EXPECT_LT(origin.y(), page.rows().at(i + 1)->mapTo(page.entryList(), QPoint(0, 0)).y());
+    }
+
+    // One entry, no divider.
+    page.searchField()->setText("lynn");
+    EXPECT_EQ(shownNames(page), QStringList({ "Tesselyn" }));
+    EXPECT_TRUE(page.dividers().isEmpty());
+}
+
+TEST_F(TovDictionaryViewTest, ARowShowsTheNameWhatItRecognisesAndNamesItsButtons)
+{
+    makeStoreWith({ entry("tess a lin", "Tesselyn", { "tessa lynn" }), entry("", "<b>Bare</b>") });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    ASSERT_EQ(page.rows().size(), 2);
+
+    const TovDictionaryRow* bare = page.rows().at(0);
+    // Texts from the library are plain text.
+    EXPECT_EQ(bare->preferredLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bare->preferredLabel()->text(), "<b>Bare</b>");
+    EXPECT_EQ(bare->recognizesText()->text(), "Recognizes: ");
+
+    const TovDictionaryRow* named = page.rows().at(1);
+    EXPECT_EQ(named->recognizesText()->text(), "Recognizes: tess a lin · tessa lynn");
+    EXPECT_EQ(named->recognizesText()->maximumLineCount(), 3);
+    EXPECT_EQ(named->copyButton()->accessibleName(), "Copy Tesselyn");
+    EXPECT_EQ(named->copyButton()->toolTip(), "Copy preferred name or phrase");
+    EXPECT_EQ(named->editButton()->accessibleName(), "Edit Tesselyn");
+    EXPECT_EQ(named->deleteButton()->accessibleName(), "Delete Tesselyn");
+    EXPECT_EQ(named->copyButton()->symbol(), "doc.on.doc");
+    EXPECT_EQ(named->editButton()->symbol(), "pencil");
+    EXPECT_EQ(named->deleteButton()->symbol(), "trash");
+}
+
+TEST_F(TovDictionaryViewTest, CopyPutsThePreferredTextOnTheClipboard)
+{
+    makeStoreWith({ entry("kubernetes", "") });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    click(page.rows().at(0)->copyButton());
+    EXPECT_EQ(desktop.clipboard.text, std::optional<QString>("kubernetes"));
+    EXPECT_EQ(store().statusMessage(), std::optional<QString>("Copied to clipboard."));
+}
+
+TEST_F(TovDictionaryViewTest, DeleteRemovesTheEntryAtOnce)
+{
+    makeStoreWith({ entry("mira", "Mira"), entry("tovaly", "Tovaly") });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    page.searchField()->setText("MIR");
+    ASSERT_EQ(shownNames(page), QStringList({ "Mira" }));
+
+    click(page.rows().at(0)->deleteButton());
+    EXPECT_EQ(store().vocabulary().size(), 1);
+    EXPECT_EQ(store().vocabulary().at(0).preferredText(), "Tovaly");
+    EXPECT_TRUE(isShown(page.emptyCard()));
+    EXPECT_EQ(page.emptyState()->title(), "No matching words.");
+    EXPECT_FALSE(page.openSheet());
+}
+
+TEST_F(TovDictionaryViewTest, AddAndEditOpenAFreshEditorEachTime)
+{
+    const VocabularyEntry stored = entry("tess a lin", "Tesselyn", { "tessa lynn" });
+    makeStoreWith({ stored });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+
+    click(page.addButton());
+    ASSERT_NE(page.editor(), nullptr);
+    ASSERT_TRUE(page.editorDraft().has_value());
+    EXPECT_TRUE(page.editor()->isVisible());
+    EXPECT_TRUE(page.editor()->isModal());
+    EXPECT_EQ(page.editor()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(page.editor()->titleLabel()->text(), "One name. Many ways to hear it.");
+    const QUuid firstDraft = page.editorDraft()->id;
+    click(page.editor()->cancelButton());
+    EXPECT_EQ(page.editor(), nullptr);
+    EXPECT_FALSE(page.editorDraft().has_value());
+
+    click(page.rows().at(0)->editButton());
+    ASSERT_NE(page.editor(), nullptr);
+    EXPECT_NE(page.editorDraft()->id, firstDraft);
+    EXPECT_EQ(page.editorDraft()->entryID, stored.id);
+    EXPECT_EQ(page.editor()->titleLabel()->text(), "Edit name and variants");
+    EXPECT_EQ(page.editor()->preferredNameField()->text(), "Tesselyn");
+
+    // A save that the store takes closes the sheet, and the list follows.
+    type(page.editor()->preferredNameField(), "Tesselyn Ray");
+    click(page.editor()->saveButton());
+    EXPECT_EQ(page.editor(), nullptr);
+    EXPECT_EQ(shownNames(page), QStringList({ "Tesselyn Ray" }));
+}
+
+TEST_F(TovDictionaryViewTest, TheFooterExplainsWhenCorrectionsApply)
+{
+    makeStore();
+    TovDictionaryView page(store());
+    QStringList texts;
+    for (const TovLabel* label : page.findChildren<TovLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("Variants help recognition. Name corrections apply when you finish dictating."));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovDictionaryViewTest, LeavingThePageWithAnOpenEditorDiscardsTheDraft)
+{
+    makeStoreWith({ entry("me ra", "Mira") });
+    auto page = std::make_unique<TovDictionaryView>(store());
+    showAt(*page, QSize(900, 700));
+    click(page->rows().at(0)->editButton());
+    ASSERT_NE(page->editor(), nullptr);
+    type(page->editor()->preferredNameField(), "Meera");
+    page.reset();
+    ManualClock::settle();
+    EXPECT_EQ(store().vocabulary().at(0).preferredText(), "Mira");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovDictionaryViewTest, ALongDictionaryMakesItsRowsAsThePageScrolls)
+{
+    QList<VocabularyEntry> vocabulary;
+    for (int i = 1; i <= 100; ++i)
+        vocabulary.append(entry(QStringLiteral("spoken %1").arg(i), QStringLiteral("Name %1").arg(i)));
+    makeStoreWith(vocabulary);
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    EXPECT_EQ(page.filtered().size(), 100);
+    EXPECT_EQ(page.rows().size(), 30);
+    EXPECT_EQ(page.dividers().size(), 29);
+    EXPECT_EQ(page.rows().at(1)->preferredLabel()->text(), "Name 2");
+
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    ManualClock::settle();
+    EXPECT_EQ(page.rows().size(), 60);
+    EXPECT_EQ(page.rows().at(59)->preferredLabel()->text(), "Name 60");
+
+    // A delete keeps the rows made so far; a search starts from one batch
+    // of what it finds.
+    click(page.rows().at(0)->deleteButton());
+    EXPECT_EQ(page.rows().size(), 60);
+    EXPECT_EQ(page.rows().at(0)->preferredLabel()->text(), "Name 2");
+    page.searchField()->setText("Name 9");
+    EXPECT_EQ(page.rows().size(), 11);
+    page.searchField()->clear();
+    EXPECT_EQ(page.rows().size(), 30);
+    while (page.rows().size() < page.filtered().size()) {
+        const qsizetype before = page.rows().size();
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        ManualClock::settle();
+        ASSERT_GT(page.rows().size(), before);
+    }
+    EXPECT_EQ(page.rows().size(), 99);
+    EXPECT_EQ(page.rows().constLast()->preferredLabel()->text(), "Name 100");
+}
+
+} // namespace
