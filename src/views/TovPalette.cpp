@@ -1,0 +1,68 @@
+#include "views/TovPalette.h"
+
+const QColor& TovPalette::canvas()
+{
+    static const QColor color = QColor::fromRgbF(0.97f, 0.96f, 0.94f);
+    return color;
+}
+
+const QColor& TovPalette::sidebar()
+{
+    static const QColor color = QColor::fromRgbF(0.94f, 0.93f, 0.90f);
+    return color;
+}
+
+const QColor& TovPalette::ink()
+{
+    static const QColor color = QColor::fromRgbF(0.15f, 0.18f, 0.17f);
+    return color;
+}
+
+const QColor& TovPalette::muted()
+{
+    static const QColor color = QColor::fromRgbF(0.44f, 0.46f, 0.43f);
+    return color;
+}
+
+const QColor& TovPalette::accent()
+{
+    static const QColor color = QColor::fromRgbF(0.83f, 0.29f, 0.13f);
+    return color;
+}
+
+const QColor& TovPalette::line()
+{
+    static const QColor color = QColor::fromRgbF(0, 0, 0, 0.08f);
+    return color;
+}
+
+const QColor& TovPalette::systemRed()
+{
+    static const QColor color(255, 59, 48);
+    return color;
+}
+
+const QColor& TovPalette::systemOrange()
+{
+    static const QColor color(255, 149, 0);
+    return color;
+}
+
+const QColor& TovPalette::systemGreen()
+{
+    static const QColor color(40, 205, 65);
+    return color;
+}
+
+const QColor& TovPalette::systemBlue()
+{
+    static const QColor color(0, 122, 255);
+    return color;
+}
+
+QColor TovPalette::withOpacity(const QColor& color, qreal opacity)
+{
+    QColor result = color;
+    result.setAlphaF(float(qBound(0.0, color.alphaF() * opacity, 1.0)));
+    return result;
+}
