@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/desktop/AccessibilityElement.h"
+#include "platform/desktop/RunningApplication.h"
+
+#include <optional>
+
+// What automatic paste needs from the desktop: may this process drive other
+// applications' keyboard focus, which element of an application has the focus,
+// and giving the focus back to an element.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // Whether this process may read and set the focus and post key strokes, now.
+    virtual bool isTrusted() const = 0;
+    // Asks the desktop to grant the trust, showing its prompt where it has one.
+    virtual void requestTrust() = 0;
+    // The element of the application that has the keyboard focus, if any.
+    virtual std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const = 0;
+    // Gives the keyboard focus to the element. False when the desktop refused.
+    virtual bool setFocus(const AccessibilityElement& element) = 0;
+};

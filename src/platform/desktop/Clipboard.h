@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The desktop's clipboard (plain text).
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+
+    // Replaces whatever the clipboard held by the text.
+    virtual void setText(const QString& text) = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/desktop/IndicatorPanel.h"
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+class LevelBarsWidget;
+
+// The recording indicator's window: a dark rounded card of 350 by 88 with a
+// badge, the title and timer, and the level bars or the detail text. A
+// frameless tool window that stays on top, does not accept the focus, is shown
+// without activation and lets the mouse through. It bypasses the window
+// manager: a managed window would sit in a frame of the window manager's that
+// catches the clicks, and unmanaged it is on every desktop and never focused.
+class IndicatorWindow final : public QWidget, public IndicatorPanel {
+    Q_OBJECT
+public:
+    static constexpr int width = 350;
+    static constexpr int height = 88;
+
+    explicit IndicatorWindow(QWidget* parent = nullptr);
+    ~IndicatorWindow() override;
+
+    QSize size() const override { return QWidget::size(); }
+    QPoint position() const override { return pos(); }
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void moveTo(QPoint topLeft) override;
+    void showWithoutActivating() override;
+    void hide() override;
+    void render(const IndicatorFace& face) override;
+
+    const IndicatorFace& face() const { return m_face; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintBadge(class QPainter& painter, QRectF area);
+
+    IndicatorFace m_face;
+    LevelBarsWidget* m_bars;
+    QVariantAnimation m_spinner;
+};

@@ -1,0 +1,108 @@
+#include "platform/desktop/linux/X11Workspace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+X11Workspace::X11Workspace(QObject* parent)
+    : Workspace(parent)
+{
+    if (!m_connection.isOpen())
+        return;
+    if (auto front = frontmostApplication())
+        m_activeWindow = front->window;
+    XSelectInput(m_connection.display(), m_connection.rootWindow(), PropertyChangeMask);
+    XFlush(m_connection.display());
+    m_connection.setEventHandler([this](XEvent& event) { handleEvent(event); });
+}
+
+std::optional<qint64> X11Workspace::processStartTime(qint64 processIdentifier)
+{
+    if (processIdentifier <= 0)
+        return std::nullopt;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The command name (field 2) is in parentheses and may hold spaces and
+    // parentheses itself: count the fields after the last ')'.
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 1).simplified().split(' ');
+    constexpr int startTimeIndex = 22 - 3; // fields[0] is field 3
+    if (fields.size() <= startTimeIndex)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 startTime = fields.at(startTimeIndex).toLongLong(&ok);
+    return ok ? std::optional<qint64>(startTime) : std::nullopt;
+}
+
+std::optional<RunningApplication> X11Workspace::applicationOf(unsigned long window) const
+{
+    const auto pid = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    const auto startTime = processStartTime(qint64(*pid));
+    if (!startTime)
+        return std::nullopt;
+    return RunningApplication { qint64(*pid), *startTime, window };
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const
+{
+    const auto active = m_connection.cardinalProperty(m_connection.rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active || *active == 0)
+        return std::nullopt;
+    return applicationOf(*active);
+}
+
+qint64 X11Workspace::ownProcessIdentifier() const
+{
+    return QCoreApplication::applicationPid();
+}
+
+bool X11Workspace::isTerminated(const RunningApplication& application) const
+{
+    return processStartTime(application.processIdentifier) != application.processStartTime;
+}
+
+bool X11Workspace::activate(const RunningApplication& application)
+{
+    if (!m_connection.isOpen() || isTerminated(application))
+        return false;
+    // The window must still be there and still be this process's: window ids are reused too.
+    const auto owner = m_connection.cardinalProperty(application.window, "_NET_WM_PID", XA_CARDINAL);
+    if (!owner || qint64(*owner) != application.processIdentifier)
+        return false;
+
+    Display* display = m_connection.display();
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = application.window;
+    event.xclient.message_type = m_connection.atom("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // the request comes from a pager: the user asked for it
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = 0;
+    return m_connection.trapErrors([&] {
+        XSendEvent(
+            display, m_connection.rootWindow(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }) == 0;
+}
+
+void X11Workspace::handleEvent(XEvent& event)
+{
+    if (event.type != PropertyNotify || event.xproperty.window != m_connection.rootWindow()
+        || event.xproperty.atom != m_connection.atom("_NET_ACTIVE_WINDOW"))
+        return;
+    const auto active = m_connection.cardinalProperty(m_connection.rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    const unsigned long window = active.value_or(0);
+    if (window == m_activeWindow)
+        return;
+    m_activeWindow = window;
+    if (auto application = applicationOf(window))
+        emit applicationActivated(*application);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/desktop/Workspace.h"
+#include "platform/desktop/linux/X11Connection.h"
+
+// The running applications as the window manager sees them (EWMH): the active
+// window (_NET_ACTIVE_WINDOW) and its process (_NET_WM_PID), with the process
+// start time from /proc so that a reused process id is not taken for the
+// application that had it.
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+public:
+    explicit X11Workspace(QObject* parent = nullptr);
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+    qint64 ownProcessIdentifier() const override;
+    bool isTerminated(const RunningApplication& application) const override;
+    bool activate(const RunningApplication& application) override;
+
+    // The start time of a process in clock ticks since boot (field 22 of
+    // /proc/<pid>/stat); none when there is no such process.
+    static std::optional<qint64> processStartTime(qint64 processIdentifier);
+
+private:
+    std::optional<RunningApplication> applicationOf(unsigned long window) const;
+    void handleEvent(_XEvent& event);
+
+    // Reading properties goes through the error trap, which is not const.
+    mutable X11Connection m_connection;
+    unsigned long m_activeWindow = 0;
+};

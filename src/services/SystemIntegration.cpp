@@ -1,0 +1,119 @@
+#include "services/SystemIntegration.h"
+
+#include "platform/Clock.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/Clipboard.h"
+#include "platform/desktop/FileRevealer.h"
+#include "platform/desktop/KeyEvents.h"
+#include "platform/desktop/SettingsPanes.h"
+#include "platform/desktop/Workspace.h"
+
+using namespace std::chrono_literals;
+
+QString SystemIntegration::rawValue(PrivacyPane pane)
+{
+    switch (pane) {
+    case PrivacyPane::microphone:
+        return QStringLiteral("Privacy_Microphone");
+    case PrivacyPane::speech:
+        return QStringLiteral("Privacy_SpeechRecognition");
+    case PrivacyPane::accessibility:
+        return QStringLiteral("Privacy_Accessibility");
+    }
+    return {};
+}
+
+std::optional<SystemIntegration::PrivacyPane> SystemIntegration::privacyPane(const QString& rawValue)
+{
+    for (PrivacyPane pane : { PrivacyPane::microphone, PrivacyPane::speech, PrivacyPane::accessibility }) {
+        if (SystemIntegration::rawValue(pane) == rawValue)
+            return pane;
+    }
+    return std::nullopt;
+}
+
+bool SystemIntegration::accessibilityGranted(const Platform& platform)
+{
+    return platform.accessibility->isTrusted();
+}
+
+void SystemIntegration::requestAccessibility(const Platform& platform)
+{
+    platform.accessibility->requestTrust();
+}
+
+bool SystemIntegration::openPrivacySettings(const Platform& platform, PrivacyPane pane)
+{
+    return platform.settingsPanes->openPrivacyPane(rawValue(pane));
+}
+
+void SystemIntegration::revealFile(const Platform& platform, const QString& path)
+{
+    platform.fileRevealer->revealFile(path);
+}
+
+void SystemIntegration::copy(const Platform& platform, const QString& text)
+{
+    platform.clipboard->setText(text);
+}
+
+std::optional<SystemIntegration::PasteDestination> SystemIntegration::captureDestination(
+    const Platform& platform, std::optional<RunningApplication> fallback, bool allowOwnApp)
+{
+    const qint64 ownProcess = platform.workspace->ownProcessIdentifier();
+    std::optional<RunningApplication> app = platform.workspace->frontmostApplication();
+    if (app && !allowOwnApp && app->processIdentifier == ownProcess)
+        app.reset();
+    if (!app)
+        app = fallback;
+    if (!app || platform.workspace->isTerminated(*app))
+        return std::nullopt;
+
+    PasteDestination destination { *app, std::nullopt };
+    if (accessibilityGranted(platform))
+        destination.focusedElement = platform.accessibility->focusedElement(*app);
+    return destination;
+}
+
+bool SystemIntegration::isInFront(const Platform& platform, const RunningApplication& app)
+{
+    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
+    return front && front->isSameProcess(app);
+}
+
+bool SystemIntegration::hasFocus(const Platform& platform, const PasteDestination& destination)
+{
+    return platform.accessibility->focusedElement(destination.app) == destination.focusedElement;
+}
+
+QCoro::Task<bool> SystemIntegration::paste(
+    Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token)
+{
+    copy(platform, text);
+    if (token.isCancelled() || !accessibilityGranted(platform) || !destination)
+        co_return false;
+    // Ctrl+V goes to whatever has the focus: without the element that had it
+    // when the dictation began there is no telling where the text would land.
+    if (!destination->focusedElement)
+        co_return false;
+    const RunningApplication target = destination->app;
+    if (platform.workspace->isTerminated(target))
+        co_return false;
+    if (!isInFront(platform, target) && !platform.workspace->activate(target))
+        co_return false;
+
+    // A cancelled wait is no error here: the check below ends the paste.
+    co_await platform.clock->sleep(180ms, token);
+    if (token.isCancelled() || !isInFront(platform, target))
+        co_return false;
+
+    if (!hasFocus(platform, *destination)) {
+        if (!platform.accessibility->setFocus(*destination->focusedElement))
+            co_return false;
+        co_await platform.clock->sleep(80ms, token);
+        if (token.isCancelled() || !isInFront(platform, target) || !hasFocus(platform, *destination))
+            co_return false;
+    }
+
+    co_return platform.keyEvents->postPasteShortcut();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "platform/Platform.h"
+#include "platform/desktop/AccessibilityElement.h"
+#include "platform/desktop/RunningApplication.h"
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// How Tovaly touches other applications and the desktop: the clipboard, where
+// a dictation is to be pasted and the paste itself, the trust that pasting
+// needs, the privacy settings and showing a file. It keeps no state: every
+// answer is read afresh from the platform pieces it is given.
+class SystemIntegration {
+public:
+    SystemIntegration() = delete;
+
+    // The privacy settings pages Tovaly can open.
+    enum class PrivacyPane { microphone, speech, accessibility };
+
+    // Where a dictation is to be pasted: the application that was in front when
+    // it began and, when automatic paste was possible then, its element that had
+    // the keyboard focus.
+    struct PasteDestination {
+        RunningApplication app;
+        std::optional<AccessibilityElement> focusedElement;
+
+        bool operator==(const PasteDestination&) const = default;
+    };
+
+    // The pane's anchor text.
+    static QString rawValue(PrivacyPane pane);
+    // The pane with exactly this anchor (letter case counts), if any.
+    static std::optional<PrivacyPane> privacyPane(const QString& rawValue);
+
+    // Whether automatic paste is possible now.
+    static bool accessibilityGranted(const Platform& platform);
+    // Asks the desktop for the trust, with its prompt where it has one.
+    static void requestAccessibility(const Platform& platform);
+    // Opens the desktop's settings page nearest to the pane. False when there is none.
+    static bool openPrivacySettings(const Platform& platform, PrivacyPane pane);
+    // Shows the file selected in the file manager (or its folder).
+    static void revealFile(const Platform& platform, const QString& path);
+    // Puts the text on the clipboard, replacing what it held.
+    static void copy(const Platform& platform, const QString& text);
+
+    // Where a dictation starting now should be pasted: the front application
+    // (this one only when allowOwnApp), else the fallback; none when that is
+    // missing or has ended. The focused element is read only when Accessibility
+    // is granted.
+    static std::optional<PasteDestination> captureDestination(
+        const Platform& platform, std::optional<RunningApplication> fallback, bool allowOwnApp = false);
+
+    // Copies the text, then brings the destination back, gives the keyboard
+    // focus back to the element that had it and posts Ctrl+V. Answers true when
+    // the key strokes were posted, false when any step failed or was not
+    // possible (the text then stays on the clipboard). Pastes only into the
+    // element captured with the destination: without one it only copies.
+    // Waits 180 ms after the activation and 80 ms after giving the focus back,
+    // on the platform's clock, without blocking.
+    static QCoro::Task<bool> paste(
+        Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token = {});
+
+private:
+    static bool isInFront(const Platform& platform, const RunningApplication& app);
+    static bool hasFocus(const Platform& platform, const PasteDestination& destination);
+};

@@ -1,0 +1,175 @@
+#include "X11Fixture.h"
+#include "platform/Clock.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/desktop/linux/LinuxDesktop.h"
+#include "platform/desktop/linux/X11Workspace.h"
+#include "services/SystemIntegration.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QWindow>
+#include <iostream>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+const char* targetEnvironment = "TOVALY_X11_PASTE_TARGET";
+const QByteArray windowLine = "PASTE-TARGET window ";
+const QByteArray textLine = "PASTE-TARGET text ";
+
+class X11PasteTest : public X11Fixture {
+protected:
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        if (IsSkipped())
+            return;
+        desktop = std::make_unique<LinuxDesktop>();
+        desktop->install(platform);
+        platform.clock = &clock;
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            run("xdotool", { "keyup", "alt", "shift" });
+    }
+
+    RunningApplication self(const QWidget& window) const
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        return { pid, X11Workspace::processStartTime(pid).value_or(-1), windowId(window) };
+    }
+    // Brings one of our windows to the front and waits until its field has the focus.
+    bool focus(QLineEdit& field)
+    {
+        field.setFocus(); // the field to focus once its window is active
+        return platform.workspace->activate(self(field)) && waitUntil([&] { return field.hasFocus(); });
+    }
+    bool paste(const QString& text, std::optional<SystemIntegration::PasteDestination> destination)
+    {
+        return QCoro::waitFor(SystemIntegration::paste(platform, text, std::move(destination)));
+    }
+
+    SystemClock clock;
+    Platform platform;
+    std::unique_ptr<LinuxDesktop> desktop;
+};
+
+TEST_F(X11PasteTest, APasteLandsInTheFieldThatHadTheFocusWhenTheDictationBegan)
+{
+    QLineEdit target;
+    QLineEdit decoy;
+    target.setWindowTitle("target");
+    decoy.setWindowTitle("decoy");
+    ASSERT_TRUE(showAndWait(target));
+    ASSERT_TRUE(showAndWait(decoy));
+    ASSERT_TRUE(focus(target));
+
+    // This application is in front: only a hot-key dictation may paste into it.
+    EXPECT_EQ(SystemIntegration::captureDestination(platform, std::nullopt), std::nullopt);
+    const auto destination = SystemIntegration::captureDestination(platform, std::nullopt, true);
+    ASSERT_TRUE(destination.has_value());
+    EXPECT_EQ(destination->app, self(target));
+    EXPECT_EQ(destination->focusedElement, (AccessibilityElement { self(target).processIdentifier, windowId(target) }));
+
+    // Meanwhile the user moved to another field, and still holds Alt of the shortcut.
+    ASSERT_TRUE(focus(decoy));
+    ASSERT_TRUE(run("xdotool", { "keydown", "alt" }));
+
+    EXPECT_TRUE(paste("Hello from Tovaly", destination));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "Hello from Tovaly"; })) << target.text().toStdString();
+    EXPECT_EQ(decoy.text(), "");
+    EXPECT_TRUE(target.hasFocus());
+}
+
+TEST_F(X11PasteTest, WithoutTheCapturedFieldOrItsWindowTheTextIsOnlyCopied)
+{
+    QLineEdit field;
+    ASSERT_TRUE(showAndWait(field));
+    ASSERT_TRUE(focus(field));
+    SystemIntegration::PasteDestination noField { self(field), std::nullopt };
+    EXPECT_FALSE(paste("copied only", noField));
+
+    auto destination = SystemIntegration::captureDestination(platform, std::nullopt, true);
+    ASSERT_TRUE(destination && destination->focusedElement);
+    destination->focusedElement->window = 0x7fffff; // no such window
+    EXPECT_FALSE(paste("copied only", destination));
+
+    // Nothing reached the field, and the clipboard holds the text.
+    QProcess xclip;
+    xclip.start("xclip", { "-o", "-selection", "clipboard" });
+    ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), "copied only");
+    EXPECT_EQ(field.text(), "");
+}
+
+// Not a test: the other application that the cross-process paste test starts
+// (this executable again, with TOVALY_X11_PASTE_TARGET set). It shows a text
+// field, says its window, and reports what lands in the field.
+TEST(X11PasteTargetProcess, DISABLED_ShowsATextField)
+{
+    if (qEnvironmentVariableIsEmpty(targetEnvironment))
+        GTEST_SKIP();
+    QLineEdit field;
+    field.setWindowTitle("paste target");
+    field.show();
+    QObject::connect(&field, &QLineEdit::textChanged,
+        [](const QString& text) { std::cout << textLine.constData() << text.toStdString() << std::endl; });
+    QEventLoop loop;
+    QObject::connect(field.windowHandle(), &QWindow::visibleChanged, &loop, &QEventLoop::quit);
+    if (!field.windowHandle()->isVisible())
+        loop.exec();
+    std::cout << windowLine.constData() << field.winId() << std::endl;
+    // Serves until the parent ends it.
+    loop.disconnect();
+    loop.exec();
+}
+
+TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
+{
+    QProcess target;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(targetEnvironment, "1");
+    target.setProcessEnvironment(environment);
+    target.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests", "--gtest_filter=X11PasteTargetProcess.DISABLED_ShowsATextField" });
+    QByteArray output;
+    auto lineStartingWith = [&](const QByteArray& prefix) -> std::optional<QByteArray> {
+        output += target.readAllStandardOutput();
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed();
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return lineStartingWith(windowLine).has_value(); }));
+    const qint64 pid = target.processId();
+    const RunningApplication other { pid, X11Workspace::processStartTime(pid).value_or(-1),
+        lineStartingWith(windowLine)->toULong() };
+
+    ASSERT_TRUE(platform.workspace->activate(other));
+    ASSERT_TRUE(waitUntil([&] { return platform.workspace->frontmostApplication() == other; }));
+    ASSERT_TRUE(waitUntil([&] { return platform.accessibility->focusedElement(other).has_value(); }));
+    const auto destination = SystemIntegration::captureDestination(platform, std::nullopt);
+    ASSERT_TRUE(destination.has_value());
+    EXPECT_EQ(destination->app, other);
+    EXPECT_EQ(destination->focusedElement, platform.accessibility->focusedElement(other));
+
+    // The user comes back to Tovaly before the dictation ends.
+    QLineEdit own;
+    ASSERT_TRUE(showAndWait(own));
+    ASSERT_TRUE(focus(own));
+
+    EXPECT_TRUE(paste("Pasted across processes", destination));
+    EXPECT_TRUE(waitUntil([&] { return lineStartingWith(textLine) == "Pasted across processes"; })) << output.data();
+    EXPECT_EQ(own.text(), "");
+
+    // Once that application has ended, the same destination is only copied to.
+    target.kill();
+    ASSERT_TRUE(target.waitForFinished());
+    EXPECT_FALSE(paste("after it ended", destination));
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+#include "services/SystemIntegration.h"
+
+#include "FakeDesktop.h"
+#include "ManualClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using PasteDestination = SystemIntegration::PasteDestination;
+
+namespace {
+
+const RunningApplication editor { 42, 7000, 0x400001 };
+const RunningApplication browser { 43, 7100, 0x500001 };
+const AccessibilityElement editorField { 42, 0x400007 };
+const AccessibilityElement editorOtherField { 42, 0x400009 };
+
+class SystemIntegrationTest : public ::testing::Test {
+protected:
+    SystemIntegrationTest()
+    {
+        desktop.workspace.front = editor;
+        desktop.accessibility.focus = editorField;
+    }
+
+    // Starts a paste; its answer lands in `answer` once it ends.
+    void startPaste(const QString& text, std::optional<PasteDestination> destination, CancellationToken token = {})
+    {
+        answer.reset();
+        task = run(text, std::move(destination), token);
+    }
+
+    QCoro::Task<void> run(QString text, std::optional<PasteDestination> destination, CancellationToken token)
+    {
+        answer = co_await SystemIntegration::paste(desktop.platform, text, std::move(destination), token);
+    }
+
+    FakeDesktop desktop;
+    ManualClock& clock = desktop.clock;
+    std::optional<bool> answer;
+    QCoro::Task<void> task;
+};
+
+TEST_F(SystemIntegrationTest, PrivacyPanesHaveTheirAnchorsAndOnlyExactAnchorsNameAPane)
+{
+    using Pane = SystemIntegration::PrivacyPane;
+    EXPECT_EQ(SystemIntegration::rawValue(Pane::microphone), "Privacy_Microphone");
+    EXPECT_EQ(SystemIntegration::rawValue(Pane::speech), "Privacy_SpeechRecognition");
+    EXPECT_EQ(SystemIntegration::rawValue(Pane::accessibility), "Privacy_Accessibility");
+    for (Pane pane : { Pane::microphone, Pane::speech, Pane::accessibility })
+        EXPECT_EQ(SystemIntegration::privacyPane(SystemIntegration::rawValue(pane)), pane);
+    for (const char* text :
+        { "privacy_microphone", "PRIVACY_ACCESSIBILITY", "", "Privacy_Camera", " Privacy_Microphone" })
+        EXPECT_EQ(SystemIntegration::privacyPane(QString::fromUtf8(text)), std::nullopt) << text;
+}
+
+TEST_F(SystemIntegrationTest, OpeningAPaneHandsItsAnchorToTheDesktopAndReportsWhetherThereWasAPage)
+{
+    EXPECT_TRUE(SystemIntegration::openPrivacySettings(desktop.platform, SystemIntegration::PrivacyPane::speech));
+    desktop.settingsPanes.opens = false;
+    EXPECT_FALSE(
+        SystemIntegration::openPrivacySettings(desktop.platform, SystemIntegration::PrivacyPane::accessibility));
+    EXPECT_EQ(
+        desktop.settingsPanes.openedAnchors, QStringList({ "Privacy_SpeechRecognition", "Privacy_Accessibility" }));
+}
+
+TEST_F(SystemIntegrationTest, TrustIsReadAfreshAndRequestedThroughTheDesktop)
+{
+    EXPECT_TRUE(SystemIntegration::accessibilityGranted(desktop.platform));
+    desktop.accessibility.trusted = false;
+    EXPECT_FALSE(SystemIntegration::accessibilityGranted(desktop.platform));
+    SystemIntegration::requestAccessibility(desktop.platform);
+    EXPECT_EQ(desktop.accessibility.trustRequests, 1);
+}
+
+TEST_F(SystemIntegrationTest, CopyReplacesTheClipboardAndRevealShowsTheFile)
+{
+    SystemIntegration::copy(desktop.platform, "first");
+    SystemIntegration::copy(desktop.platform, "");
+    EXPECT_EQ(desktop.clipboard.text, QString(""));
+    SystemIntegration::revealFile(desktop.platform, "/tmp/rec/recording.caf");
+    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { "/tmp/rec/recording.caf" });
+}
+
+TEST_F(SystemIntegrationTest, CaptureTakesTheFrontApplicationWithItsFocusedElement)
+{
+    const auto destination = SystemIntegration::captureDestination(desktop.platform, browser);
+    EXPECT_EQ(destination, (PasteDestination { editor, editorField }));
+}
+
+TEST_F(SystemIntegrationTest, CaptureWithThisApplicationInFront)
+{
+    const RunningApplication self { desktop.workspace.ownProcess, 900, 0x100001 };
+    const AccessibilityElement selfField { self.processIdentifier, 0x100004 };
+    desktop.workspace.front = self;
+    desktop.accessibility.focus = selfField;
+
+    // Not allowed: the fallback, or nothing without one.
+    EXPECT_EQ(SystemIntegration::captureDestination(desktop.platform, std::nullopt), std::nullopt);
+    desktop.accessibility.focus = std::nullopt;
+    EXPECT_EQ(
+        SystemIntegration::captureDestination(desktop.platform, browser), (PasteDestination { browser, std::nullopt }));
+    // Allowed (a hot-key dictation): this application and its own field.
+    desktop.accessibility.focus = selfField;
+    EXPECT_EQ(
+        SystemIntegration::captureDestination(desktop.platform, browser, true), (PasteDestination { self, selfField }));
+}
+
+TEST_F(SystemIntegrationTest, CaptureAnswersNothingForAnEndedApplication)
+{
+    desktop.workspace.front = std::nullopt;
+    desktop.workspace.terminated = { browser };
+    EXPECT_EQ(SystemIntegration::captureDestination(desktop.platform, browser), std::nullopt);
+    desktop.workspace.front = browser;
+    EXPECT_EQ(SystemIntegration::captureDestination(desktop.platform, std::nullopt), std::nullopt);
+}
+
+TEST_F(SystemIntegrationTest, CaptureWithoutTrustReadsNoFocus)
+{
+    desktop.accessibility.trusted = false;
+    EXPECT_EQ(SystemIntegration::captureDestination(desktop.platform, std::nullopt),
+        (PasteDestination { editor, std::nullopt }));
+    EXPECT_EQ(desktop.accessibility.focusQueries, 0);
+}
+
+TEST_F(SystemIntegrationTest, PasteIntoTheApplicationInFrontWithItsFocusUnchangedWaitsOnceThenPostsCtrlV)
+{
+    startPaste("hello", PasteDestination { editor, editorField });
+    EXPECT_EQ(answer, std::nullopt);
+    clock.advance(179ms);
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(desktop.journal, QStringList({ "copy hello", "postPaste" }));
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(SystemIntegrationTest, PasteBringsTheTargetBackAndGivesTheFocusBackBeforePosting)
+{
+    desktop.workspace.front = browser;
+    desktop.accessibility.focus = AccessibilityElement { browser.processIdentifier, 0x500002 };
+    startPaste("hello", PasteDestination { editor, editorField });
+    EXPECT_EQ(desktop.journal, QStringList({ "copy hello", "activate 42" }));
+    // The activated window gets the focus on another of its fields.
+    desktop.accessibility.focus = editorOtherField;
+    clock.advance(180ms);
+    EXPECT_EQ(desktop.journal, QStringList({ "copy hello", "activate 42", "setFocus 42/4194311" }));
+    clock.advance(79ms);
+    EXPECT_EQ(answer, std::nullopt);
+    clock.advance(1ms);
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(desktop.journal.last(), "postPaste");
+    EXPECT_EQ(clock.elapsedMs(), 260);
+}
+
+// Each case fails at a different step: the text is always on the clipboard,
+// no key stroke is posted, and the answer comes once the waits of the steps
+// before the failure are over (0, 180 or 260 ms).
+struct PasteFailure {
+    const char* name;
+    std::function<void(FakeDesktop&)> arrange;
+    std::optional<PasteDestination> destination;
+    // Called 100 ms into the first wait (of 180 ms), and 20 ms into the second (of 80 ms).
+    std::function<void(FakeDesktop&)> duringFirstWait;
+    std::function<void(FakeDesktop&)> duringSecondWait;
+    qint64 answeredAfterMs;
+    QStringList journal;
+};
+
+class PasteFailureTest : public SystemIntegrationTest, public ::testing::WithParamInterface<PasteFailure> { };
+
+TEST_P(PasteFailureTest, OnlyCopies)
+{
+    const PasteFailure& failure = GetParam();
+    if (failure.arrange)
+        failure.arrange(desktop);
+    startPaste("text", failure.destination);
+    while (!answer && clock.elapsedMs() < 1000) {
+        if (clock.elapsedMs() == 100 && failure.duringFirstWait)
+            failure.duringFirstWait(desktop);
+        if (clock.elapsedMs() == 200 && failure.duringSecondWait)
+            failure.duringSecondWait(desktop);
+        clock.advance(1ms);
+    }
+    ASSERT_EQ(answer, false);
+    EXPECT_EQ(clock.elapsedMs(), failure.answeredAfterMs);
+    EXPECT_EQ(desktop.clipboard.text, QString("text"));
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    EXPECT_EQ(desktop.journal, failure.journal);
+}
+
+const std::optional<PasteDestination> toEditor = PasteDestination { editor, editorField };
+
+INSTANTIATE_TEST_SUITE_P(SystemIntegration, PasteFailureTest,
+    ::testing::Values(PasteFailure { "NoDestination", nullptr, std::nullopt, nullptr, nullptr, 0, { "copy text" } },
+        PasteFailure { "NotTrusted", [](FakeDesktop& d) { d.accessibility.trusted = false; }, toEditor, nullptr,
+            nullptr, 0, { "copy text" } },
+        // Without the element that had the focus, Ctrl+V would land wherever the focus is now.
+        PasteFailure { "NoCapturedFocus", nullptr, PasteDestination { editor, std::nullopt }, nullptr, nullptr, 0,
+            { "copy text" } },
+        PasteFailure { "TargetEnded", [](FakeDesktop& d) { d.workspace.terminated = { editor }; }, toEditor, nullptr,
+            nullptr, 0, { "copy text" } },
+        PasteFailure { "ActivationRefused",
+            [](FakeDesktop& d) {
+                d.workspace.front = browser;
+                d.workspace.activationSucceeds = false;
+            },
+            toEditor, nullptr, nullptr, 0, { "copy text", "activate 42" } },
+        PasteFailure { "NoFrontApplicationAndActivationDoesNotHappen",
+            [](FakeDesktop& d) {
+                d.workspace.front = std::nullopt;
+                d.workspace.activationBringsToFront = false;
+            },
+            toEditor, nullptr, nullptr, 180, { "copy text", "activate 42" } },
+        PasteFailure { "AnotherApplicationCameToTheFrontDuringTheWait", nullptr, toEditor,
+            [](FakeDesktop& d) { d.workspace.bringToFront(browser); }, nullptr, 180, { "copy text" } },
+        PasteFailure { "SameProcessIdButAnotherProcess", nullptr, toEditor,
+            [](FakeDesktop& d) {
+                d.workspace.front = RunningApplication { 42, 9999, 0x400001 };
+            },
+            nullptr, 180, { "copy text" } },
+        PasteFailure { "FocusCannotBeGivenBack", nullptr, toEditor,
+            [](FakeDesktop& d) {
+                d.accessibility.focus = editorOtherField;
+                d.accessibility.setFocusSucceeds = false;
+            },
+            nullptr, 180, { "copy text", "setFocus 42/4194311" } },
+        PasteFailure { "FocusMovedAgainAfterItWasGivenBack", nullptr, toEditor,
+            [](FakeDesktop& d) { d.accessibility.focus = editorOtherField; },
+            [](FakeDesktop& d) { d.accessibility.focus = editorOtherField; }, 260,
+            { "copy text", "setFocus 42/4194311" } },
+        PasteFailure { "FocusGoneAfterItWasGivenBack", nullptr, toEditor,
+            [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; },
+            [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; }, 260, { "copy text", "setFocus 42/4194311" } },
+        PasteFailure { "KeyStrokesCannotBeMade", [](FakeDesktop& d) { d.keyEvents.postSucceeds = false; }, toEditor,
+            nullptr, nullptr, 180, { "copy text", "postPaste" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SystemIntegrationTest, ACancelledPasteOnlyCopies)
+{
+    CancellationSource before;
+    before.cancel();
+    startPaste("a", toEditor, before.token());
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(desktop.journal, QStringList { "copy a" });
+
+    // Cancelled during the first wait: the wait ends and nothing is posted.
+    desktop.journal.clear();
+    CancellationSource during;
+    startPaste("b", toEditor, during.token());
+    clock.advance(50ms);
+    during.cancel();
+    clock.advance(0ms);
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(desktop.journal, QStringList { "copy b" });
+
+    // Cancelled while waiting for the focus to come back.
+    desktop.journal.clear();
+    desktop.accessibility.focus = editorOtherField;
+    CancellationSource second;
+    startPaste("c", toEditor, second.token());
+    clock.advance(200ms);
+    second.cancel();
+    clock.advance(0ms);
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(desktop.journal, QStringList({ "copy c", "setFocus 42/4194311" }));
+}
+
+} // namespace
