@@ -149,8 +149,8 @@ void AppStore::relayTranscriber()
     // reads the new ones at once.
     connect(transcriber, &SpeechTranscriber::changed, this, [this] {
         emit changed();
-        m_overlay->update(m_transcriber->level(), m_transcriber->recordedDuration(),
-            m_transcriber->processingMessage());
+        m_overlay->update(
+            m_transcriber->level(), m_transcriber->recordedDuration(), m_transcriber->processingMessage());
     });
     m_lastTranscriberRecording = transcriber->isRecording();
     connect(transcriber, &SpeechTranscriber::isRecordingChanged, this, &AppStore::transcriberRecordingChanged);
@@ -203,8 +203,7 @@ void AppStore::registerHotkey()
 
 // Properties.
 
-template <typename T>
-void AppStore::assign(T& field, T value, void (AppStore::*signal)())
+template <typename T> void AppStore::assign(T& field, T value, void (AppStore::*signal)())
 {
     field = std::move(value);
     emit(this->*signal)();
@@ -438,9 +437,9 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
             m_startedAt = m_platform.clock->now();
             m_overlay->show(RecordingOverlay::Mode::recording);
             const QString engine = m_transcriber->usesOnDeviceRecognition() ? QStringLiteral("on-device recognition")
-                                                                             : QStringLiteral("online speech service");
-            setStatusMessage(
-                (holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ") : QStringLiteral("Listening · "))
+                                                                            : QStringLiteral("online speech service");
+            setStatusMessage((holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ")
+                                         : QStringLiteral("Listening · "))
                 + engine);
         }
     }
@@ -511,17 +510,20 @@ QCoro::Task<void> AppStore::finishRecording()
     const bool saving = m_persistenceEnabled;
     if (!complete) {
         SystemIntegration::copy(m_platform, text);
-        setStatusMessage(saving ? std::nullopt
-                                : std::optional(QStringLiteral("Copied to the clipboard but not saved: saving is disabled.")));
+        setStatusMessage(saving
+                ? std::nullopt
+                : std::optional(QStringLiteral("Copied to the clipboard but not saved: saving is disabled.")));
     } else if (m_recordingShouldPaste) {
         const bool pasted = co_await SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown);
         if (!self)
             co_return;
         if (pasted) {
-            setStatusMessage(saving ? QStringLiteral("Saved and paste requested at your cursor.")
-                                    : QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled."));
+            setStatusMessage(saving
+                    ? QStringLiteral("Saved and paste requested at your cursor.")
+                    : QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled."));
         } else {
-            setStatusMessage((saving ? QStringLiteral("Saved and copied. ") : QStringLiteral("Copied but not saved: saving is disabled. "))
+            setStatusMessage((saving ? QStringLiteral("Saved and copied. ")
+                                     : QStringLiteral("Copied but not saved: saving is disabled. "))
                 + pasteFallbackHint);
         }
     } else {
@@ -636,8 +638,8 @@ std::optional<QString> AppStore::saveVocabulary(const VocabularyEntry& entry)
             return QStringLiteral("This preferred name already exists. Edit its entry to add more variants.");
     }
     QList<VocabularyEntry> vocabulary = m_vocabulary;
-    const auto existing
-        = std::find_if(vocabulary.begin(), vocabulary.end(), [&](const VocabularyEntry& each) { return each.id == entry.id; });
+    const auto existing = std::find_if(
+        vocabulary.begin(), vocabulary.end(), [&](const VocabularyEntry& each) { return each.id == entry.id; });
     if (existing != vocabulary.end())
         *existing = entry;
     else
@@ -752,4 +754,9 @@ void AppStore::finishSetup()
 {
     FirstLaunchSetup::complete(m_firstLaunchSettings);
     setSetupPresented(false);
+}
+
+QString AppStore::recordDateText(const QDateTime& createdAt)
+{
+    return exportDateText(createdAt);
 }

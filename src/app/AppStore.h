@@ -46,7 +46,8 @@ class AppStore final : public QObject {
     Q_PROPERTY(QList<Snippet> snippets READ snippets WRITE setSnippets NOTIFY snippetsChanged)
     Q_PROPERTY(QString scratchpad READ scratchpad WRITE setScratchpad NOTIFY scratchpadChanged)
     Q_PROPERTY(AppSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
-    Q_PROPERTY(std::optional<QString> statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(
+        std::optional<QString> statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
     Q_PROPERTY(bool isSetupPresented READ isSetupPresented WRITE setSetupPresented NOTIFY isSetupPresentedChanged)
@@ -171,6 +172,8 @@ public:
     // in the user's locale and time zone, a line feed and its text, the
     // records joined by an empty line, "---" and an empty line.
     static QString historyExportText(const QList<TranscriptRecord>& history);
+    // A record's date and time as the export writes it (and the pages show it).
+    static QString recordDateText(const QDateTime& createdAt);
 
 signals:
     void historyChanged();
@@ -222,8 +225,7 @@ private:
     void setBusy(bool busy);
     void setHoldState(HoldToTalkState state);
     void setTranscriptDisplay(TranscriptDisplay display);
-    template <typename T>
-    void assign(T& field, T value, void (AppStore::*signal)());
+    template <typename T> void assign(T& field, T value, void (AppStore::*signal)());
 
     Platform m_platform;
     QSettings& m_firstLaunchSettings;

@@ -48,8 +48,8 @@ qint64 framePosition(double frame, qint64 length)
 } // namespace
 
 AudioRecording::RecordingError::RecordingError(Case kind)
-    : TovalyError(QStringLiteral(
-        "The complete audio chunk could not be read. The original recording was kept for recovery."))
+    : TovalyError(
+        QStringLiteral("The complete audio chunk could not be read. The original recording was kept for recovery."))
     , m_kind(kind)
 {
 }

@@ -105,8 +105,8 @@ public:
     // left in place, possibly partly written. When `cancellation` is
     // cancelled, the copy stops at its next step, the partial file is removed
     // and CancellationError is thrown.
-    static QString writeChunk(AudioFiles& files, const QString& from, const AudioChunk& chunk,
-        const QString& directory, CancellationToken cancellation = {});
+    static QString writeChunk(AudioFiles& files, const QString& from, const AudioChunk& chunk, const QString& directory,
+        CancellationToken cancellation = {});
     // The chunk file's path for a chunk index.
     static QString chunkPath(const QString& directory, qint64 index);
 

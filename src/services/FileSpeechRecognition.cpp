@@ -34,9 +34,8 @@ FileSpeechRecognition::~FileSpeechRecognition()
         m_deadline->cancel();
 }
 
-QCoro::Task<FileSpeechRecognition::Result> FileSpeechRecognition::recognize(const QString& path,
-    std::shared_ptr<SpeechRecognizer> recognizer, const QStringList& contextualStrings,
-    CancellationToken cancellation)
+QCoro::Task<FileSpeechRecognition::Result> FileSpeechRecognition::recognize(QString path,
+    std::shared_ptr<SpeechRecognizer> recognizer, QStringList contextualStrings, CancellationToken cancellation)
 {
     if (cancellation.isCancelled())
         co_return Result { {}, cancelledText };
@@ -139,8 +138,7 @@ QList<TranscribedWord> FileSpeechRecognition::words(const SpeechRecognitionResul
     for (qsizetype i = 0; i < transcription.segments.size(); ++i) {
         const SpeechTranscriptionSegment& segment = transcription.segments[i];
         const qsizetype start = segment.location;
-        const qsizetype end
-            = i + 1 < transcription.segments.size() ? transcription.segments[i + 1].location : length;
+        const qsizetype end = i + 1 < transcription.segments.size() ? transcription.segments[i + 1].location : length;
         const QString wordText = 0 <= start && start <= end && end <= length
             ? UnicodeText::trimmed(text.mid(start, end - start))
             : segment.substring;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CancellationToken.h"
-#include "core/TranscriptAssembly.h"
 #include "core/TranscribedWord.h"
+#include "core/TranscriptAssembly.h"
 
 #include <QList>
 #include <QObject>
@@ -46,8 +46,8 @@ public:
     // "Transcription cancelled.", when `cancellation` is already cancelled;
     // a later cancellation finishes the recognition like cancel(). One
     // recognition at a time per object.
-    QCoro::Task<Result> recognize(const QString& path, std::shared_ptr<SpeechRecognizer> recognizer,
-        const QStringList& contextualStrings, CancellationToken cancellation = {});
+    QCoro::Task<Result> recognize(QString path, std::shared_ptr<SpeechRecognizer> recognizer,
+        QStringList contextualStrings, CancellationToken cancellation = {});
 
     // Finishes the running recognition with "Transcription cancelled."; with
     // none running it only renews the token.

@@ -18,8 +18,8 @@ QCoro::Task<void> stopAnalyzer(std::shared_ptr<SpeechAnalyzer> analyzer)
 }
 
 // Gathers the final results into one text, an entry per result.
-QCoro::Task<QString> collectResults(SpeechAnalyzer& analyzer, CancellationToken cancellation,
-    const LongFormFileRecognition::UpdateHandler& onUpdate)
+QCoro::Task<QString> collectResults(
+    SpeechAnalyzer& analyzer, CancellationToken cancellation, const LongFormFileRecognition::UpdateHandler& onUpdate)
 {
     TranscriptAssembly assembly;
     for (;;) {
@@ -64,9 +64,9 @@ qint64 LongFormFileRecognition::watchdogLimit(double duration)
     return static_cast<qint64>(tripled);
 }
 
-QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalled(
-    WholeFileTranscription& transcription, Clock& clock, const QString& path, const QString& localeIdentifier,
-    double duration, UpdateHandler onUpdate, CancellationToken cancellation)
+QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalled(WholeFileTranscription& transcription,
+    Clock& clock, QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
+    CancellationToken cancellation)
 {
     if (!transcription.isAvailable())
         co_return std::nullopt;

@@ -27,8 +27,8 @@ public:
     // `cancellation` is cancelled or the watchdog (see watchdogLimit) fires,
     // and SpeechRecognitionError when the file cannot be opened or the
     // analysis fails. Main thread.
-    static QCoro::Task<std::optional<QString>> recognizeIfInstalled(WholeFileTranscription& transcription,
-        Clock& clock, const QString& path, const QString& localeIdentifier, double duration, UpdateHandler onUpdate,
+    static QCoro::Task<std::optional<QString>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
+        QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
         CancellationToken cancellation = {});
 
     // How long the pass may run for a recording of `duration` seconds: the

@@ -147,8 +147,7 @@ SpeechTranscriber::~SpeechTranscriber()
         m_capture->close();
 }
 
-template <typename T>
-void SpeechTranscriber::assign(T& field, const T& value, void (SpeechTranscriber::*signal)())
+template <typename T> void SpeechTranscriber::assign(T& field, const T& value, void (SpeechTranscriber::*signal)())
 {
     field = value;
     emit(this->*signal)();
@@ -203,7 +202,7 @@ void SpeechTranscriber::setUsesOnDeviceRecognition(bool value)
 // --- Start ------------------------------------------------------------------
 
 QCoro::Task<void> SpeechTranscriber::start(
-    const QString& localeIdentifier, const QStringList& contextualStrings, CancellationToken cancellation)
+    QString localeIdentifier, QStringList contextualStrings, CancellationToken cancellation)
 {
     if (m_isStarting || m_capture || m_finishTask || m_isRecording)
         throw TranscriptionError(Case::alreadyRecording);
@@ -236,8 +235,8 @@ QCoro::Task<void> SpeechTranscriber::start(
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> SpeechTranscriber::runStart(const QString& localeIdentifier, const QStringList& contextualStrings,
-    QUuid session, CancellationToken cancellation)
+QCoro::Task<void> SpeechTranscriber::runStart(
+    QString localeIdentifier, QStringList contextualStrings, QUuid session, CancellationToken cancellation)
 {
     QPointer<SpeechTranscriber> self(this);
     // The permission waits are where a cancel, a stop or the caller's
@@ -571,14 +570,15 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
     if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
         bool failed = false;
+        // A named handler: GCC 12 destroys a closure made inside a co_await
+        // expression twice, which would drop the QPointer's reference twice.
+        const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
+            if (self && self->m_sessionID == session)
+                self->setTranscript(text);
+        };
         try {
             finalText = co_await LongFormFileRecognition::recognizeIfInstalled(*wholeFile, *m_platform.clock,
-                recording->url(), recognizer->localeIdentifier(), duration,
-                [self, session](const QString& text) {
-                    if (self && self->m_sessionID == session)
-                        self->setTranscript(text);
-                },
-                cancellation);
+                recording->url(), recognizer->localeIdentifier(), duration, onUpdate, cancellation);
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead
         }
@@ -642,12 +642,11 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
                                        "skipped. Your original audio is saved at %1. %2")
                             .arg(recording->url(), problems.join(QLatin1Char(' '))));
     } else if (!QDir(recording->directory()).removeRecursively()) {
-        setErrorMessage(
-            QStringLiteral("Transcription is complete, but the temporary audio could not be removed: %1")
-                .arg(recording->url()));
+        setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: %1")
+                            .arg(recording->url()));
     }
-    setProcessingMessage(complete ? QStringLiteral("Transcription complete")
-                                  : QStringLiteral("Recording kept for recovery"));
+    setProcessingMessage(
+        complete ? QStringLiteral("Transcription complete") : QStringLiteral("Recording kept for recovery"));
     m_capture.reset();
     m_recognizer.reset();
     co_return m_transcript;

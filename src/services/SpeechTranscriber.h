@@ -80,8 +80,8 @@ public:
 
     // `platform` must outlive the transcriber; `recoveryRoot` is the folder
     // in which each dictation's audio gets a folder of its own.
-    explicit SpeechTranscriber(const Platform& platform,
-        QString recoveryRoot = AudioRecording::defaultRecoveryRoot(), QObject* parent = nullptr);
+    explicit SpeechTranscriber(const Platform& platform, QString recoveryRoot = AudioRecording::defaultRecoveryRoot(),
+        QObject* parent = nullptr);
     // Stops the microphone and closes the recording; deletes nothing, so a
     // recording in progress stays on disk for recovery.
     ~SpeechTranscriber() override;
@@ -108,8 +108,8 @@ public:
     // microphone's error, or CancellationError when `cancellation` is
     // cancelled on entry. A cancellation during a permission wait, or a
     // cancel() meanwhile, gives TranscriptionError::Case::cancelled.
-    QCoro::Task<void> start(const QString& localeIdentifier, const QStringList& contextualStrings,
-        CancellationToken cancellation = {});
+    QCoro::Task<void> start(
+        QString localeIdentifier, QStringList contextualStrings, CancellationToken cancellation = {});
 
     // Ends the current dictation and answers its final transcript: the
     // capture stops and the whole recording is transcribed again. A second
@@ -157,11 +157,10 @@ private:
     void setRecoveryAudioURL(const std::optional<QString>& value);
     void setErrorMessage(const std::optional<QString>& value);
     void setUsesOnDeviceRecognition(bool value);
-    template <typename T>
-    void assign(T& field, const T& value, void (SpeechTranscriber::*signal)());
+    template <typename T> void assign(T& field, const T& value, void (SpeechTranscriber::*signal)());
 
-    QCoro::Task<void> runStart(const QString& localeIdentifier, const QStringList& contextualStrings, QUuid session,
-        CancellationToken cancellation);
+    QCoro::Task<void> runStart(
+        QString localeIdentifier, QStringList contextualStrings, QUuid session, CancellationToken cancellation);
     void installTap(QUuid session);
     void receiveCapture(QUuid session, const AudioRecording::Status& status, double level);
     void captureStreamFailed(const QString& description);

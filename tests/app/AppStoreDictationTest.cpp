@@ -21,10 +21,7 @@ protected:
     void SetUp() override { makeStore(); }
 
     bool indicatorVisible() const { return desktop.floatingPanels.panel && desktop.floatingPanels.panel->visible; }
-    QStringList sessionFolders() const
-    {
-        return QDir(recoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList sessionFolders() const { return QDir(recoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 };
 
 // How a dictation ends.
@@ -43,6 +40,8 @@ struct FinishCase {
     QString saved; // empty: no record
     std::optional<QString> clipboard;
     int pastes;
+
+    friend void PrintTo(const FinishCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppStoreFinishTest : public AppStoreDictationTest, public ::testing::WithParamInterface<FinishCase> { };
@@ -101,10 +100,9 @@ TEST_P(AppStoreFinishTest, EndsWithItsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
-    ::testing::Values(
-        FinishCase { "HotkeyPastesIntoTheFieldThatHadTheFocus", true, QStringLiteral("hello world"), {}, {}, {},
-            QStringLiteral("Saved and paste requested at your cursor."), false, QStringLiteral("Hello world."),
-            QStringLiteral("Hello world."), 1 },
+    ::testing::Values(FinishCase { "HotkeyPastesIntoTheFieldThatHadTheFocus", true, QStringLiteral("hello world"), {},
+                          {}, {}, QStringLiteral("Saved and paste requested at your cursor."), false,
+                          QStringLiteral("Hello world."), QStringLiteral("Hello world."), 1 },
         FinishCase { "HotkeyWithoutAFocusedFieldOnlyCopies", true, QStringLiteral("hello world"), {},
             [](StoreFixture& f) { f.desktop.accessibility.focus.reset(); }, {}, copyOnlyText, false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
@@ -146,7 +144,8 @@ TEST_F(AppStoreDictationTest, AHotkeyDictationReportsEachStage)
     QList<std::optional<QString>> statuses;
     QList<bool> busy;
     QObject listening;
-    QObject::connect(&store(), &AppStore::statusMessageChanged, &listening, [&] { statuses << store().statusMessage(); });
+    QObject::connect(
+        &store(), &AppStore::statusMessageChanged, &listening, [&] { statuses << store().statusMessage(); });
     QObject::connect(&store(), &AppStore::isBusyChanged, &listening, [&] { busy << store().isBusy(); });
 
     pieceText = QStringLiteral("first words");
@@ -175,6 +174,26 @@ TEST_F(AppStoreDictationTest, AHotkeyDictationReportsEachStage)
     EXPECT_EQ(store().displayedTranscript(), QStringLiteral("First words."));
 }
 
+TEST_F(AppStoreDictationTest, TheTranscriberChangesReachTheWindowsAndTheIndicator)
+{
+    ASSERT_TRUE(pressHotkey());
+    int changes = 0;
+    QObject listening;
+    QObject::connect(&store(), &AppStore::changed, &listening, [&] { ++changes; });
+
+    capture(8);
+    EXPECT_GT(changes, 0);
+    EXPECT_GT(store().audioLevel(), 0.0);
+    ASSERT_TRUE(desktop.floatingPanels.panel && desktop.floatingPanels.panel->lastFace);
+    EXPECT_EQ(desktop.floatingPanels.panel->lastFace->timerText, QStringLiteral("00:01"));
+    EXPECT_TRUE(desktop.floatingPanels.panel->lastFace->showsLevelBars);
+
+    const int before = changes;
+    showLiveText(QStringLiteral("live words"));
+    EXPECT_GT(changes, before);
+    EXPECT_EQ(store().displayedTranscript(), QStringLiteral("live words"));
+}
+
 TEST_F(AppStoreDictationTest, AButtonDictationNamesTheOnlineServiceWhenItIsUsed)
 {
     recognition.setSupportsOnDeviceRecognition(false);
@@ -186,8 +205,8 @@ TEST_F(AppStoreDictationTest, AButtonDictationNamesTheOnlineServiceWhenItIsUsed)
 
 TEST_F(AppStoreDictationTest, TheRecognitionHintsAreTheDictionaryThenTheSnippetTriggers)
 {
-    ASSERT_EQ(store().saveVocabulary(VocabularyEntry(QUuid::createUuid(), QStringLiteral("me ra"), QStringLiteral("Mira"),
-                  { QStringLiteral("meera") })),
+    ASSERT_EQ(store().saveVocabulary(VocabularyEntry(
+                  QUuid::createUuid(), QStringLiteral("me ra"), QStringLiteral("Mira"), { QStringLiteral("meera") })),
         std::nullopt);
     store().setSnippets({ Snippet(QStringLiteral("my address"), QStringLiteral("1 Long Street")) });
     AppSettings settings = store().settings();
@@ -199,8 +218,8 @@ TEST_F(AppStoreDictationTest, TheRecognitionHintsAreTheDictionaryThenTheSnippetT
     EXPECT_EQ(recognition.requestedLocales(), QStringList { QStringLiteral("en-GB") });
     ASSERT_TRUE(liveTask());
     EXPECT_EQ(liveTask()->request()->contextualStrings,
-        (QStringList { QStringLiteral("Mira"), QStringLiteral("me ra"), QStringLiteral("meera"),
-            QStringLiteral("my address") }));
+        (QStringList {
+            QStringLiteral("Mira"), QStringLiteral("me ra"), QStringLiteral("meera"), QStringLiteral("my address") }));
 }
 
 TEST_F(AppStoreDictationTest, TheFinalTextIsCleanedWithTheLibrary)
@@ -221,10 +240,16 @@ struct IgnoredCase {
     Operation operation;
 };
 
+std::string caseName(const IgnoredCase& c);
+void PrintTo(const IgnoredCase& c, std::ostream* out)
+{
+    *out << caseName(c);
+}
+
 std::string caseName(const IgnoredCase& c)
 {
-    static const char* states[] = { "StartingFromHotkey", "StartingFromButton", "RecordingFromHotkey",
-        "RecordingFromButton", "Finishing" };
+    static const char* states[]
+        = { "StartingFromHotkey", "StartingFromButton", "RecordingFromHotkey", "RecordingFromButton", "Finishing" };
     static const char* operations[] = { "KeyDown", "KeyUp", "Toggle", "Cancel", "Preview", "ShowSetupGuide" };
     return std::string(states[int(c.state)]) + "Ignores" + operations[int(c.operation)];
 }
@@ -553,6 +578,8 @@ TEST_F(AppStoreDictationTest, ShutdownDuringTheFinalPassRecordsNothingAfterItsSa
     pieceText = QStringLiteral("half done");
     ASSERT_TRUE(pressHotkey());
     capture();
+    // The transcript the broken-off pass answers with.
+    showLiveText(QStringLiteral("half done"));
     desktop.hotkey.release();
     runUntil([&] {
         return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),

@@ -1,5 +1,4 @@
 #include "StoreFixture.h"
-
 #include "core/FirstLaunchSetup.h"
 
 #include <QFile>
@@ -17,9 +16,11 @@ AppSnapshot sampleLibrary()
     settings.languageIdentifier = QStringLiteral("en-GB");
     settings.autoPaste = true;
     return AppSnapshot(
-        { TranscriptRecord(QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC), QStringLiteral("Three small words."), 2.5),
+        { TranscriptRecord(
+              QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC), QStringLiteral("Three small words."), 2.5),
             TranscriptRecord(QDateTime(QDate(2025, 3, 13), QTime(8, 0), Qt::UTC), QStringLiteral("Two words"), 1.25) },
-        { VocabularyEntry(QUuid::createUuid(), QStringLiteral("me ra"), QStringLiteral("Mira"), { QStringLiteral("meera") }) },
+        { VocabularyEntry(
+            QUuid::createUuid(), QStringLiteral("me ra"), QStringLiteral("Mira"), { QStringLiteral("meera") }) },
         { Snippet(QStringLiteral("my address"), QStringLiteral("1 Long Street")) }, QStringLiteral("notes"), settings);
 }
 
@@ -227,6 +228,8 @@ TEST_F(AppStoreStartupTest, StartedWithThisApplicationInFrontAButtonDictationOnl
 struct LibraryTouch {
     const char* name;
     std::function<void(AppStore&)> touch;
+
+    friend void PrintTo(const LibraryTouch& t, std::ostream* out) { *out << t.name; }
 };
 
 class AppStoreAutosaveTest : public StoreFixture, public ::testing::WithParamInterface<LibraryTouch> { };
@@ -243,8 +246,9 @@ TEST_P(AppStoreAutosaveTest, AnAssignmentIsWritten250msLaterEvenWhenNothingChang
     desktop.clock.advance(1ms);
     ASSERT_TRUE(libraryExists());
     const AppSnapshot written = LocalRepository(QUrl::fromLocalFile(libraryPath())).load();
-    EXPECT_EQ(written, AppSnapshot(store().history(), store().vocabulary(), store().snippets(), store().scratchpad(),
-                           store().settings()));
+    EXPECT_EQ(written,
+        AppSnapshot(
+            store().history(), store().vocabulary(), store().snippets(), store().scratchpad(), store().settings()));
 
     // Once: nothing more is written afterwards.
     removeLibrary();
@@ -295,15 +299,19 @@ TEST_F(AppStoreStartupTest, EveryAssignmentIsAnnouncedEvenWithAnEqualValue)
     QStringList announced;
     int changes = 0;
     QObject listening;
-    QObject::connect(&store(), &AppStore::scratchpadChanged, &listening, [&] { announced << QStringLiteral("scratchpad"); });
-    QObject::connect(&store(), &AppStore::statusMessageChanged, &listening, [&] { announced << QStringLiteral("status"); });
-    QObject::connect(&store(), &AppStore::isSetupPresentedChanged, &listening, [&] { announced << QStringLiteral("setup"); });
+    QObject::connect(
+        &store(), &AppStore::scratchpadChanged, &listening, [&] { announced << QStringLiteral("scratchpad"); });
+    QObject::connect(
+        &store(), &AppStore::statusMessageChanged, &listening, [&] { announced << QStringLiteral("status"); });
+    QObject::connect(
+        &store(), &AppStore::isSetupPresentedChanged, &listening, [&] { announced << QStringLiteral("setup"); });
     QObject::connect(&store(), &AppStore::changed, &listening, [&] { ++changes; });
 
     store().setScratchpad(store().scratchpad());
     store().setStatusMessage(std::nullopt);
     store().setSetupPresented(store().isSetupPresented());
 
-    EXPECT_EQ(announced, (QStringList { QStringLiteral("scratchpad"), QStringLiteral("status"), QStringLiteral("setup") }));
+    EXPECT_EQ(
+        announced, (QStringList { QStringLiteral("scratchpad"), QStringLiteral("status"), QStringLiteral("setup") }));
     EXPECT_EQ(changes, 3);
 }

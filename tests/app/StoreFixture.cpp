@@ -17,11 +17,12 @@ StoreFixture::StoreFixture()
     platform.microphoneAuthorization = &microphone;
     platform.speechAuthorization = &speech;
     platform.speechRecognition = &recognition;
-    // The final pass transcribes the recording in pieces.
-    platform.wholeFileTranscription = nullptr;
+    platform.wholeFileTranscription = &wholeFile;
     platform.savePanel = &savePanel;
 
     microphone.setAutomaticAnswer(true);
+    // The final pass transcribes the recording in pieces.
+    wholeFile.setAvailable(false);
     speech.setAutomaticAnswer(AuthorizationStatus::authorized);
     engine.setSamples(QList<float>(16000 * 10, 0.25f));
     recognition.setResponder([this](ScriptedSpeechTask& task) {
@@ -42,7 +43,8 @@ StoreFixture::StoreFixture()
     desktop.accessibility.focus = otherField;
     desktop.floatingPanels.screenList = { { QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040) } };
 
-    firstLaunch = std::make_unique<QSettings>(m_temp.filePath(QStringLiteral("first-launch.ini")), QSettings::IniFormat);
+    firstLaunch
+        = std::make_unique<QSettings>(m_temp.filePath(QStringLiteral("first-launch.ini")), QSettings::IniFormat);
 }
 
 StoreFixture::~StoreFixture()

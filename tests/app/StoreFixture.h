@@ -6,6 +6,7 @@
 #include "HeldSpeechAuthorization.h"
 #include "ScriptedSavePanel.h"
 #include "ScriptedSpeechRecognition.h"
+#include "ScriptedWholeFileTranscription.h"
 #include "TestAudioFiles.h"
 #include "app/AppStore.h"
 
@@ -71,6 +72,7 @@ public:
     HeldMicrophoneAuthorization microphone;
     HeldSpeechAuthorization speech;
     ScriptedSpeechRecognition recognition;
+    ScriptedWholeFileTranscription wholeFile;
     ScriptedSavePanel savePanel;
     std::unique_ptr<QSettings> firstLaunch;
     Platform platform;

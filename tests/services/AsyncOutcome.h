@@ -13,8 +13,7 @@
 
 // What a coroutine under test ended with, for tests that start it and look
 // at it while it is suspended.
-template <typename T>
-struct AsyncOutcome {
+template <typename T> struct AsyncOutcome {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
@@ -33,8 +32,7 @@ struct AsyncOutcome {
         }
     }
     // The failure when it is an E.
-    template <typename E>
-    std::optional<E> errorAs() const
+    template <typename E> std::optional<E> errorAs() const
     {
         if (!error)
             return std::nullopt;
@@ -50,8 +48,7 @@ struct AsyncOutcome {
 
 struct Done { };
 
-template <typename T>
-QCoro::Task<void> observe(QCoro::Task<T> task, std::shared_ptr<AsyncOutcome<T>> outcome)
+template <typename T> QCoro::Task<void> observe(QCoro::Task<T> task, std::shared_ptr<AsyncOutcome<T>> outcome)
 {
     try {
         outcome->value = co_await std::move(task);
@@ -73,8 +70,7 @@ inline QCoro::Task<void> observe(QCoro::Task<void> task, std::shared_ptr<AsyncOu
 }
 
 // Starts `task` and answers its outcome, filled in once it ends.
-template <typename T>
-auto launch(QCoro::Task<T> task)
+template <typename T> auto launch(QCoro::Task<T> task)
 {
     using Value = std::conditional_t<std::is_void_v<T>, Done, T>;
     auto outcome = std::make_shared<AsyncOutcome<Value>>();

@@ -1,8 +1,9 @@
+#include "services/AudioRecording.h"
+
 #include "TestAudioFiles.h"
 #include "core/CancellationError.h"
 #include "platform/audio/AudioFileError.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
-#include "services/AudioRecording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,7 +158,8 @@ TEST_F(AudioRecordingTest, AChunkCopiesItsFrameRangeIntoAnOwnerOnlyFileNamedByIt
     const QString source = m_dir.filePath("source.caf");
     TestAudioFiles::writeFile(source, format, numberedFrames(0, 2'800'000, 2));
 
-    const QString chunk = AudioRecording::writeChunk(m_files, source, AudioChunk { 1, 29.0, 61.0, 30, 60 }, m_dir.path());
+    const QString chunk
+        = AudioRecording::writeChunk(m_files, source, AudioChunk { 1, 29.0, 61.0, 30, 60 }, m_dir.path());
 
     EXPECT_EQ(chunk, m_dir.filePath("chunk-1.caf"));
     EXPECT_EQ(modeOf(chunk), 0600);
@@ -218,8 +220,8 @@ TEST_F(AudioRecordingTest, ACancelledCutStopsAndRemovesItsPartialFile)
     CancellationSource cancellation;
     cancellation.cancel();
 
-    EXPECT_THROW(AudioRecording::writeChunk(m_files, source, AudioChunk { 0, 0, 5, 0, 5 }, m_dir.path(),
-                     cancellation.token()),
+    EXPECT_THROW(
+        AudioRecording::writeChunk(m_files, source, AudioChunk { 0, 0, 5, 0, 5 }, m_dir.path(), cancellation.token()),
         CancellationError);
     EXPECT_FALSE(QFile::exists(AudioRecording::chunkPath(m_dir.path(), 0)));
 }

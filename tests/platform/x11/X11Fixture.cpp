@@ -1,6 +1,10 @@
 #include "X11Fixture.h"
 
+#include "platform/desktop/linux/X11Workspace.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -46,4 +50,20 @@ bool X11Fixture::showAndWait(QWidget& window)
 unsigned long X11Fixture::windowId(const QWidget& widget)
 {
     return widget.window()->winId();
+}
+
+RunningApplication X11Fixture::application(qint64 processIdentifier, unsigned long window)
+{
+    return { processIdentifier, X11Workspace::processStartTime(processIdentifier).value_or(-1), window };
+}
+
+RunningApplication X11Fixture::ownApplication(const QWidget& window)
+{
+    return application(QCoreApplication::applicationPid(), windowId(window));
+}
+
+bool X11Fixture::focus(Workspace& workspace, QLineEdit& field)
+{
+    field.setFocus(); // the field to focus once its window is active
+    return workspace.activate(ownApplication(field)) && waitUntil([&] { return field.hasFocus(); });
 }

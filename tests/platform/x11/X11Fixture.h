@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/desktop/RunningApplication.h"
+
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
+class QLineEdit;
 class QWidget;
+class Workspace;
 
 // The base of the tests that need a real X11 desktop (scripts/with-desktop:
 // Xvfb, openbox, a D-Bus session). Skipped when TOVALY_TEST_X11 is unset.
@@ -20,4 +24,10 @@ protected:
     static bool showAndWait(QWidget& window);
     // The X window id of the top level of the widget.
     static unsigned long windowId(const QWidget& widget);
+    // A process of this machine with one of its windows, as the workspace describes it.
+    static RunningApplication application(qint64 processIdentifier, unsigned long window);
+    // This test with one of its windows.
+    static RunningApplication ownApplication(const QWidget& window);
+    // Brings the window of one of our fields to the front and waits until the field has the focus.
+    static bool focus(Workspace& workspace, QLineEdit& field);
 };

@@ -77,10 +77,8 @@ TEST_F(X11IndicatorTest, TheIndicatorNeverTakesTheFocusAndLetsClicksThrough)
     QLineEdit field;
     ASSERT_TRUE(showAndWait(field));
     X11Workspace workspace;
-    const qint64 pid = QCoreApplication::applicationPid();
-    field.setFocus();
-    ASSERT_TRUE(workspace.activate({ pid, X11Workspace::processStartTime(pid).value_or(-1), windowId(field) }));
-    ASSERT_TRUE(waitUntil([&] { return field.hasFocus() && inputFocus() == windowId(field); }));
+    ASSERT_TRUE(focus(workspace, field));
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == windowId(field); }));
 
     RecordingOverlay overlay(platform);
     overlay.show(RecordingOverlay::Mode::recording);

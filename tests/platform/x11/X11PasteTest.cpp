@@ -36,17 +36,6 @@ protected:
             run("xdotool", { "keyup", "alt", "shift" });
     }
 
-    RunningApplication self(const QWidget& window) const
-    {
-        const qint64 pid = QCoreApplication::applicationPid();
-        return { pid, X11Workspace::processStartTime(pid).value_or(-1), windowId(window) };
-    }
-    // Brings one of our windows to the front and waits until its field has the focus.
-    bool focus(QLineEdit& field)
-    {
-        field.setFocus(); // the field to focus once its window is active
-        return platform.workspace->activate(self(field)) && waitUntil([&] { return field.hasFocus(); });
-    }
     bool paste(const QString& text, std::optional<SystemIntegration::PasteDestination> destination)
     {
         return QCoro::waitFor(SystemIntegration::paste(platform, text, std::move(destination)));
@@ -65,17 +54,18 @@ TEST_F(X11PasteTest, APasteLandsInTheFieldThatHadTheFocusWhenTheDictationBegan)
     decoy.setWindowTitle("decoy");
     ASSERT_TRUE(showAndWait(target));
     ASSERT_TRUE(showAndWait(decoy));
-    ASSERT_TRUE(focus(target));
+    ASSERT_TRUE(focus(*platform.workspace, target));
 
     // This application is in front: only a hot-key dictation may paste into it.
     EXPECT_EQ(SystemIntegration::captureDestination(platform, std::nullopt), std::nullopt);
     const auto destination = SystemIntegration::captureDestination(platform, std::nullopt, true);
     ASSERT_TRUE(destination.has_value());
-    EXPECT_EQ(destination->app, self(target));
-    EXPECT_EQ(destination->focusedElement, (AccessibilityElement { self(target).processIdentifier, windowId(target) }));
+    EXPECT_EQ(destination->app, ownApplication(target));
+    EXPECT_EQ(destination->focusedElement,
+        (AccessibilityElement { ownApplication(target).processIdentifier, windowId(target) }));
 
     // Meanwhile the user moved to another field, and still holds Alt of the shortcut.
-    ASSERT_TRUE(focus(decoy));
+    ASSERT_TRUE(focus(*platform.workspace, decoy));
     ASSERT_TRUE(run("xdotool", { "keydown", "alt" }));
 
     EXPECT_TRUE(paste("Hello from Tovaly", destination));
@@ -88,8 +78,8 @@ TEST_F(X11PasteTest, WithoutTheCapturedFieldOrItsWindowTheTextIsOnlyCopied)
 {
     QLineEdit field;
     ASSERT_TRUE(showAndWait(field));
-    ASSERT_TRUE(focus(field));
-    SystemIntegration::PasteDestination noField { self(field), std::nullopt };
+    ASSERT_TRUE(focus(*platform.workspace, field));
+    SystemIntegration::PasteDestination noField { ownApplication(field), std::nullopt };
     EXPECT_FALSE(paste("copied only", noField));
 
     auto destination = SystemIntegration::captureDestination(platform, std::nullopt, true);
@@ -145,9 +135,7 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
         return std::nullopt;
     };
     ASSERT_TRUE(waitUntil([&] { return lineStartingWith(windowLine).has_value(); }));
-    const qint64 pid = target.processId();
-    const RunningApplication other { pid, X11Workspace::processStartTime(pid).value_or(-1),
-        lineStartingWith(windowLine)->toULong() };
+    const RunningApplication other = application(target.processId(), lineStartingWith(windowLine)->toULong());
 
     ASSERT_TRUE(platform.workspace->activate(other));
     ASSERT_TRUE(waitUntil([&] { return platform.workspace->frontmostApplication() == other; }));
@@ -160,7 +148,7 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
     // The user comes back to Tovaly before the dictation ends.
     QLineEdit own;
     ASSERT_TRUE(showAndWait(own));
-    ASSERT_TRUE(focus(own));
+    ASSERT_TRUE(focus(*platform.workspace, own));
 
     EXPECT_TRUE(paste("Pasted across processes", destination));
     EXPECT_TRUE(waitUntil([&] { return lineStartingWith(textLine) == "Pasted across processes"; })) << output.data();

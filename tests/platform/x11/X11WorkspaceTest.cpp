@@ -13,14 +13,7 @@
 
 namespace {
 
-class X11WorkspaceTest : public X11Fixture {
-protected:
-    RunningApplication self(const QWidget& window) const
-    {
-        const qint64 pid = QCoreApplication::applicationPid();
-        return { pid, X11Workspace::processStartTime(pid).value_or(-1), windowId(window) };
-    }
-};
+using X11WorkspaceTest = X11Fixture;
 
 TEST_F(X11WorkspaceTest, TheFrontApplicationFollowsTheActiveWindowAndEachActivationIsAnnounced)
 {
@@ -36,10 +29,10 @@ TEST_F(X11WorkspaceTest, TheFrontApplicationFollowsTheActiveWindowAndEachActivat
     ASSERT_TRUE(showAndWait(second));
 
     for (const QLineEdit* window : { &first, &second, &first }) {
-        ASSERT_TRUE(workspace.activate(self(*window)));
-        ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == self(*window); }))
+        ASSERT_TRUE(workspace.activate(ownApplication(*window)));
+        ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == ownApplication(*window); }))
             << window->windowTitle().toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !activated.isEmpty() && activated.last() == self(*window); }));
+        EXPECT_TRUE(waitUntil([&] { return !activated.isEmpty() && activated.last() == ownApplication(*window); }));
     }
     EXPECT_EQ(workspace.ownProcessIdentifier(), QCoreApplication::applicationPid());
 }
@@ -49,7 +42,7 @@ TEST_F(X11WorkspaceTest, AnApplicationIsActivatedOnlyWhileItsProcessAndWindowAre
     X11Workspace workspace;
     QLineEdit window;
     ASSERT_TRUE(showAndWait(window));
-    const RunningApplication app = self(window);
+    const RunningApplication app = ownApplication(window);
     EXPECT_FALSE(workspace.isTerminated(app));
 
     RunningApplication reusedPid = app;
@@ -112,10 +105,9 @@ TEST_F(X11WorkspaceTest, TheFocusedElementIsTheFocusWindowOfThatApplicationOnly)
     ASSERT_TRUE(accessibility.isTrusted());
     QLineEdit field;
     ASSERT_TRUE(showAndWait(field));
-    ASSERT_TRUE(workspace.activate(self(field)));
-    ASSERT_TRUE(waitUntil([&] { return field.hasFocus(); }));
+    ASSERT_TRUE(focus(workspace, field));
 
-    EXPECT_EQ(accessibility.focusedElement(self(field)),
+    EXPECT_EQ(accessibility.focusedElement(ownApplication(field)),
         (AccessibilityElement { QCoreApplication::applicationPid(), windowId(field) }));
     const RunningApplication stranger { 1, 0, 0x12345 };
     EXPECT_EQ(accessibility.focusedElement(stranger), std::nullopt);
