@@ -6,7 +6,7 @@
 
 void saveScreenshot(QWidget& widget, const QString& name)
 {
-    const QString folder = qEnvironmentVariable("TOVALY_SCREENSHOTS");
+    const QString folder = qEnvironmentVariable("TOVALY_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
