@@ -5,13 +5,13 @@
 #include "views/AppBrandIcon.h"
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
+#include "views/TovBorderedButtonStyle.h"
 #include "views/TovFont.h"
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
-#include "views/TovPrimaryButtonStyle.h"
 #include "views/TovSymbolView.h"
 
 #include <QHBoxLayout>
@@ -224,14 +224,17 @@ void OnboardingView::buildFrame()
     // Footer.
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, kFooterTop, 0, 0);
+    footer->setSpacing(8);
     m_setUpLater = new TovPlainButton({}, tr("Set up later"), TovFont::system(13), TovPalette::muted(), this);
     m_setUpLater->setObjectName(QStringLiteral("setUpLater"));
     m_back = new QPushButton(tr("Back"), this);
     m_back->setObjectName(QStringLiteral("back"));
+    TovBorderedButtonStyle::apply(m_back);
+    m_back->setFont(TovFont::system(13));
     m_main = new QPushButton(this);
     m_main->setObjectName(QStringLiteral("continue"));
-    TovPrimaryButtonStyle::apply(m_main);
-    m_main->setDefault(false);
+    TovBorderedButtonStyle::apply(m_main, TovBorderedButtonStyle::Look::prominent);
+    m_main->setFont(TovFont::system(13, QFont::Medium));
     footer->addWidget(m_setUpLater);
     footer->addStretch(1);
     footer->addWidget(m_back);

@@ -1,12 +1,12 @@
 #include "views/PermissionActionBar.h"
 
 #include "app/AppStore.h"
+#include "views/TovBorderedButtonStyle.h"
 #include "views/TovFont.h"
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
 #include "views/TovPalette.h"
-#include "views/TovPrimaryButtonStyle.h"
 #include "views/TovRowOrColumnLayout.h"
 #include "views/TovSymbolView.h"
 
@@ -23,9 +23,11 @@ QFont barFont()
     return TovFont::system(12);
 }
 
-QPushButton* makeButton(const QString& title, QWidget* parent)
+QPushButton* makeButton(
+    const QString& title, QWidget* parent, TovBorderedButtonStyle::Look look = TovBorderedButtonStyle::Look::bordered)
 {
     auto* button = new QPushButton(title, parent);
+    TovBorderedButtonStyle::apply(button, look);
     button->setFont(barFont());
     // Each title is shown whole, never cut or wrapped.
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -67,10 +69,8 @@ PermissionActionBar::PermissionActionBar(AppStore& store, const Platform& platfo
     layout->addLayout(status);
 
     // The three actions, in a row when it fits.
-    m_request = makeButton({}, this);
+    m_request = makeButton({}, this, TovBorderedButtonStyle::Look::prominent);
     m_request->setObjectName(QStringLiteral("requestPermission"));
-    TovPrimaryButtonStyle::apply(m_request);
-    m_request->setFont(TovFont::system(12, QFont::DemiBold));
     m_openSettings = makeButton({}, this);
     m_openSettings->setObjectName(QStringLiteral("openPrivacySettings"));
     m_reveal = makeButton(tr("Show this app in Files"), this);

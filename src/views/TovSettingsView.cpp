@@ -1,6 +1,7 @@
 #include "views/TovSettingsView.h"
 
 #include "app/AppStore.h"
+#include "views/TovBorderedButtonStyle.h"
 #include "views/TovCard.h"
 #include "views/TovFont.h"
 #include "views/TovGround.h"
@@ -85,6 +86,8 @@ QPushButton* pushButton(const QString& title, const char* name)
 {
     auto* button = new QPushButton(title);
     button->setObjectName(QString::fromLatin1(name));
+    TovBorderedButtonStyle::apply(button);
+    button->setFont(TovFont::system(13));
     return button;
 }
 
@@ -164,6 +167,8 @@ QWidget* TovSettingsView::makeDictationCard()
     m_language->setObjectName(QStringLiteral("recognitionLanguage"));
     m_language->setAccessibleName(tr("Recognition language"));
     m_language->setFixedWidth(pickerWidth);
+    m_language->setFont(TovFont::system(13));
+    m_language->setMinimumHeight(TovBorderedButtonStyle::minimumHeight + 4);
     for (const auto& [name, identifier] : languages())
         m_language->addItem(name, identifier);
 

@@ -2,6 +2,8 @@
 
 #include "Screenshot.h"
 #include "ViewFixture.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SetupSheet.h"
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
 #include "views/TovGround.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -432,4 +435,54 @@ TEST_F(OnboardingViewTest, LongPagesScrollAboveControlsThatStayInView)
     // The footer stays at the bottom, outside the scrolling area.
     EXPECT_FALSE(area->widget()->isAncestorOf(view.mainButton()));
     EXPECT_LE(view.mainButton()->mapTo(&view, QPoint(0, view.mainButton()->height())).y(), view.height() - 30);
+}
+
+TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentationStartsAfresh)
+{
+    makeStore();
+    countRefreshes();
+    MainWindow window(
+        store(), [this](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, platform, parent); });
+    window.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    SetupSheet* sheet = window.setupSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* walkthrough = qobject_cast<OnboardingView*>(sheet->content());
+    ASSERT_NE(walkthrough, nullptr);
+    EXPECT_TRUE(walkthrough->isVisible());
+    EXPECT_TRUE(walkthrough->isPolling());
+    EXPECT_EQ(sheet->size(), QSize(860, 760));
+
+    walkthrough->setStep(4);
+    walkthrough->practiceField()->setFocus();
+    walkthrough->practiceField()->setPlainText(QStringLiteral("a first try"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(walkthrough->practiceField(), &escape);
+    QApplication::sendEvent(sheet, &escape);
+    sheet->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(store().isSetupPresented());
+    EXPECT_EQ(walkthrough->practice(), "a first try");
+
+    // Finished: the sheet goes, and with it the poll.
+    click(walkthrough->mainButton());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.setupSheet(), nullptr);
+    const int afterClose = refreshes;
+    desktop.clock.advance(3000ms);
+    EXPECT_EQ(refreshes, afterClose);
+
+    // Opened again from the Settings page: a new walkthrough with an empty practice field.
+    store().showSetupGuide(SetupStep::practice);
+    QApplication::processEvents();
+    ASSERT_NE(window.setupSheet(), nullptr);
+    walkthrough = qobject_cast<OnboardingView*>(window.setupSheet()->content());
+    ASSERT_NE(walkthrough, nullptr);
+    ASSERT_NE(walkthrough->practiceField(), nullptr);
+    EXPECT_EQ(walkthrough->practiceField()->toPlainText(), QString());
+    EXPECT_TRUE(walkthrough->isPolling());
+    store().finishSetup();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

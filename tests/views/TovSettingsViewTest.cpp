@@ -2,6 +2,7 @@
 
 #include "Screenshot.h"
 #include "ViewFixture.h"
+#include "views/ContentView.h"
 #include "views/TovLabel.h"
 #include "views/TovSwitch.h"
 
@@ -287,11 +288,16 @@ TEST_F(TovSettingsViewTest, ShowSavedRecordingIsThereOnlyWhileARecordingIsKept)
 TEST_F(TovSettingsViewTest, Screenshot)
 {
     desktop.accessibility.trusted = false;
-    auto view = makeView();
-    saveScreenshot(*view, QStringLiteral("settings-top"));
+    makeStore();
+    ContentView window(store());
+    window.setPage(TovPage::settings);
+    showAt(window, QSize(1120, 760));
+    auto* view = qobject_cast<TovSettingsView*>(window.currentPageView());
+    ASSERT_NE(view, nullptr);
+    saveScreenshot(window, QStringLiteral("settings-top"));
     auto* frame = view->findChild<QAbstractScrollArea*>();
     ASSERT_NE(frame, nullptr);
     frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
     QApplication::processEvents();
-    saveScreenshot(*view, QStringLiteral("settings-bottom"));
+    saveScreenshot(window, QStringLiteral("settings-bottom"));
 }
