@@ -137,17 +137,16 @@ QWidget* ContentView::makeSidebar()
     brand->addWidget(new AppBrandIcon(40, sidebar), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    names->addWidget(new TovLabel(tr("Tovaly"), TovFont::system(18, QFont::Bold, TovFont::Design::Rounded), sidebar));
+    names->addWidget(new TovLabel(
+        tr("Tovaly"), TovFont::system(18, QFont::Bold, TovFont::Design::Rounded), sidebar));
     // The tagline's letters are spaced out as far as the desktop's font lets
     // the whole line fit beside the icon.
     const int taglineRoom = sidebarWidth - 2 * 16 - 40 - 10;
     const QString tagline = tr("LESS TYPING. MORE YOU.");
     qreal tracking = 1.2;
-    while (tracking > 0
-        && QFontMetrics(TovFont::tracked(8, QFont::DemiBold, tracking)).horizontalAdvance(tagline) > taglineRoom)
+    while (tracking > 0 && QFontMetrics(TovFont::tracked(8, QFont::DemiBold, tracking)).horizontalAdvance(tagline) > taglineRoom)
         tracking -= 0.1;
-    names->addWidget(
-        new TovLabel(tagline, TovFont::tracked(8, QFont::DemiBold, qMax(0.0, tracking)), TovPalette::muted(), sidebar));
+    names->addWidget(new TovLabel(tagline, TovFont::tracked(8, QFont::DemiBold, qMax(0.0, tracking)), TovPalette::muted(), sidebar));
     brand->addLayout(names, 1);
     layout->addSpacing(28);
     layout->addLayout(brand);
@@ -169,8 +168,7 @@ QWidget* ContentView::makeSidebar()
     layout->addSpacing(16);
     makeSidebarButton(TovPage::settings, layout);
 
-    auto* footnote
-        = new TovLabel(tr("Made for your train of thought."), TovFont::system(10), TovPalette::muted(), sidebar);
+    auto* footnote = new TovLabel(tr("Made for your train of thought."), TovFont::system(10), TovPalette::muted(), sidebar);
     footnote->setContentsMargins(12, 0, 0, 0);
     footnote->setWordWrap(true);
     layout->addSpacing(18);
@@ -245,8 +243,7 @@ QWidget* ContentView::makePageView(TovPage page)
 {
     switch (page) {
     case TovPage::home:
-        return new TovHomeView(
-            m_store, [this] { setPage(TovPage::history); }, this);
+        return new TovHomeView(m_store, [this] { setPage(TovPage::history); }, this);
     case TovPage::history:
         return new TovHistoryView(m_store, this);
     case TovPage::settings:
@@ -290,8 +287,8 @@ void ContentView::dismissBanner()
 void ContentView::showRecordingState()
 {
     const bool recording = m_store.isRecording();
-    static_cast<Dot*>(m_statusDot)
-        ->setColor(recording ? TovPalette::accent() : TovPalette::withOpacity(TovPalette::systemGreen(), 0.7));
+    static_cast<Dot*>(m_statusDot)->setColor(
+        recording ? TovPalette::accent() : TovPalette::withOpacity(TovPalette::systemGreen(), 0.7));
     m_statusText->setText(recording ? tr("Listening to you") : tr("Ready when you are"));
 }
 
