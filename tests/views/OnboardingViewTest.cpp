@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace std::chrono_literals;
@@ -247,8 +248,9 @@ TEST_F(OnboardingViewTest, TheSizeFollowsTheScreenAndHasAMinimum)
         EXPECT_EQ(OnboardingView::guideSize(area), size) << (area ? area->width() : -1);
 
     auto view = makeView();
-    // The test screen is 1920 × 1080.
-    EXPECT_EQ(view->size(), QSize(860, 760));
+    // The size for the screen it is on (under CTest a 1920 × 1080 one: 860 × 760).
+    ASSERT_NE(view->screen(), nullptr);
+    EXPECT_EQ(view->size(), OnboardingView::guideSize(view->screen()->availableGeometry().size()));
     EXPECT_EQ(view->minimumSize(), view->maximumSize());
 }
 
@@ -452,7 +454,7 @@ TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentat
     ASSERT_NE(walkthrough, nullptr);
     EXPECT_TRUE(walkthrough->isVisible());
     EXPECT_TRUE(walkthrough->isPolling());
-    EXPECT_EQ(sheet->size(), QSize(860, 760));
+    EXPECT_EQ(sheet->size(), walkthrough->guideSize());
 
     walkthrough->setStep(4);
     walkthrough->practiceField()->setFocus();
