@@ -96,6 +96,23 @@ QWidget* instruction(int number, const QString& heading, const QString& detail, 
     return row;
 }
 
+// A permission page: its title block, the picture of the settings pane that
+// grants the permission, a hint and a smaller note.
+QWidget* permissionPage(const QString& name, const QString& title, const QString& detail, const QString& panel,
+    const QString& symbol, const QString& hint, const QString& note)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    QVBoxLayout* layout = column(page, 16);
+    layout->addWidget(titleBlock(title, detail, page));
+    layout->addWidget(new PermissionPanelIllustration(panel, symbol, page));
+    auto* hintLabel = wrappingLabel(hint, TovFont::system(12), {}, page);
+    hintLabel->setObjectName(QStringLiteral("permissionHint"));
+    layout->addWidget(hintLabel);
+    layout->addWidget(wrappingLabel(note, TovFont::system(11), TovPalette::muted(), page));
+    return page;
+}
+
 } // namespace
 
 OnboardingView::OnboardingView(AppStore& store, const Platform& platform, QWidget* parent)
@@ -291,16 +308,29 @@ QWidget* OnboardingView::makePage(SetupStep step)
     case SetupStep::welcome:
         return makeWelcomePage();
     case SetupStep::microphone:
-        return makePermissionPage(tr("Give your voice a way in."),
-            tr("Click Allow microphone below, then choose Allow if your desktop asks."), tr("Microphone"),
-            QStringLiteral("mic.fill"));
-    case SetupStep::speech:
-        return makePermissionPage(tr("Let this computer turn speech into text."),
-            tr("Click Allow Speech Recognition, then choose Allow if your desktop asks. Recognition runs on this "
-               "computer, so your audio never leaves it."),
-            tr("Speech Recognition"), QStringLiteral("waveform"));
+    case SetupStep::speech: {
+        const bool microphone = step == SetupStep::microphone;
+        const QString panel = microphone ? tr("Microphone") : tr("Speech Recognition");
+        return permissionPage(QStringLiteral("permissionPage"),
+            microphone ? tr("Give your voice a way in.") : tr("Let this computer turn speech into text."),
+            microphone ? tr("Click Allow microphone below, then choose Allow if your desktop asks.")
+                       : tr("Click Allow Speech Recognition, then choose Allow if your desktop asks. Recognition runs "
+                            "on this computer, so your audio never leaves it."),
+            panel, microphone ? QStringLiteral("mic.fill") : QStringLiteral("waveform"),
+            tr("If you previously chose Don’t Allow, open Settings → Privacy & Security → ") + panel
+                + tr(" and turn on Tovaly. If it’s missing, request access here first."),
+            tr("After a development rebuild, your desktop may need you to allow this copy again. If access still "
+               "fails, switch Tovaly off and back on, then reopen it if your desktop asks."));
+    }
     case SetupStep::accessibility:
-        return makeAccessibilityPage();
+        return permissionPage(QStringLiteral("accessibilityPage"), tr("Put the words at your cursor."),
+            tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s optional "
+               "if you prefer to copy and paste yourself."),
+            tr("Accessibility"), QStringLiteral("accessibility"),
+            tr("Open Settings → Privacy & Security → Accessibility. Automatic pasting works in an X11 session; under "
+               "Wayland, Tovaly copies and you paste. Turn on Tovaly and authenticate if your desktop asks."),
+            tr("If Tovaly is missing, use the + button to add this app. Keep the app in the same location; if you "
+               "move or rebuild it, your desktop may ask you to allow it again."));
     case SetupStep::practice:
         break;
     }
@@ -325,47 +355,6 @@ QWidget* OnboardingView::makeWelcomePage()
     layout->addWidget(wrappingLabel(tr("You choose each permission in a system prompt or Settings. This guide doesn’t "
                                        "start a recording."),
         TovFont::system(12), TovPalette::muted(), page));
-    return page;
-}
-
-QWidget* OnboardingView::makePermissionPage(
-    const QString& title, const QString& detail, const QString& panel, const QString& symbol)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("permissionPage"));
-    QVBoxLayout* layout = column(page, 16);
-    layout->addWidget(titleBlock(title, detail, page));
-    layout->addWidget(new PermissionPanelIllustration(panel, symbol, page));
-    auto* hint = wrappingLabel(tr("If you previously chose Don’t Allow, open Settings → Privacy & Security → ") + panel
-            + tr(" and turn on Tovaly. If it’s missing, request access here first."),
-        TovFont::system(12), {}, page);
-    hint->setObjectName(QStringLiteral("permissionHint"));
-    layout->addWidget(hint);
-    layout->addWidget(wrappingLabel(tr("After a development rebuild, your desktop may need you to allow this copy "
-                                       "again. If access still fails, switch Tovaly off and back on, then reopen it if "
-                                       "your desktop asks."),
-        TovFont::system(11), TovPalette::muted(), page));
-    return page;
-}
-
-QWidget* OnboardingView::makeAccessibilityPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("accessibilityPage"));
-    QVBoxLayout* layout = column(page, 16);
-    layout->addWidget(titleBlock(tr("Put the words at your cursor."),
-        tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s optional if "
-           "you prefer to copy and paste yourself."),
-        page));
-    layout->addWidget(new PermissionPanelIllustration(tr("Accessibility"), QStringLiteral("accessibility"), page));
-    layout->addWidget(wrappingLabel(tr("Open Settings → Privacy & Security → Accessibility. Automatic pasting works "
-                                       "in an X11 session; under Wayland, Tovaly copies and you paste. Turn on "
-                                       "Tovaly and authenticate if your desktop asks."),
-        TovFont::system(12), {}, page));
-    layout->addWidget(wrappingLabel(tr("If Tovaly is missing, use the + button to add this app. Keep the app in the "
-                                       "same location; if you move or rebuild it, your desktop may ask you to allow "
-                                       "it again."),
-        TovFont::system(11), TovPalette::muted(), page));
     return page;
 }
 

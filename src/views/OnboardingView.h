@@ -97,9 +97,6 @@ private:
     void showBadges();
     QWidget* makePage(SetupStep step);
     QWidget* makeWelcomePage();
-    QWidget* makePermissionPage(
-        const QString& title, const QString& detail, const QString& panel, const QString& symbol);
-    QWidget* makeAccessibilityPage();
     QWidget* makePracticePage();
     Badge makeBadge(const QString& text, QWidget* parent);
 

@@ -47,32 +47,32 @@ QList<QLayoutItem*> TovRowOrColumnLayout::visibleItems() const
     return items;
 }
 
-QSize TovRowOrColumnLayout::rowSize() const
+// The items side by side (`inRow`) or one under another: the sum of their
+// lengths along the line with the spacing between them, and the largest of
+// their breadths across it.
+QSize TovRowOrColumnLayout::extent(bool inRow) const
 {
     const QList<QLayoutItem*> items = visibleItems();
-    QSize size(0, 0);
+    int length = 0;
+    int breadth = 0;
     for (QLayoutItem* item : items) {
         const QSize hint = item->sizeHint();
-        size.rwidth() += hint.width();
-        size.setHeight(std::max(size.height(), hint.height()));
+        length += inRow ? hint.width() : hint.height();
+        breadth = std::max(breadth, inRow ? hint.height() : hint.width());
     }
     if (!items.isEmpty())
-        size.rwidth() += m_rowSpacing * int(items.size() - 1);
-    return size;
+        length += (inRow ? m_rowSpacing : m_columnSpacing) * int(items.size() - 1);
+    return inRow ? QSize(length, breadth) : QSize(breadth, length);
+}
+
+QSize TovRowOrColumnLayout::rowSize() const
+{
+    return extent(true);
 }
 
 QSize TovRowOrColumnLayout::columnSize() const
 {
-    const QList<QLayoutItem*> items = visibleItems();
-    QSize size(0, 0);
-    for (QLayoutItem* item : items) {
-        const QSize hint = item->sizeHint();
-        size.setWidth(std::max(size.width(), hint.width()));
-        size.rheight() += hint.height();
-    }
-    if (!items.isEmpty())
-        size.rheight() += m_columnSpacing * int(items.size() - 1);
-    return size;
+    return extent(false);
 }
 
 QSize TovRowOrColumnLayout::withMargins(QSize size) const

@@ -32,6 +32,7 @@ public:
 
 private:
     QList<QLayoutItem*> visibleItems() const;
+    QSize extent(bool inRow) const;
     QSize rowSize() const;
     QSize columnSize() const;
     QSize withMargins(QSize size) const;

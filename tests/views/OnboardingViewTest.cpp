@@ -19,8 +19,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace std::chrono_literals;
@@ -156,16 +156,16 @@ TEST_F(OnboardingViewTest, PermissionPagesNameTheirPanelAndTheAccessibilityPageH
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->title(), panel);
         auto* hint = view->page()->findChild<QLabel*>(QStringLiteral("permissionHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->wordWrap());
         if (step == SetupStep::accessibility) {
-            EXPECT_EQ(hint, nullptr);
             EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
+            EXPECT_TRUE(hint->text().startsWith("Open Settings → Privacy & Security → Accessibility."));
         } else {
-            ASSERT_NE(hint, nullptr);
             EXPECT_EQ(hint->text(),
                 QStringLiteral("If you previously chose Don’t Allow, open Settings → Privacy & Security → %1 and "
                                "turn on Tovaly. If it’s missing, request access here first.")
                     .arg(panel));
-            EXPECT_TRUE(hint->wordWrap());
         }
     }
 }

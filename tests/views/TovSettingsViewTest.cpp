@@ -153,6 +153,25 @@ TEST_F(TovSettingsViewTest, ThePickerStoresTheChosenIdentifierExactlyAsListed)
     EXPECT_EQ(writes, 1);
 }
 
+TEST_F(TovSettingsViewTest, ALanguageWithoutAModelCanBeChosenAndTheNextDictationSaysSo)
+{
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
+    auto view = makeView();
+    for (int i = 0; i < 3; ++i)
+        pickNext(view->languagePicker());
+    ASSERT_EQ(store().settings().languageIdentifier, "fr-FR");
+
+    clickRecord();
+    EXPECT_FALSE(store().isRecording());
+    ASSERT_TRUE(store().errorMessage().has_value());
+    EXPECT_TRUE(store().errorMessage()->contains(
+        "Speech recognition is unavailable for this language. Try another language or check your connection."))
+        << store().errorMessage()->toStdString();
+    EXPECT_EQ(recognition.requestedLocales().last(), "fr-FR");
+    // The choice stays; the user picks another language.
+    EXPECT_EQ(view->languagePicker()->currentIndex(), 3);
+}
+
 TEST_F(TovSettingsViewTest, AnIdentifierThatIsNoEntryIsLeftAloneAndSelectsNothing)
 {
     for (const QString& identifier : { QStringLiteral("pt-BR"), QStringLiteral("en_GB"), QStringLiteral("") }) {
