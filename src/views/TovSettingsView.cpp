@@ -7,7 +7,6 @@
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
-#include "views/TovPageFrame.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovSwitch.h"
@@ -121,16 +120,11 @@ TovTextBlock* dataText(const QString& text, qreal size, qreal lineSpacing, QWidg
 } // namespace
 
 TovSettingsView::TovSettingsView(AppStore& store, QWidget* parent)
-    : QWidget(parent)
+    : TovPageFrame(25, parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("settingsPage"));
-    auto* frame = new TovPageFrame(25, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-
-    QVBoxLayout* column = frame->column();
+    QVBoxLayout* column = this->column();
     column->addWidget(new TovPageHeader(tr("Make yourself at home"), tr("Settings"),
         tr("A few thoughtful defaults. Adjust them to fit the way you work."), this));
     column->addWidget(sectionTitle(tr("DICTATION"), this));
@@ -341,7 +335,7 @@ void TovSettingsView::follow()
 
 void TovSettingsView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    TovPageFrame::showEvent(event);
     if (!event->spontaneous())
         m_store.refreshPermissions();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "views/TovPageFrame.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QWidget>
 
 class AppStore;
 class QComboBox;
@@ -19,7 +20,7 @@ class TovSwitch;
 // straight into the store's settings, and reads the permission states afresh
 // each time it is shown. The buttons the store would ignore while a
 // dictation is prepared, recorded or transcribed are disabled meanwhile.
-class TovSettingsView : public QWidget {
+class TovSettingsView : public TovPageFrame {
     Q_OBJECT
 public:
     explicit TovSettingsView(AppStore& store, QWidget* parent = nullptr);

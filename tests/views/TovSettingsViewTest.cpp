@@ -295,6 +295,8 @@ TEST_F(TovSettingsViewTest, ShowSavedRecordingIsThereOnlyWhileARecordingIsKept)
     ASSERT_TRUE(isShown(view->showRecordingButton()));
     click(view->showRecordingButton());
     EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { *store().recoveryAudioURL() });
+    view->ensureWidgetVisible(view->showRecordingButton());
+    QApplication::processEvents();
     saveScreenshot(*view, QStringLiteral("settings-kept-recording"));
 
     // The next dictation clears it.
@@ -314,9 +316,7 @@ TEST_F(TovSettingsViewTest, Screenshot)
     auto* view = qobject_cast<TovSettingsView*>(window.currentPageView());
     ASSERT_NE(view, nullptr);
     saveScreenshot(window, QStringLiteral("settings-top"));
-    auto* frame = view->findChild<QAbstractScrollArea*>();
-    ASSERT_NE(frame, nullptr);
-    frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QApplication::processEvents();
     saveScreenshot(window, QStringLiteral("settings-bottom"));
 }
