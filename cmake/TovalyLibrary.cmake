@@ -41,7 +41,12 @@ function(tovaly_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
   target_compile_definitions(${name} PRIVATE TOVALY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(props LABELS "${ARG_LABELS}")
+  # An empty LABELS value would vanish from the list and shift the
+  # properties after it.
+  set(props)
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
   if("x11" IN_LIST ARG_LABELS)
     # One shared X display: tests that grab keys, move the focus or click must not overlap.
     list(APPEND props RESOURCE_LOCK x11_display)

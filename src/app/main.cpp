@@ -12,6 +12,7 @@
 #include "platform/files/linux/FileDialogSavePanel.h"
 #include "platform/speech/linux/LinuxSpeechAuthorization.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "views/OnboardingView.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -49,7 +50,10 @@ int main(int argc, char** argv)
     QSettings firstLaunch(QStringLiteral("Tovaly"), QStringLiteral("Tovaly"));
     AppStore store(platform, &LocalRepository::applicationDefault, firstLaunch);
 
-    TovalyApp app(store);
+    TovalyApp::Options options;
+    options.setupContent
+        = [&platform](AppStore& store, QWidget* parent) { return new OnboardingView(store, platform, parent); };
+    TovalyApp app(store, options);
     app.start();
     return application.exec();
 }

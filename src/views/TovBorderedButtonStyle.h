@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QPushButton;
+
+// The compact push buttons of the settings page and the walkthrough, in one
+// size whatever their look: a bordered button (ink text on white with a thin
+// outline) or a prominent one (white text on the accent colour). The title
+// is padded 12 by 5 in a rounded rectangle; a pressed button darkens, a
+// disabled one is drawn faded as a whole.
+class TovBorderedButtonStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    enum class Look { bordered, prominent };
+
+    explicit TovBorderedButtonStyle(Look look);
+
+    // Gives `button` this style (owned by the button).
+    static void apply(QPushButton* button, Look look = Look::bordered);
+
+    Look look() const { return m_look; }
+
+    static constexpr int horizontalPadding = 12;
+    static constexpr int verticalPadding = 5;
+    static constexpr int minimumHeight = 24;
+    static constexpr qreal cornerRadius = 6;
+    static constexpr qreal disabledOpacity = 0.4;
+
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+        const QWidget* widget = nullptr) const override;
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+
+private:
+    Look m_look;
+};

@@ -1,0 +1,490 @@
+#include "views/OnboardingView.h"
+
+#include "Screenshot.h"
+#include "ViewFixture.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SetupSheet.h"
+#include "views/PermissionActionBar.h"
+#include "views/PermissionPanelIllustration.h"
+#include "views/TovGround.h"
+#include "views/TovLabel.h"
+#include "views/TovPalette.h"
+#include "views/TovPlainButton.h"
+#include "views/TovRowOrColumnLayout.h"
+#include "views/TovSymbolView.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class OnboardingViewTest : public ViewFixture {
+protected:
+    OnboardingViewTest()
+    {
+        // The walkthrough is due at this launch.
+        firstLaunch->remove(QStringLiteral("Tovaly.didCompleteSetup"));
+    }
+
+    std::unique_ptr<OnboardingView> makeView()
+    {
+        makeStore();
+        auto view = std::make_unique<OnboardingView>(store(), platform);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    // Counts the store's permission reads.
+    void countRefreshes()
+    {
+        QObject::connect(&store(), &AppStore::speechPermissionTextChanged, [this] { ++refreshes; });
+    }
+
+    static QStringList texts(const QWidget* page)
+    {
+        QStringList all;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            all.append(label->text());
+        return all;
+    }
+
+    int refreshes = 0;
+};
+
+} // namespace
+
+TEST_F(OnboardingViewTest, EachStepShowsItsCounterPillButtonsAndPermissionControls)
+{
+    auto view = makeView();
+    ASSERT_TRUE(store().isSetupPresented());
+    EXPECT_EQ(OnboardingView::steps(), (QStringList { "Welcome", "Microphone", "Speech", "Pasting", "Try it" }));
+
+    struct Expected {
+        const char* counter;
+        bool back;
+        const char* main;
+        bool bar;
+        const char* page;
+    } const expected[] = {
+        { "1 of 5", false, "Continue", false, "welcomePage" },
+        { "2 of 5", true, "Continue", true, "permissionPage" },
+        { "3 of 5", true, "Continue", true, "permissionPage" },
+        { "4 of 5", true, "Continue", true, "accessibilityPage" },
+        { "5 of 5", true, "Start using Tovaly", false, "practicePage" },
+    };
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(view->step(), step);
+        EXPECT_EQ(view->counterLabel()->text(), expected[step].counter);
+        EXPECT_EQ(isShown(view->backButton()), expected[step].back);
+        EXPECT_EQ(view->mainButton()->text(), expected[step].main);
+        EXPECT_EQ(isShown(view->permissionControls()), expected[step].bar);
+        EXPECT_EQ(view->page()->objectName(), expected[step].page);
+        // Exactly one pill, the current one, is highlighted; earlier and later look alike.
+        for (int i = 0; i < 5; ++i) {
+            TovGround* pill = view->pills().at(i);
+            EXPECT_EQ(pill->color(), i == step ? TovPalette::accent() : TovPalette::sidebar()) << i;
+            EXPECT_NEAR(pill->width(), view->pills().at(0)->width(), 1);
+        }
+        saveScreenshot(*view, QStringLiteral("walkthrough-step-%1").arg(step + 1));
+        if (step < 4)
+            click(view->mainButton());
+    }
+    // Back walks down again.
+    click(view->backButton());
+    EXPECT_EQ(store().setupStep(), SetupStep::accessibility);
+
+    // The last step's button ends the walkthrough for good.
+    view->setStep(4);
+    click(view->mainButton());
+    EXPECT_FALSE(store().isSetupPresented());
+    EXPECT_TRUE(firstLaunch->value(QStringLiteral("Tovaly.didCompleteSetup")).toBool());
+}
+
+TEST_F(OnboardingViewTest, SetUpLaterEndsTheWalkthroughFromAnyStep)
+{
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        firstLaunch->remove(QStringLiteral("Tovaly.didCompleteSetup"));
+        auto view = makeView();
+        view->setStep(step);
+        EXPECT_EQ(view->setUpLaterButton()->text(), "Set up later");
+        click(view->setUpLaterButton());
+        EXPECT_FALSE(store().isSetupPresented());
+        EXPECT_TRUE(firstLaunch->value(QStringLiteral("Tovaly.didCompleteSetup")).toBool());
+        view.reset();
+        destroyStore();
+    }
+}
+
+TEST_F(OnboardingViewTest, FollowsTheStoresStepAndShowsWelcomeForANumberThatNamesNoStep)
+{
+    auto view = makeView();
+    store().setSetupStep(SetupStep::speech);
+    EXPECT_EQ(view->counterLabel()->text(), "3 of 5");
+    EXPECT_TRUE(texts(view->page()).contains("Let this computer turn speech into text."));
+
+    for (int number : { 5, -1, 42 }) {
+        view->setStep(2);
+        view->setStep(number);
+        EXPECT_EQ(store().setupStep(), SetupStep::welcome) << number;
+        EXPECT_EQ(view->page()->objectName(), "welcomePage");
+    }
+}
+
+TEST_F(OnboardingViewTest, PermissionPagesNameTheirPanelAndTheAccessibilityPageHasItsOwnTexts)
+{
+    auto view = makeView();
+    const std::pair<SetupStep, const char*> panels[] = {
+        { SetupStep::microphone, "Microphone" },
+        { SetupStep::speech, "Speech Recognition" },
+        { SetupStep::accessibility, "Accessibility" },
+    };
+    for (const auto& [step, panel] : panels) {
+        store().setSetupStep(step);
+        auto* picture = view->page()->findChild<PermissionPanelIllustration*>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->title(), panel);
+        auto* hint = view->page()->findChild<QLabel*>(QStringLiteral("permissionHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->wordWrap());
+        if (step == SetupStep::accessibility) {
+            EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
+            EXPECT_TRUE(hint->text().startsWith("Open Settings → Privacy & Security → Accessibility."));
+        } else {
+            EXPECT_EQ(hint->text(),
+                QStringLiteral("If you previously chose Don’t Allow, open Settings → Privacy & Security → %1 and "
+                               "turn on Tovaly. If it’s missing, request access here first.")
+                    .arg(panel));
+        }
+    }
+}
+
+TEST_F(OnboardingViewTest, ReadsThePermissionsAtOnceAndEverySecondWhileShown)
+{
+    makeStore();
+    countRefreshes();
+    microphone.setStatus(AuthorizationStatus::denied);
+    store().setSetupStep(SetupStep::practice);
+    OnboardingView view(store(), platform);
+    EXPECT_FALSE(view.isPolling());
+    const int before = refreshes;
+
+    view.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.isPolling());
+    EXPECT_EQ(refreshes, before + 1);
+    ASSERT_EQ(view.badges().size(), 3);
+    EXPECT_EQ(view.badges().at(0).symbol->symbol(), "circle");
+    EXPECT_EQ(view.badges().at(0).text->palette().color(QPalette::WindowText), TovPalette::muted());
+
+    // Granted elsewhere: the badge turns green at the next second.
+    microphone.setStatus(AuthorizationStatus::authorized);
+    desktop.clock.advance(999ms);
+    EXPECT_EQ(refreshes, before + 1);
+    EXPECT_EQ(view.badges().at(0).symbol->symbol(), "circle");
+    desktop.clock.advance(1ms);
+    EXPECT_EQ(refreshes, before + 2);
+    EXPECT_EQ(view.badges().at(0).symbol->symbol(), "checkmark.circle.fill");
+    EXPECT_EQ(view.badges().at(0).text->palette().color(QPalette::WindowText), TovPalette::systemGreen());
+    desktop.clock.advance(3000ms);
+    EXPECT_EQ(refreshes, before + 5);
+
+    // Off screen, no more reads.
+    view.hide();
+    EXPECT_FALSE(view.isPolling());
+    desktop.clock.advance(5000ms);
+    EXPECT_EQ(refreshes, before + 5);
+}
+
+TEST_F(OnboardingViewTest, ThePracticeTextLastsWhileShownAndIsEmptyWhenShownAnew)
+{
+    auto view = makeView();
+    view->setStep(4);
+    ASSERT_NE(view->practiceField(), nullptr);
+    EXPECT_EQ(view->practiceField()->accessibleName(), "Practice dictation text field");
+    view->practiceField()->setPlainText(QStringLiteral("testing one two"));
+    EXPECT_EQ(view->practice(), "testing one two");
+
+    view->setStep(1);
+    EXPECT_EQ(view->practiceField(), nullptr);
+    view->setStep(4);
+    EXPECT_EQ(view->practiceField()->toPlainText(), "testing one two");
+
+    view->hide();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->practice(), QString());
+    EXPECT_EQ(view->practiceField()->toPlainText(), QString());
+    // Never written anywhere.
+    store().save();
+    EXPECT_FALSE(readLibrary().contains("testing one two"));
+}
+
+TEST_F(OnboardingViewTest, TheSizeFollowsTheScreenAndHasAMinimum)
+{
+    const std::pair<std::optional<QSize>, QSize> sizes[] = {
+        { std::nullopt, QSize(860, 760) },
+        { QSize(1920, 1050), QSize(860, 760) },
+        { QSize(920, 840), QSize(860, 760) },
+        { QSize(1280, 720), QSize(860, 640) },
+        { QSize(900, 800), QSize(840, 720) },
+        { QSize(640, 560), QSize(580, 480) },
+        { QSize(400, 300), QSize(560, 480) },
+        { QSize(0, 0), QSize(560, 480) },
+        { QSize(-10, -10), QSize(560, 480) },
+    };
+    for (const auto& [area, size] : sizes)
+        EXPECT_EQ(OnboardingView::guideSize(area), size) << (area ? area->width() : -1);
+
+    auto view = makeView();
+    // The size for the screen it is on (under CTest a 1920 × 1080 one: 860 × 760).
+    ASSERT_NE(view->screen(), nullptr);
+    EXPECT_EQ(view->size(), OnboardingView::guideSize(view->screen()->availableGeometry().size()));
+    EXPECT_EQ(view->minimumSize(), view->maximumSize());
+}
+
+TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
+{
+    auto view = makeView();
+    PermissionActionBar* bar = view->permissionControls();
+    const struct {
+        SetupStep step;
+        const char* open;
+        const char* request;
+        const char* anchor;
+    } rows[] = {
+        { SetupStep::microphone, "Open Microphone settings", "Allow microphone", "Privacy_Microphone" },
+        { SetupStep::speech, "Open Speech Recognition settings", "Allow Speech Recognition",
+            "Privacy_SpeechRecognition" },
+        { SetupStep::accessibility, "Open Accessibility settings", "Request Accessibility access",
+            "Privacy_Accessibility" },
+    };
+    microphone.setStatus(AuthorizationStatus::denied);
+    speech.setStatus(AuthorizationStatus::denied);
+    desktop.accessibility.trusted = false;
+    store().refreshPermissions();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.anchor);
+        store().setSetupStep(row.step);
+        ASSERT_TRUE(isShown(bar));
+        EXPECT_EQ(bar->openSettingsButton()->text(), row.open);
+        EXPECT_EQ(bar->requestButton()->text(), row.request);
+        EXPECT_TRUE(bar->requestButton()->isEnabled());
+        EXPECT_EQ(bar->statusText()->text(), "Waiting for your permission");
+        EXPECT_EQ(bar->statusSymbol()->symbol(), "circle");
+        EXPECT_EQ(bar->statusSymbol()->color(), TovPalette::muted());
+        click(bar->openSettingsButton());
+        EXPECT_EQ(desktop.settingsPanes.openedAnchors.last(), row.anchor);
+        EXPECT_FALSE(isShown(bar->noSettingsNote()));
+    }
+
+    // A desktop without such a page: said under the buttons, until the step changes.
+    desktop.settingsPanes.opens = false;
+    click(bar->openSettingsButton());
+    ASSERT_TRUE(isShown(bar->noSettingsNote()));
+    EXPECT_EQ(bar->noSettingsNote()->text(), "This desktop has no settings page for Accessibility.");
+    store().setSetupStep(SetupStep::speech);
+    EXPECT_FALSE(isShown(bar->noSettingsNote()));
+
+    EXPECT_EQ(bar->revealButton()->text(), "Show this app in Files");
+    click(bar->revealButton());
+    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { QCoreApplication::applicationFilePath() });
+
+    // Nothing of the bar on the first and last steps.
+    for (SetupStep step : { SetupStep::welcome, SetupStep::practice }) {
+        store().setSetupStep(step);
+        EXPECT_FALSE(isShown(bar));
+    }
+}
+
+TEST_F(OnboardingViewTest, AGrantedPermissionReadsAlreadyAllowedAndCheckAgainReadsTheStateNow)
+{
+    auto view = makeView();
+    PermissionActionBar* bar = view->permissionControls();
+    store().setSetupStep(SetupStep::speech);
+    EXPECT_EQ(bar->statusText()->text(), "Access is enabled");
+    EXPECT_EQ(bar->statusSymbol()->symbol(), "checkmark.circle.fill");
+    EXPECT_EQ(bar->statusSymbol()->color(), TovPalette::systemGreen());
+    EXPECT_EQ(bar->requestButton()->text(), "Already allowed");
+    EXPECT_FALSE(bar->requestButton()->isEnabled());
+    EXPECT_TRUE(bar->openSettingsButton()->isEnabled());
+    EXPECT_TRUE(bar->revealButton()->isEnabled());
+
+    speech.setStatus(AuthorizationStatus::denied);
+    click(bar->checkAgainButton());
+    EXPECT_EQ(bar->statusText()->text(), "Waiting for your permission");
+    EXPECT_EQ(bar->requestButton()->text(), "Allow Speech Recognition");
+    EXPECT_TRUE(bar->requestButton()->isEnabled());
+}
+
+TEST_F(OnboardingViewTest, ARequestButtonWaitsForItsAnswerBeforeItCanAskAgain)
+{
+    auto view = makeView();
+    PermissionActionBar* bar = view->permissionControls();
+    microphone.setStatus(AuthorizationStatus::notDetermined);
+    microphone.setAutomaticAnswer(std::nullopt);
+    store().setSetupStep(SetupStep::microphone);
+    store().refreshPermissions();
+
+    click(bar->requestButton());
+    EXPECT_EQ(microphone.requestCount(), 1);
+    EXPECT_TRUE(bar->isRequestPending(SetupStep::microphone));
+    EXPECT_FALSE(bar->requestButton()->isEnabled());
+    EXPECT_EQ(bar->requestButton()->text(), "Allow microphone");
+    // A second press does nothing while the first waits.
+    bar->requestButton()->click();
+    ManualClock::settle();
+    EXPECT_EQ(microphone.requestCount(), 1);
+
+    // Still waiting after a visit to another step.
+    store().setSetupStep(SetupStep::speech);
+    EXPECT_EQ(bar->requestButton()->text(), "Already allowed");
+    store().setSetupStep(SetupStep::microphone);
+    EXPECT_FALSE(bar->requestButton()->isEnabled());
+
+    // Refused: asking again is possible.
+    microphone.release(false);
+    ManualClock::settle();
+    EXPECT_FALSE(bar->isRequestPending(SetupStep::microphone));
+    EXPECT_EQ(bar->statusText()->text(), "Waiting for your permission");
+    EXPECT_TRUE(bar->requestButton()->isEnabled());
+
+    // Granted on the second request.
+    microphone.setStatus(AuthorizationStatus::notDetermined);
+    click(bar->requestButton());
+    EXPECT_EQ(microphone.requestCount(), 2);
+    microphone.release(true);
+    ManualClock::settle();
+    EXPECT_EQ(bar->statusText()->text(), "Access is enabled");
+    EXPECT_EQ(bar->requestButton()->text(), "Already allowed");
+    EXPECT_FALSE(bar->requestButton()->isEnabled());
+
+    // Accessibility asks the desktop straight away.
+    desktop.accessibility.trusted = false;
+    store().setSetupStep(SetupStep::accessibility);
+    store().refreshPermissions();
+    click(bar->requestButton());
+    EXPECT_EQ(desktop.accessibility.trustRequests, 1);
+    EXPECT_TRUE(bar->requestButton()->isEnabled());
+}
+
+TEST_F(OnboardingViewTest, TheActionsMoveFromARowToAColumnWhenTheyDoNotFit)
+{
+    makeStore();
+    speech.setStatus(AuthorizationStatus::denied);
+    store().refreshPermissions();
+    store().setSetupStep(SetupStep::speech);
+    PermissionActionBar bar(store(), platform);
+    QPushButton* buttons[] = { bar.requestButton(), bar.openSettingsButton(), bar.revealButton() };
+    const int rowWidth = bar.actionsLayout()->sizeHint().width();
+
+    for (int width : { rowWidth + 200, rowWidth, rowWidth - 1, 320, rowWidth + 1 }) {
+        SCOPED_TRACE(width);
+        const int height = bar.heightForWidth(width);
+        showAt(bar, QSize(width, height));
+        const bool row = width >= rowWidth;
+        EXPECT_EQ(bar.actionsLayout()->isRow(), row);
+        for (int i = 0; i < 3; ++i) {
+            // Every title whole, at the leading edge or after its neighbour.
+            EXPECT_EQ(buttons[i]->size(), buttons[i]->sizeHint());
+            if (i == 0) {
+                EXPECT_EQ(buttons[i]->x(), 0);
+                continue;
+            }
+            if (row) {
+                EXPECT_EQ(buttons[i]->x(), buttons[i - 1]->geometry().right() + 1 + 12);
+                EXPECT_EQ(buttons[i]->geometry().center().y(), buttons[0]->geometry().center().y());
+            } else {
+                EXPECT_EQ(buttons[i]->x(), 0);
+                EXPECT_EQ(buttons[i]->y(), buttons[i - 1]->geometry().bottom() + 1 + 10);
+            }
+        }
+        // The bar grows to hold the column.
+        EXPECT_GE(bar.height(), buttons[2]->geometry().bottom());
+    }
+
+    // In the narrowest walkthrough the speech step's actions stand in a column.
+    OnboardingView view(store(), platform);
+    view.setFixedSize(OnboardingView::minimumGuideSize);
+    view.show();
+    view.setFixedSize(OnboardingView::minimumGuideSize);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.permissionControls()->actionsLayout()->isRow());
+    saveScreenshot(view, QStringLiteral("walkthrough-narrow"));
+}
+
+TEST_F(OnboardingViewTest, LongPagesScrollAboveControlsThatStayInView)
+{
+    makeStore();
+    store().setSetupStep(SetupStep::practice);
+    OnboardingView view(store(), platform);
+    view.show();
+    view.setFixedSize(OnboardingView::minimumGuideSize);
+    QApplication::processEvents();
+    QScrollArea* area = view.pageArea();
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    // The footer stays at the bottom, outside the scrolling area.
+    EXPECT_FALSE(area->widget()->isAncestorOf(view.mainButton()));
+    EXPECT_LE(view.mainButton()->mapTo(&view, QPoint(0, view.mainButton()->height())).y(), view.height() - 30);
+}
+
+TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentationStartsAfresh)
+{
+    makeStore();
+    countRefreshes();
+    MainWindow window(
+        store(), [this](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, platform, parent); });
+    window.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    SetupSheet* sheet = window.setupSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* walkthrough = qobject_cast<OnboardingView*>(sheet->content());
+    ASSERT_NE(walkthrough, nullptr);
+    EXPECT_TRUE(walkthrough->isVisible());
+    EXPECT_TRUE(walkthrough->isPolling());
+    EXPECT_EQ(sheet->size(), walkthrough->guideSize());
+
+    walkthrough->setStep(4);
+    walkthrough->practiceField()->setFocus();
+    walkthrough->practiceField()->setPlainText(QStringLiteral("a first try"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(walkthrough->practiceField(), &escape);
+    QApplication::sendEvent(sheet, &escape);
+    sheet->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(store().isSetupPresented());
+    EXPECT_EQ(walkthrough->practice(), "a first try");
+
+    // Finished: the sheet goes, and with it the poll.
+    click(walkthrough->mainButton());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.setupSheet(), nullptr);
+    const int afterClose = refreshes;
+    desktop.clock.advance(3000ms);
+    EXPECT_EQ(refreshes, afterClose);
+
+    // Opened again from the Settings page: a new walkthrough with an empty practice field.
+    store().showSetupGuide(SetupStep::practice);
+    QApplication::processEvents();
+    ASSERT_NE(window.setupSheet(), nullptr);
+    walkthrough = qobject_cast<OnboardingView*>(window.setupSheet()->content());
+    ASSERT_NE(walkthrough, nullptr);
+    ASSERT_NE(walkthrough->practiceField(), nullptr);
+    EXPECT_EQ(walkthrough->practiceField()->toPlainText(), QString());
+    EXPECT_TRUE(walkthrough->isPolling());
+    store().finishSetup();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
