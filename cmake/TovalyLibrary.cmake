@@ -1,3 +1,19 @@
+# Ninja's moc step depends only on the headers it already knew of, so a new
+# header with Q_OBJECT would not be run through moc until some known file
+# changed. When a target's list of sources changes, its moc step is made to
+# run again by removing the stamp it leaves behind.
+function(tovaly_track_sources name)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.sources)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${ARGN}")
+    file(WRITE ${list_file} "${ARGN}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+endfunction()
+
 # tovaly_library(<name> DIR <folder> [RECURSE] [LIBS <targets...>])
 # One library per source folder. Sources are collected from the folder so that
 # adding a type pair needs no edit here; a folder with no sources yet becomes
@@ -18,6 +34,7 @@ function(tovaly_library name)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    tovaly_track_sources(${name} ${sources})
   else()
     add_library(${name} INTERFACE ${sources})
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
@@ -34,6 +51,7 @@ function(tovaly_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  tovaly_track_sources(${name} ${sources})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE tovaly_test_main_gui)
   else()

@@ -1,6 +1,7 @@
 // Tovaly: push-to-talk dictation for the Linux desktop.
 #include "app/AppStore.h"
 #include "app/shell/AppLifecycle.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/TovalyApp.h"
 #include "core/LocalRepository.h"
 #include "platform/Clock.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Tovaly"));
     QApplication::setApplicationName(QStringLiteral("Tovaly"));
     QApplication::setDesktopFileName(QStringLiteral("tovaly"));
+    // A logout or Ctrl+C quits the normal way, so the store's shutdown runs.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
+        [] { QCoreApplication::quit(); });
     AppLifecycle lifecycle;
     lifecycle.applicationDidFinishLaunching(application);
 
