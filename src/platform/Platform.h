@@ -1,6 +1,12 @@
 #pragma once
 
+class AudioEngine;
+class AudioFiles;
 class Clock;
+class MicrophoneAuthorization;
+class SpeechAuthorization;
+class SpeechRecognition;
+class WholeFileTranscription;
 class Accessibility;
 class Clipboard;
 class FileRevealer;
@@ -9,6 +15,7 @@ class GlobalHotkey;
 class KeyEvents;
 class SettingsPanes;
 class Workspace;
+class SavePanel;
 
 // Every platform piece the store and the services use, made once in main (the
 // Linux backends) or by a test (the doubles). Nothing reaches a backend in any
@@ -18,6 +25,12 @@ struct Platform {
     Clock* clock = nullptr;
 
     // Speech and audio.
+    AudioEngine* audioEngine = nullptr;
+    AudioFiles* audioFiles = nullptr;
+    MicrophoneAuthorization* microphoneAuthorization = nullptr;
+    SpeechAuthorization* speechAuthorization = nullptr;
+    SpeechRecognition* speechRecognition = nullptr;
+    WholeFileTranscription* wholeFileTranscription = nullptr;
 
     // Desktop.
     GlobalHotkey* globalHotkey = nullptr;
@@ -28,4 +41,7 @@ struct Platform {
     SettingsPanes* settingsPanes = nullptr;
     FileRevealer* fileRevealer = nullptr;
     FloatingPanels* floatingPanels = nullptr;
+
+    // Files.
+    SavePanel* savePanel = nullptr;
 };

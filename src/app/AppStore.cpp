@@ -1,0 +1,762 @@
+#include "app/AppStore.h"
+
+#include "core/FirstLaunchSetup.h"
+#include "core/RecordingAccess.h"
+#include "core/TextProcessor.h"
+#include "core/UnicodeText.h"
+#include "platform/AuthorizationStatus.h"
+#include "platform/Clock.h"
+#include "platform/audio/MicrophoneAuthorization.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/files/SavePanel.h"
+#include "platform/speech/SpeechAuthorization.h"
+#include "services/SpeechTranscriber.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTimeZone>
+#include <QUuid>
+#include <cmath>
+#include <unicode/udat.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto autosaveDelay = 250ms;
+
+const QString preparingText = QStringLiteral("Preparing microphone…");
+const QString saveFailurePrefix = QStringLiteral("Could not save the library: ");
+const QString pasteFallbackHint
+    = QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
+
+QString describe(const std::exception& error)
+{
+    if (const auto* tovalyError = dynamic_cast<const TovalyError*>(&error))
+        return tovalyError->description();
+    return QString::fromUtf8(error.what());
+}
+
+QString speechPermissionText(AuthorizationStatus status)
+{
+    switch (status) {
+    case AuthorizationStatus::notDetermined:
+        return QStringLiteral("Requested when you first dictate");
+    case AuthorizationStatus::denied:
+        return QStringLiteral("Denied — enable in Settings");
+    case AuthorizationStatus::restricted:
+        return QStringLiteral("Restricted by this computer");
+    case AuthorizationStatus::authorized:
+        return QStringLiteral("Allowed");
+    }
+    return QStringLiteral("Unknown");
+}
+
+// The date and time of an exported record: the locale's abbreviated date
+// ("Mar 14, 2025") and short time, in the user's time zone.
+QString exportDateText(const QDateTime& dateTime)
+{
+    const QByteArray locale = QLocale().name().toUtf8();
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat* format = udat_open(UDAT_SHORT, UDAT_MEDIUM, locale.constData(),
+        reinterpret_cast<const UChar*>(zone.utf16()), int32_t(zone.size()), nullptr, 0, &status);
+    if (U_FAILURE(status) || !format) {
+        if (format)
+            udat_close(format);
+        return QLocale().toString(dateTime.toLocalTime(), QLocale::ShortFormat);
+    }
+    UChar buffer[256];
+    status = U_ZERO_ERROR;
+    const int32_t length = udat_format(format, UDate(dateTime.toMSecsSinceEpoch()), buffer, 256, nullptr, &status);
+    udat_close(format);
+    if (U_FAILURE(status))
+        return QLocale().toString(dateTime.toLocalTime(), QLocale::ShortFormat);
+    return QString(reinterpret_cast<const QChar*>(buffer), std::min<int32_t>(length, 256));
+}
+
+} // namespace
+
+AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeRepository, QSettings& firstLaunchSettings,
+    const QString& recoveryRoot, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_firstLaunchSettings(firstLaunchSettings)
+    , m_isSetupPresented(FirstLaunchSetup::shouldPresent(firstLaunchSettings))
+    , m_speechPermissionText(QStringLiteral("Not requested"))
+{
+    m_microphoneGranted = m_platform.microphoneAuthorization->status() == AuthorizationStatus::authorized;
+    m_speechGranted = m_platform.speechAuthorization->status() == AuthorizationStatus::authorized;
+    m_accessibilityGranted = SystemIntegration::accessibilityGranted(m_platform);
+    m_transcriber = std::make_unique<SpeechTranscriber>(m_platform, recoveryRoot);
+    m_hotkey = std::make_unique<HotkeyController>(m_platform);
+    m_overlay = std::make_unique<RecordingOverlay>(m_platform);
+
+    loadLibrary(makeRepository);
+    watchApplications();
+    relayTranscriber();
+    scheduleAutosave();
+    registerHotkey();
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppStore::shutdown);
+    refreshPermissions();
+}
+
+AppStore::~AppStore() = default;
+
+// Start-up.
+
+void AppStore::loadLibrary(const RepositoryFactory& makeRepository)
+{
+    try {
+        m_repository = makeRepository();
+        AppSnapshot snapshot = m_repository->load();
+        setHistory(std::move(snapshot.history));
+        setVocabulary(std::move(snapshot.vocabulary));
+        setSnippets(std::move(snapshot.snippets));
+        setScratchpad(std::move(snapshot.scratchpad));
+        setSettings(std::move(snapshot.settings));
+    } catch (const std::exception& error) {
+        // The file stays exactly as it is: nothing is written this run.
+        m_persistenceEnabled = false;
+        m_loadFailureMessage = QStringLiteral("Could not load the library: ") + describe(error)
+            + QStringLiteral(" Saving is disabled to preserve the existing file. See README for recovery.");
+        setErrorMessage(m_loadFailureMessage);
+    }
+}
+
+void AppStore::watchApplications()
+{
+    Workspace* workspace = m_platform.workspace;
+    const qint64 ownProcess = workspace->ownProcessIdentifier();
+    if (const auto front = workspace->frontmostApplication(); front && front->processIdentifier != ownProcess)
+        m_lastExternalApp = front;
+    connect(workspace, &Workspace::applicationActivated, this, [this, ownProcess](const RunningApplication& app) {
+        if (app.processIdentifier != ownProcess)
+            m_lastExternalApp = app;
+        refreshPermissions();
+    });
+}
+
+void AppStore::relayTranscriber()
+{
+    SpeechTranscriber* transcriber = m_transcriber.get();
+    // The transcriber signals after its values have changed, so the indicator
+    // reads the new ones at once.
+    connect(transcriber, &SpeechTranscriber::changed, this, [this] {
+        emit changed();
+        m_overlay->update(
+            m_transcriber->level(), m_transcriber->recordedDuration(), m_transcriber->processingMessage());
+    });
+    m_lastTranscriberRecording = transcriber->isRecording();
+    connect(transcriber, &SpeechTranscriber::isRecordingChanged, this, &AppStore::transcriberRecordingChanged);
+}
+
+void AppStore::transcriberRecordingChanged()
+{
+    const bool recording = m_transcriber->isRecording();
+    if (recording == m_lastTranscriberRecording)
+        return;
+    m_lastTranscriberRecording = recording;
+    if (recording)
+        return;
+    // Looked at once the transcriber's own work (a stop, a cancel) is done.
+    QMetaObject::invokeMethod(this, &AppStore::captureEnded, Qt::QueuedConnection);
+}
+
+void AppStore::captureEnded()
+{
+    if (!m_startedAt || m_isBusy)
+        return;
+    if (m_holdState.isHeld()) {
+        // The release finishes the recording.
+        setStatusMessage(QStringLiteral(
+            "Audio capture ended unexpectedly. Release the shortcut to recover the captured recording."));
+        return;
+    }
+    finishInBackground();
+}
+
+void AppStore::scheduleAutosave()
+{
+    m_autosaveTimer = m_platform.clock->createTimer();
+    connect(m_autosaveTimer.get(), &ClockTimer::timeout, this, &AppStore::save);
+    const auto restart = [this] { m_autosaveTimer->start(autosaveDelay); };
+    for (auto signal : { &AppStore::historyChanged, &AppStore::vocabularyChanged, &AppStore::snippetsChanged,
+             &AppStore::scratchpadChanged, &AppStore::settingsChanged })
+        connect(this, signal, this, restart);
+}
+
+void AppStore::registerHotkey()
+{
+    try {
+        m_hotkey->registerHotkey([this] { beginHoldToTalk(); }, [this] { endHoldToTalk(); });
+    } catch (const HotkeyController::HotkeyError& error) {
+        // Dictation stays possible from the windows and the tray menu.
+        setStatusMessage(error.description());
+    }
+}
+
+// Properties.
+
+template <typename T> void AppStore::assign(T& field, T value, void (AppStore::*signal)())
+{
+    field = std::move(value);
+    emit(this->*signal)();
+    emit changed();
+}
+
+void AppStore::setHistory(QList<TranscriptRecord> history)
+{
+    assign(m_history, std::move(history), &AppStore::historyChanged);
+}
+
+void AppStore::setVocabulary(QList<VocabularyEntry> vocabulary)
+{
+    assign(m_vocabulary, std::move(vocabulary), &AppStore::vocabularyChanged);
+}
+
+void AppStore::setSnippets(QList<Snippet> snippets)
+{
+    assign(m_snippets, std::move(snippets), &AppStore::snippetsChanged);
+}
+
+void AppStore::setScratchpad(QString scratchpad)
+{
+    assign(m_scratchpad, std::move(scratchpad), &AppStore::scratchpadChanged);
+}
+
+void AppStore::setSettings(AppSettings settings)
+{
+    assign(m_settings, std::move(settings), &AppStore::settingsChanged);
+}
+
+void AppStore::setStatusMessage(std::optional<QString> message)
+{
+    assign(m_statusMessage, std::move(message), &AppStore::statusMessageChanged);
+}
+
+void AppStore::setErrorMessage(std::optional<QString> message)
+{
+    assign(m_errorMessage, std::move(message), &AppStore::errorMessageChanged);
+}
+
+void AppStore::clearErrorMessage()
+{
+    setErrorMessage(m_persistenceEnabled ? std::nullopt : m_loadFailureMessage);
+}
+
+void AppStore::setBusy(bool busy)
+{
+    assign(m_isBusy, busy, &AppStore::isBusyChanged);
+}
+
+void AppStore::setSetupPresented(bool presented)
+{
+    assign(m_isSetupPresented, presented, &AppStore::isSetupPresentedChanged);
+}
+
+void AppStore::setSetupStep(SetupStep step)
+{
+    assign(m_setupStep, step, &AppStore::setupStepChanged);
+}
+
+void AppStore::setHoldState(HoldToTalkState state)
+{
+    assign(m_holdState, state, &AppStore::holdStateChanged);
+}
+
+void AppStore::setTranscriptDisplay(TranscriptDisplay display)
+{
+    assign(m_transcriptDisplay, std::move(display), &AppStore::transcriptDisplayChanged);
+}
+
+// Derived values.
+
+bool AppStore::isRecording() const
+{
+    return m_transcriber->isRecording() || (m_holdState.isHeld() && m_startedAt.has_value());
+}
+
+QString AppStore::displayedTranscript() const
+{
+    return m_transcriptDisplay.text(m_transcriber->transcript());
+}
+
+double AppStore::audioLevel() const
+{
+    return m_transcriber->level();
+}
+
+std::optional<QString> AppStore::recoveryAudioURL() const
+{
+    return m_transcriber->recoveryAudioURL();
+}
+
+int AppStore::totalWords() const
+{
+    int total = 0;
+    for (const TranscriptRecord& record : m_history)
+        total += int(record.wordCount());
+    return total;
+}
+
+double AppStore::totalDuration() const
+{
+    double total = 0;
+    for (const TranscriptRecord& record : m_history)
+        total += record.duration;
+    return total;
+}
+
+// Dictation.
+
+void AppStore::beginHoldToTalk()
+{
+    if (m_isBusy || m_startedAt || m_transcriber->isRecording())
+        return;
+    HoldToTalkState state = m_holdState;
+    const bool pressed = state.press();
+    setHoldState(state);
+    if (pressed)
+        startRecording(true);
+}
+
+void AppStore::endHoldToTalk()
+{
+    HoldToTalkState state = m_holdState;
+    const HoldToTalkState::ReleaseAction action = state.release();
+    setHoldState(state);
+    switch (action) {
+    case HoldToTalkState::ReleaseAction::none:
+        break;
+    case HoldToTalkState::ReleaseAction::cancelPreparation:
+        // The start task notices, cleans up and clears isBusy.
+        if (m_recordingStart)
+            m_recordingStart->cancel();
+        m_transcriber->cancel(false);
+        m_overlay->hide();
+        setStatusMessage(QStringLiteral(
+            "Released before the microphone was ready. After granting permissions, hold Ctrl+Alt+Space again."));
+        break;
+    case HoldToTalkState::ReleaseAction::finish:
+        finishInBackground();
+        break;
+    }
+}
+
+void AppStore::startRecording(bool holdToTalk)
+{
+    if (m_overlayPreview)
+        m_overlayPreview->cancel();
+    refreshPermissions();
+    if (const auto step = RecordingAccess::requiredSetup(m_microphoneGranted, m_speechGranted)) {
+        // Accessibility is not needed to record, only to paste.
+        setHoldState(HoldToTalkState());
+        m_overlay->hide();
+        clearErrorMessage();
+        setStatusMessage(std::nullopt);
+        presentSetup(*step);
+        return;
+    }
+
+    TranscriptDisplay display = m_transcriptDisplay;
+    display.reset();
+    setTranscriptDisplay(display);
+    setBusy(true);
+    clearErrorMessage();
+    setStatusMessage(preparingText);
+    // A hot-key dictation may paste into this application's own text field;
+    // a button dictation goes to the last other application.
+    m_recordingTarget = SystemIntegration::captureDestination(m_platform, m_lastExternalApp, holdToTalk);
+    m_recordingShouldPaste = holdToTalk || m_settings.autoPaste;
+    m_overlay->update(0, 0, preparingText);
+    m_overlay->show(RecordingOverlay::Mode::preparing);
+
+    m_recordingStart.emplace();
+    const CancellationToken token = m_recordingStart->token();
+    // Runs until its first wait now; the field is set before, as the release
+    // handler needs it.
+    runStartTask(holdToTalk, token);
+}
+
+QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken cancelled)
+{
+    QPointer<AppStore> self(this);
+    QStringList hints = VocabularyEntry::recognitionHints(m_vocabulary);
+    for (const Snippet& snippet : std::as_const(m_snippets))
+        hints << snippet.trigger;
+
+    bool failed = false;
+    std::optional<SetupStep> failureSetupStep;
+    QString failureDescription;
+    try {
+        co_await m_transcriber->start(m_settings.languageIdentifier, hints, cancelled);
+    } catch (const SpeechTranscriber::TranscriptionError& error) {
+        failed = true;
+        failureSetupStep = error.permissionSetupStep();
+        failureDescription = error.description();
+    } catch (const std::exception& error) {
+        failed = true;
+        failureDescription = describe(error);
+    }
+    if (!self)
+        co_return;
+
+    if (failed || cancelled.isCancelled()) {
+        if (cancelled.isCancelled()) {
+            // The key release has already said why.
+            m_transcriber->cancel(false);
+        } else if (failureSetupStep) {
+            clearErrorMessage();
+            setStatusMessage(std::nullopt);
+            presentSetup(*failureSetupStep);
+        } else {
+            setErrorMessage(failureDescription);
+            setStatusMessage(std::nullopt);
+        }
+        setHoldState(HoldToTalkState());
+        m_overlay->hide();
+    } else {
+        bool started = true;
+        if (holdToTalk) {
+            HoldToTalkState state = m_holdState;
+            started = state.recordingStarted();
+            setHoldState(state);
+            if (!started)
+                m_transcriber->cancel(false);
+        }
+        if (started) {
+            TranscriptDisplay display = m_transcriptDisplay;
+            display.showLivePreview();
+            setTranscriptDisplay(display);
+            m_startedAt = m_platform.clock->now();
+            m_overlay->show(RecordingOverlay::Mode::recording);
+            const QString engine = m_transcriber->usesOnDeviceRecognition() ? QStringLiteral("on-device recognition")
+                                                                            : QStringLiteral("online speech service");
+            setStatusMessage((holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ")
+                                         : QStringLiteral("Listening · "))
+                + engine);
+        }
+    }
+
+    m_recordingStart.reset();
+    setBusy(false);
+    refreshPermissions();
+}
+
+void AppStore::finishInBackground()
+{
+    finishRecording();
+}
+
+QCoro::Task<void> AppStore::finishRecording()
+{
+    if (m_isBusy || !m_startedAt)
+        co_return;
+    QPointer<AppStore> self(this);
+    setBusy(true);
+    const QDateTime startedAt = *std::exchange(m_startedAt, std::nullopt);
+    const double wallDuration = double(startedAt.msecsTo(m_platform.clock->now())) / 1000.0;
+    setStatusMessage(QStringLiteral("Transcribing the complete recording…"));
+    m_overlay->show(RecordingOverlay::Mode::transcribing);
+    const CancellationToken shutDown = m_finishing.emplace().token();
+
+    const QString raw = co_await m_transcriber->stop();
+    if (!self)
+        co_return;
+    const auto end = [this] {
+        setBusy(false);
+        m_overlay->hide();
+    };
+    if (shutDown.isCancelled()) {
+        // Quitting broke the transcription off after the library was saved;
+        // its audio is kept, and the partial text is not recorded.
+        end();
+        co_return;
+    }
+
+    setHoldState(HoldToTalkState());
+    const QString text = TextProcessor::process(raw, m_vocabulary, m_snippets, m_settings);
+    TranscriptDisplay display = m_transcriptDisplay;
+    display.finish(text);
+    setTranscriptDisplay(display);
+
+    const bool complete = m_transcriber->transcriptionComplete();
+    if (!complete) {
+        // Say why, and where the audio was kept.
+        setErrorMessage(m_transcriber->errorMessage().value_or(
+            QStringLiteral("The complete transcription could not be confirmed. Automatic paste was skipped.")));
+    }
+    if (text.isEmpty()) {
+        setStatusMessage(complete ? std::optional(QStringLiteral("No speech detected. Try again when you’re ready."))
+                                  : std::nullopt);
+        end();
+        co_return;
+    }
+
+    const double recorded = m_transcriber->recordedDuration();
+    const double duration = recorded > 0 && std::isfinite(recorded) ? recorded : wallDuration;
+    QList<TranscriptRecord> history = m_history;
+    history.prepend(TranscriptRecord(QUuid::createUuid(), m_platform.clock->now(), text, duration));
+    setHistory(std::move(history));
+    save();
+
+    // Without a library file nothing may claim that the text was saved.
+    const bool saving = m_persistenceEnabled;
+    if (!complete) {
+        SystemIntegration::copy(m_platform, text);
+        setStatusMessage(saving
+                ? std::nullopt
+                : std::optional(QStringLiteral("Copied to the clipboard but not saved: saving is disabled.")));
+    } else if (m_recordingShouldPaste) {
+        const bool pasted = co_await SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown);
+        if (!self)
+            co_return;
+        if (pasted) {
+            setStatusMessage(saving
+                    ? QStringLiteral("Saved and paste requested at your cursor.")
+                    : QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled."));
+        } else {
+            setStatusMessage((saving ? QStringLiteral("Saved and copied. ")
+                                     : QStringLiteral("Copied but not saved: saving is disabled. "))
+                + pasteFallbackHint);
+        }
+    } else {
+        SystemIntegration::copy(m_platform, text);
+        setStatusMessage(saving ? QStringLiteral("Saved to history and copied to the clipboard.")
+                                : QStringLiteral("Copied to the clipboard but not saved: saving is disabled."));
+    }
+    end();
+}
+
+void AppStore::toggleRecording()
+{
+    if (m_isBusy)
+        return;
+    if (m_startedAt)
+        finishInBackground();
+    else
+        startRecording(false);
+}
+
+void AppStore::cancelRecording()
+{
+    if (m_isBusy)
+        return;
+    m_startedAt.reset();
+    setHoldState(HoldToTalkState());
+    m_transcriber->cancel(false);
+    TranscriptDisplay display = m_transcriptDisplay;
+    display.reset();
+    setTranscriptDisplay(display);
+    m_overlay->hide();
+    setStatusMessage(QStringLiteral("Dictation cancelled."));
+}
+
+void AppStore::shutdown()
+{
+    m_startedAt.reset();
+    setHoldState(HoldToTalkState());
+    if (m_recordingStart)
+        m_recordingStart->cancel();
+    if (m_overlayPreview)
+        m_overlayPreview->cancel();
+    if (m_finishing)
+        m_finishing->cancel();
+    // A recording in progress keeps its audio for recovery.
+    m_transcriber->cancel(true);
+    m_overlay->hide();
+    m_hotkey->unregister();
+    save();
+}
+
+void AppStore::previewRecordingIndicator()
+{
+    if (m_isBusy || isRecording())
+        return;
+    if (m_overlayPreview)
+        m_overlayPreview->cancel();
+    m_overlayPreview.emplace();
+    m_overlay->playPreview(m_overlayPreview->token());
+}
+
+void AppStore::revealRecoveryAudio()
+{
+    if (const auto path = recoveryAudioURL())
+        SystemIntegration::revealFile(m_platform, *path);
+}
+
+// Library.
+
+void AppStore::save()
+{
+    if (!m_persistenceEnabled || !m_repository)
+        return;
+    try {
+        m_repository->save(AppSnapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings));
+    } catch (const std::exception& error) {
+        setErrorMessage(saveFailurePrefix + describe(error));
+        return;
+    }
+    // The library is on disk again: an earlier save failure no longer holds.
+    if (m_errorMessage && m_errorMessage->startsWith(saveFailurePrefix))
+        setErrorMessage(std::nullopt);
+}
+
+void AppStore::copyTranscript(const QString& text)
+{
+    SystemIntegration::copy(m_platform, text);
+    setStatusMessage(QStringLiteral("Copied to clipboard."));
+}
+
+void AppStore::deleteTranscript(const TranscriptRecord& record)
+{
+    QList<TranscriptRecord> history = m_history;
+    history.removeIf([&](const TranscriptRecord& each) { return each.id == record.id; });
+    setHistory(std::move(history));
+}
+
+void AppStore::clearHistory()
+{
+    setHistory({});
+}
+
+std::optional<QString> AppStore::saveVocabulary(const VocabularyEntry& entry)
+{
+    if (const auto phrase = entry.conflictingPhrase(m_vocabulary)) {
+        return QStringLiteral("“") + *phrase
+            + QStringLiteral("” already belongs to another name. Edit that entry or choose another variant.");
+    }
+    const QString preferred = entry.preferredText();
+    for (const VocabularyEntry& other : std::as_const(m_vocabulary)) {
+        if (other.id != entry.id && UnicodeText::textEqual(other.preferredText(), preferred))
+            return QStringLiteral("This preferred name already exists. Edit its entry to add more variants.");
+    }
+    QList<VocabularyEntry> vocabulary = m_vocabulary;
+    const auto existing = std::find_if(
+        vocabulary.begin(), vocabulary.end(), [&](const VocabularyEntry& each) { return each.id == entry.id; });
+    if (existing != vocabulary.end())
+        *existing = entry;
+    else
+        vocabulary.append(entry);
+    setVocabulary(std::move(vocabulary));
+    return std::nullopt;
+}
+
+void AppStore::deleteVocabulary(const VocabularyEntry& entry)
+{
+    QList<VocabularyEntry> vocabulary = m_vocabulary;
+    vocabulary.removeIf([&](const VocabularyEntry& each) { return each.id == entry.id; });
+    setVocabulary(std::move(vocabulary));
+}
+
+void AppStore::deleteSnippet(const Snippet& snippet)
+{
+    QList<Snippet> snippets = m_snippets;
+    snippets.removeIf([&](const Snippet& each) { return each.id == snippet.id; });
+    setSnippets(std::move(snippets));
+}
+
+QString AppStore::historyExportText(const QList<TranscriptRecord>& history)
+{
+    QStringList entries;
+    entries.reserve(history.size());
+    for (const TranscriptRecord& record : history)
+        entries << exportDateText(record.createdAt) + QLatin1Char('\n') + record.text;
+    return entries.join(QStringLiteral("\n\n---\n\n"));
+}
+
+QCoro::Task<void> AppStore::exportHistory()
+{
+    QPointer<AppStore> self(this);
+    const std::optional<QString> path
+        = co_await m_platform.savePanel->chooseTextFile(QStringLiteral("Tovaly History.txt"));
+    if (!self || !path)
+        co_return;
+    // Written whole to a temporary file that then replaces the target, so a
+    // failed export leaves an existing file as it was.
+    QSaveFile file(*path);
+    const QByteArray bytes = historyExportText(m_history).toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        setStatusMessage(QStringLiteral("History exported."));
+        co_return;
+    }
+    setErrorMessage(QStringLiteral("Export failed: ") + file.errorString());
+}
+
+// Permissions and the walkthrough.
+
+void AppStore::refreshPermissions()
+{
+    assign(m_microphoneGranted, m_platform.microphoneAuthorization->status() == AuthorizationStatus::authorized,
+        &AppStore::microphoneGrantedChanged);
+    assign(m_speechGranted, m_platform.speechAuthorization->status() == AuthorizationStatus::authorized,
+        &AppStore::speechGrantedChanged);
+    assign(m_accessibilityGranted, SystemIntegration::accessibilityGranted(m_platform),
+        &AppStore::accessibilityGrantedChanged);
+    assign(m_speechPermissionText, ::speechPermissionText(m_platform.speechAuthorization->status()),
+        &AppStore::speechPermissionTextChanged);
+}
+
+QCoro::Task<void> AppStore::requestMicrophoneAccess()
+{
+    QPointer<AppStore> self(this);
+    if (m_platform.microphoneAuthorization->status() == AuthorizationStatus::notDetermined) {
+        co_await m_platform.microphoneAuthorization->requestAccess();
+        if (!self)
+            co_return;
+    } else if (!m_microphoneGranted) {
+        SystemIntegration::openPrivacySettings(m_platform, SystemIntegration::PrivacyPane::microphone);
+    }
+    refreshPermissions();
+}
+
+QCoro::Task<void> AppStore::requestSpeechAccess()
+{
+    QPointer<AppStore> self(this);
+    if (m_platform.speechAuthorization->status() == AuthorizationStatus::notDetermined) {
+        co_await m_platform.speechAuthorization->requestAuthorization();
+        if (!self)
+            co_return;
+    } else if (!m_speechGranted) {
+        SystemIntegration::openPrivacySettings(m_platform, SystemIntegration::PrivacyPane::speech);
+    }
+    refreshPermissions();
+}
+
+void AppStore::requestAccessibility()
+{
+    SystemIntegration::requestAccessibility(m_platform);
+    refreshPermissions();
+}
+
+void AppStore::presentSetup(SetupStep step)
+{
+    setSetupStep(step);
+    setSetupPresented(true);
+    emit setupRequested();
+}
+
+void AppStore::showSetupGuide(SetupStep step)
+{
+    if (m_isBusy || isRecording())
+        return;
+    refreshPermissions();
+    presentSetup(step);
+}
+
+void AppStore::finishSetup()
+{
+    FirstLaunchSetup::complete(m_firstLaunchSettings);
+    setSetupPresented(false);
+}
+
+QString AppStore::recordDateText(const QDateTime& createdAt)
+{
+    return exportDateText(createdAt);
+}

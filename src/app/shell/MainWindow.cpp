@@ -1,0 +1,81 @@
+#include "app/shell/MainWindow.h"
+
+#include "app/AppStore.h"
+#include "app/shell/SetupSheet.h"
+#include "views/ContentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+MainWindow::MainWindow(AppStore& store, SetupContent setupContent, QWidget* parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_setupContent(std::move(setupContent))
+    , m_content(new ContentView(store, this))
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(tr("Tovaly"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(m_content);
+    buildMenus();
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(defaultWidth, defaultHeight);
+
+    connect(&m_store, &AppStore::changed, this, &MainWindow::showDictationCommand);
+    connect(&m_store, &AppStore::isSetupPresentedChanged, this, &MainWindow::showSetupSheet);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_store.shutdown(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_store.refreshPermissions();
+    });
+    showDictationCommand();
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    // Where a new-item command would be.
+    m_dictation = file->addAction(tr("Start Dictation"));
+    m_dictation->setObjectName(QStringLiteral("dictationCommand"));
+    connect(m_dictation, &QAction::triggered, this, [this] { m_store.toggleRecording(); });
+    file->addSeparator();
+    QAction* close = file->addAction(tr("Close Window"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    QAction* quit = file->addAction(tr("Quit Tovaly"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    // Quitting reaches the store's shutdown through aboutToQuit.
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void MainWindow::showDictationCommand()
+{
+    m_dictation->setText(m_store.isRecording() ? tr("Finish Dictation") : tr("Start Dictation"));
+    m_dictation->setEnabled(!m_store.isBusy());
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The sheet opens over the window once the window is on screen.
+    QTimer::singleShot(0, this, &MainWindow::showSetupSheet);
+}
+
+void MainWindow::showSetupSheet()
+{
+    if (!m_store.isSetupPresented() || m_sheet || !m_setupContent || !isVisible())
+        return;
+    auto* sheet = new SetupSheet(m_store, this);
+    QWidget* content = m_setupContent(m_store, sheet);
+    if (!content) {
+        delete sheet;
+        return;
+    }
+    sheet->setContent(content);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shell/SetupSheet.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class AppStore;
+class ContentView;
+class QAction;
+
+// The main window "Tovaly": the content view, the File menu with the command
+// that starts or finishes a dictation, and the setup sheet shown over it
+// while the store asks for the walkthrough. It is deleted when closed; the
+// application keeps running and can open a new one, which starts on Home.
+// While it exists it also calls the store's shutdown() when the application
+// is about to quit and refreshPermissions() whenever the application becomes
+// active.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Makes the walkthrough shown in the setup sheet, with the sheet as its
+    // parent. Without one, no sheet is shown.
+    using SetupContent = std::function<QWidget*(AppStore& store, QWidget* parent)>;
+
+    MainWindow(AppStore& store, SetupContent setupContent, QWidget* parent = nullptr);
+
+    ContentView* contentView() const { return m_content; }
+    // File ▸ Start Dictation / Finish Dictation.
+    QAction* dictationAction() const { return m_dictation; }
+    // The setup sheet while it is shown, else null.
+    SetupSheet* setupSheet() const { return m_sheet; }
+
+    static constexpr int defaultWidth = 1120;
+    static constexpr int defaultHeight = 760;
+    static constexpr int minimumWidth = 950;
+    static constexpr int minimumHeight = 650;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void showDictationCommand();
+    void showSetupSheet();
+
+    AppStore& m_store;
+    SetupContent m_setupContent;
+    ContentView* m_content;
+    QAction* m_dictation = nullptr;
+    QPointer<SetupSheet> m_sheet;
+};

@@ -1,0 +1,122 @@
+#include "app/shell/TovalyApp.h"
+
+#include "app/AppStore.h"
+#include "views/TovIcons.h"
+#include "views/TovPalette.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+TovalyApp::TovalyApp(AppStore& store, Options options, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_options(std::move(options))
+    , m_menu(new QMenu)
+    , m_tray(new QSystemTrayIcon(this))
+{
+    if (!m_options.isTrayAvailable)
+        m_options.isTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!m_options.terminate)
+        m_options.terminate = [] { QCoreApplication::quit(); };
+
+    buildMenu();
+    m_tray->setContextMenu(m_menu);
+    m_tray->setToolTip(tr("Tovaly"));
+    // A click on the icon opens the same menu, as a right click does.
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_menu->popup(QCursor::pos());
+    });
+    connect(&m_store, &AppStore::changed, this, &TovalyApp::showState);
+    connect(&m_store, &AppStore::setupRequested, this, &TovalyApp::openWindow);
+    showState();
+}
+
+TovalyApp::~TovalyApp()
+{
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        delete m_window;
+    }
+    delete m_menu;
+}
+
+void TovalyApp::buildMenu()
+{
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    m_open = m_menu->addAction(tr("Open Tovaly"));
+    m_open->setObjectName(QStringLiteral("openTovaly"));
+    connect(m_open, &QAction::triggered, this, &TovalyApp::openWindow);
+    m_menu->addSeparator();
+
+    m_dictation = m_menu->addAction(tr("Start Dictation"));
+    m_dictation->setObjectName(QStringLiteral("toggleDictation"));
+    connect(m_dictation, &QAction::triggered, this, [this] { m_store.toggleRecording(); });
+    m_cancel = m_menu->addAction(tr("Cancel Dictation"));
+    m_cancel->setObjectName(QStringLiteral("cancelDictation"));
+    connect(m_cancel, &QAction::triggered, this, [this] { m_store.cancelRecording(); });
+    // A line of text, not a command.
+    m_hint = m_menu->addAction(tr("Hold Ctrl+Alt+Space · release to paste"));
+    m_hint->setObjectName(QStringLiteral("shortcutHint"));
+    m_hint->setEnabled(false);
+    m_menu->addSeparator();
+
+    m_quit = m_menu->addAction(tr("Quit Tovaly"));
+    m_quit->setObjectName(QStringLiteral("quitTovaly"));
+    connect(m_quit, &QAction::triggered, this, &TovalyApp::quit);
+}
+
+void TovalyApp::start()
+{
+    if (m_options.isTrayAvailable())
+        m_tray->show();
+    openWindow();
+}
+
+void TovalyApp::openWindow()
+{
+    if (!m_window) {
+        m_window = new MainWindow(m_store, m_options.setupContent);
+        connect(m_window, &QObject::destroyed, this, &TovalyApp::windowClosed);
+    }
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void TovalyApp::quit()
+{
+    m_store.shutdown();
+    m_options.terminate();
+}
+
+// Closing the window leaves the application running in the tray. Where the
+// desktop has no tray, nothing could bring the window back or quit, so the
+// application quits with its window.
+void TovalyApp::windowClosed()
+{
+    if (!m_options.isTrayAvailable())
+        quit();
+}
+
+void TovalyApp::showState()
+{
+    const bool recording = m_store.isRecording();
+    m_dictation->setText(recording ? tr("Finish Dictation") : tr("Start Dictation"));
+    m_dictation->setEnabled(!m_store.isBusy());
+    m_cancel->setVisible(recording);
+
+    const QString iconName = recording ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform");
+    if (iconName != m_trayIconName) {
+        m_trayIconName = iconName;
+        // Drawn in the desktop's text colour, so that it reads on its panel.
+        const QColor color
+            = recording ? TovPalette::accent() : QGuiApplication::palette().color(QPalette::WindowText);
+        m_tray->setIcon(TovIcons::icon(iconName, color));
+    }
+}

@@ -1,0 +1,145 @@
+#include "platform/audio/linux/SndfileAudioFiles.h"
+
+#include "platform/audio/AudioFileError.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString sndfileError(SNDFILE* file)
+{
+    return QString::fromLocal8Bit(sf_strerror(file));
+}
+
+class SndfileWriter final : public AudioFileWriter {
+public:
+    SndfileWriter(SNDFILE* file, QString path, AudioFormat format)
+        : m_file(file)
+        , m_path(std::move(path))
+        , m_format(format)
+    {
+    }
+    ~SndfileWriter() override { sf_close(m_file); }
+
+    AudioFormat format() const override { return m_format; }
+    qint64 length() const override { return m_length; }
+
+    void write(const AudioPCMBuffer& buffer) override
+    {
+        if (buffer.isEmpty())
+            return;
+        if (buffer.format().channelCount != m_format.channelCount)
+            throw AudioFileError(QStringLiteral("The audio does not match the format of %1.").arg(m_path));
+        const sf_count_t written = sf_writef_float(m_file, buffer.samples().constData(), buffer.frameLength());
+        if (written > 0)
+            m_length += written;
+        if (written != buffer.frameLength())
+            throw AudioFileError(QStringLiteral("Could not write to %1: %2").arg(m_path, sndfileError(m_file)));
+    }
+
+private:
+    SNDFILE* m_file;
+    QString m_path;
+    AudioFormat m_format;
+    qint64 m_length = 0;
+};
+
+class SndfileReader final : public AudioFileReader {
+public:
+    SndfileReader(SNDFILE* file, QString path, const SF_INFO& info)
+        : m_file(file)
+        , m_path(std::move(path))
+        , m_format { double(info.samplerate), info.channels }
+        , m_length(info.frames)
+    {
+    }
+    ~SndfileReader() override { sf_close(m_file); }
+
+    AudioFormat processingFormat() const override { return m_format; }
+    qint64 length() const override { return m_length; }
+    qint64 framePosition() const override { return m_position; }
+
+    void setFramePosition(qint64 frame) override
+    {
+        const qint64 target = std::clamp<qint64>(frame, 0, m_length);
+        if (sf_seek(m_file, target, SEEK_SET) < 0)
+            throw AudioFileError(QStringLiteral("Could not seek in %1: %2").arg(m_path, sndfileError(m_file)));
+        m_position = target;
+    }
+
+    AudioPCMBuffer read(qint64 maxFrames) override
+    {
+        const qint64 frames = std::clamp<qint64>(maxFrames, 0, 1 << 20);
+        QList<float> samples(frames * m_format.channelCount);
+        const sf_count_t read = frames > 0 ? sf_readf_float(m_file, samples.data(), frames) : 0;
+        if (read < 0 || (read == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
+            throw AudioFileError(QStringLiteral("Could not read %1: %2").arg(m_path, sndfileError(m_file)));
+        samples.resize(read * m_format.channelCount);
+        m_position += read;
+        return AudioPCMBuffer(m_format, std::move(samples));
+    }
+
+private:
+    SNDFILE* m_file;
+    QString m_path;
+    AudioFormat m_format;
+    qint64 m_length;
+    qint64 m_position = 0;
+};
+
+} // namespace
+
+std::unique_ptr<AudioFileWriter> SndfileAudioFiles::createFile(const QString& path, const AudioFormat& format)
+{
+    if (!format.isUsable() || format.sampleRate > 1'000'000 || format.channelCount > 64)
+        throw AudioFileError(QStringLiteral("Could not create %1: the audio format is not usable.").arg(path));
+    const QByteArray name = QFile::encodeName(path);
+    // Owner-only from creation: there is no moment at which the file is readable by others.
+    const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw AudioFileError(QStringLiteral("Could not create %1: %2").arg(path, systemError(errno)));
+    SF_INFO info {};
+    info.samplerate = int(format.sampleRate);
+    info.channels = format.channelCount;
+    info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+    // libsndfile owns the descriptor from here on, and closes it also when it fails.
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (!file) {
+        const QString reason = sndfileError(nullptr);
+        ::unlink(name.constData()); // the empty file this call made, which holds no audio
+        throw AudioFileError(QStringLiteral("Could not create %1: %2").arg(path, reason));
+    }
+    // Rewrite the header after every write, so the file on disk is always complete.
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    return std::make_unique<SndfileWriter>(file, path, format);
+}
+
+std::unique_ptr<AudioFileReader> SndfileAudioFiles::openFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw AudioFileError(QStringLiteral("Could not open %1: %2").arg(path, systemError(errno)));
+    SF_INFO info {};
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd when it fails
+    if (!file) {
+        const QString reason = sndfileError(nullptr);
+        throw AudioFileError(QStringLiteral("Could not open %1: %2").arg(path, reason));
+    }
+    if (info.samplerate <= 0 || info.channels <= 0) {
+        sf_close(file);
+        throw AudioFileError(QStringLiteral("Could not open %1: it holds no usable audio.").arg(path));
+    }
+    return std::make_unique<SndfileReader>(file, path, info);
+}

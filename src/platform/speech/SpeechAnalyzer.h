@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "platform/speech/SpeechAnalyzerResult.h"
+
+#include <QList>
+#include <QObject>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// One whole-file analysis, made by WholeFileTranscription::makeAnalyzer():
+// start it on a file, then take its results in order with nextResult() until
+// it answers none.
+//
+// Threading: main thread only. The backend works on its own thread and hands
+// each result to the main thread itself, so every result a caller sees was
+// delivered on the main thread; results queue up until they are taken, none
+// is lost between two awaits.
+class SpeechAnalyzer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SpeechAnalyzer() override = default;
+
+    // Starts analysing the audio file at `path`; the analysis finishes after
+    // the file's end. Resumes once the analysis runs. Throws
+    // SpeechRecognitionError when the file cannot be opened or the analysis
+    // cannot start.
+    virtual QCoro::Task<void> start(const QString& path) = 0;
+    // Stops the analysis at once. Resumes once it has stopped; the results end
+    // then (nextResult() answers none once the queued ones are taken).
+    virtual QCoro::Task<void> cancelAndFinishNow() = 0;
+
+    // The next result, in order; none once the results have ended, and at once
+    // when `token` is (or becomes) cancelled. Throws SpeechRecognitionError
+    // when the analysis failed, after the results that came before the failure.
+    QCoro::Task<std::optional<SpeechAnalyzerResult>> nextResult(CancellationToken token = {});
+    bool resultsEnded() const { return m_ended && m_queue.isEmpty(); }
+
+protected:
+    // For implementations, on the main thread: queue one result; end the
+    // results, with the failure's text when they failed. Results after the end
+    // are dropped; ending twice keeps the first end.
+    void deliverResult(const SpeechAnalyzerResult& result);
+    void finishResults(const std::optional<QString>& error = std::nullopt);
+
+signals:
+    // A result was queued or the results ended.
+    void resultsChanged();
+
+private:
+    QList<SpeechAnalyzerResult> m_queue;
+    bool m_ended = false;
+    std::optional<QString> m_error;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// One result of a whole-file analysis: the text of a stretch of speech and
+// where it lies in the file (seconds).
+struct SpeechAnalyzerResult {
+    QString text;
+    double start = 0;
+    double duration = 0;
+    bool isFinal = true;
+
+    bool operator==(const SpeechAnalyzerResult&) const = default;
+};

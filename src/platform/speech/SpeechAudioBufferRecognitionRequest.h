@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/audio/AudioPCMBuffer.h"
+#include "platform/speech/SpeechRecognitionRequest.h"
+
+#include <QList>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// Recognition of audio handed over a buffer at a time while it is captured.
+// Shared (std::shared_ptr) between whoever feeds it and the recognition task
+// that consumes it.
+//
+// Threading: every member is safe on any thread. append() runs on the
+// capture thread; the recogniser consumes on its worker.
+class SpeechAudioBufferRecognitionRequest final : public SpeechRecognitionRequest {
+public:
+    SpeechAudioBufferRecognitionRequest() = default;
+
+    // Queues a buffer for the recogniser. Ignored after endAudio().
+    void append(const AudioPCMBuffer& buffer);
+    // No more audio will come: the task ends with a final result once it has
+    // recognised what it was given.
+    void endAudio();
+
+    // The consumer's side (recognisers and test doubles).
+    struct Pending {
+        QList<AudioPCMBuffer> buffers;
+        bool ended = false;
+    };
+    // Takes every queued buffer without waiting.
+    Pending takeAudio();
+    // Waits until audio is queued, the audio ends, wakeConsumer() is called or
+    // the timeout passes, then takes what is queued.
+    Pending waitForAudio(std::chrono::milliseconds timeout);
+    // Ends a waitForAudio() in progress (or the next one) at once.
+    void wakeConsumer();
+    // Frames appended so far, and whether endAudio() was called.
+    qint64 framesAppended() const;
+    bool isAudioEnded() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<AudioPCMBuffer> m_queue;
+    qint64 m_framesAppended = 0;
+    bool m_ended = false;
+    bool m_woken = false;
+};

@@ -1,0 +1,175 @@
+#include "platform/speech/linux/PocketSphinxDecoder.h"
+
+#include <QFile>
+#include <algorithm>
+#include <mutex>
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
+
+namespace {
+
+// PocketSphinx logs a great deal to stderr by default; Tovaly logs nothing.
+void silenceLogging()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+struct Segment {
+    const char* word;
+    int startFrame;
+    int endFrame;
+};
+
+template <typename Visit> void forEachSegment(ps_decoder_t* decoder, Visit visit)
+{
+    for (ps_seg_t* segment = ps_seg_iter(decoder); segment; segment = ps_seg_next(segment)) {
+        int start = 0;
+        int end = 0;
+        ps_seg_frames(segment, &start, &end);
+        visit(Segment { ps_seg_word(segment), start, end });
+    }
+}
+
+} // namespace
+
+std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(const PocketSphinxModel& model)
+{
+    silenceLogging();
+    if (!model.isInstalled())
+        return nullptr;
+    const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
+    const QByteArray lm = QFile::encodeName(model.languageModelPath());
+    const QByteArray dict = QFile::encodeName(model.dictionaryPath());
+    // Silence is kept in the feature stream so that frame numbers are times.
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+        dict.constData(), "-remove_silence", "no", nullptr);
+    if (!config)
+        return nullptr;
+    ps_decoder_t* decoder = ps_init(config);
+    if (!decoder) {
+        cmd_ln_free_r(config);
+        return nullptr;
+    }
+    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
+}
+
+PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config)
+    : m_decoder(decoder)
+    , m_config(config)
+{
+}
+
+PocketSphinxDecoder::~PocketSphinxDecoder()
+{
+    if (m_inUtterance)
+        ps_end_utt(m_decoder);
+    ps_free(m_decoder);
+    cmd_ln_free_r(m_config);
+}
+
+bool PocketSphinxDecoder::startUtterance()
+{
+    if (m_inUtterance)
+        ps_end_utt(m_decoder);
+    // A new stream restarts the frame count, so that a reused decoder's times
+    // count from this utterance's start.
+    m_inUtterance = ps_start_stream(m_decoder) >= 0 && ps_start_utt(m_decoder) >= 0;
+    return m_inUtterance;
+}
+
+bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
+{
+    if (!m_inUtterance)
+        return false;
+    if (samples.empty())
+        return true;
+    return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
+}
+
+bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
+{
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!features)
+        return false;
+    // Batch normalisation over the whole utterance, which the decoder must
+    // then receive in one call; live normalisation again afterwards.
+    const cmn_type_t configured = features->cmn;
+    features->cmn = CMN_BATCH;
+    // Audio without a sound above about -72 dBFS (digital silence, as an idle
+    // source gives) holds no speech; the decoder would still find some words
+    // in it, normalised over nothing but silence.
+    const bool audible = std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s > 8 || s < -8; });
+    bool ok = startUtterance();
+    ok = ok && (!audible || ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0);
+    ok = endUtterance() && ok;
+    features->cmn = configured;
+    return ok;
+}
+
+bool PocketSphinxDecoder::endUtterance()
+{
+    if (!m_inUtterance)
+        return false;
+    m_inUtterance = false;
+    return ps_end_utt(m_decoder) >= 0;
+}
+
+bool PocketSphinxDecoder::isSpokenWord(const char* word)
+{
+    // <s>, </s>, <sil>, [NOISE], [SPEECH], ++GARBAGE++ and the like.
+    return word && *word && *word != '<' && *word != '[' && *word != '+';
+}
+
+QString PocketSphinxDecoder::baseWord(const char* word)
+{
+    QString text = QString::fromUtf8(word);
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && text.endsWith(QLatin1Char(')'))) {
+        bool numeric = false;
+        text.mid(open + 1, text.size() - open - 2).toInt(&numeric);
+        if (numeric)
+            text.truncate(open);
+    }
+    return text;
+}
+
+QList<SpeechTranscription::Word> PocketSphinxDecoder::words(double offsetSeconds) const
+{
+    QList<SpeechTranscription::Word> words;
+    forEachSegment(m_decoder, [&](const Segment& segment) {
+        if (!isSpokenWord(segment.word))
+            return;
+        words.append({ baseWord(segment.word), offsetSeconds + segment.startFrame / framesPerSecond,
+            (segment.endFrame - segment.startFrame + 1) / framesPerSecond });
+    });
+    return words;
+}
+
+QList<PocketSphinxDecoder::Stretch> PocketSphinxDecoder::stretches(double pauseSeconds, double offsetSeconds) const
+{
+    QList<Stretch> stretches;
+    bool open = false;
+    double silenceStart = -1; // where the silence since the last word began, in seconds
+    forEachSegment(m_decoder, [&](const Segment& segment) {
+        const double start = offsetSeconds + segment.startFrame / framesPerSecond;
+        const double end = offsetSeconds + (segment.endFrame + 1) / framesPerSecond;
+        if (!isSpokenWord(segment.word)) {
+            if (silenceStart < 0)
+                silenceStart = start;
+            return;
+        }
+        const bool pause = !open || (silenceStart >= 0 && start - silenceStart >= pauseSeconds)
+            || start - stretches.last().end >= pauseSeconds;
+        if (pause) {
+            stretches.append({ baseWord(segment.word), start, end });
+            open = true;
+        } else {
+            stretches.last().text += QLatin1Char(' ') + baseWord(segment.word);
+            stretches.last().end = end;
+        }
+        silenceStart = -1;
+    });
+    return stretches;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/speech/SpeechTranscription.h"
+#include "platform/speech/linux/PocketSphinxModel.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+// One PocketSphinx decoder (about 90 MB of model data). Not thread-safe: one
+// thread uses it at a time. Audio is 16 kHz mono 16-bit; times count from the
+// start of the current utterance, 100 frames a second.
+class PocketSphinxDecoder {
+public:
+    // Loads the model; null when the decoder cannot be made.
+    static std::unique_ptr<PocketSphinxDecoder> create(const PocketSphinxModel& model);
+    ~PocketSphinxDecoder();
+    PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
+    PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;
+
+    static constexpr double framesPerSecond = 100.0;
+
+    // Each false answer means the decoder failed.
+    //
+    // Audio that arrives a piece at a time: the cepstral mean normalisation
+    // adapts as it goes, starting from what the decoder heard last (usually
+    // the same microphone and speaker).
+    bool startUtterance();
+    bool process(std::span<const int16_t> samples);
+    bool endUtterance();
+    // A complete recording, decoded as one utterance with its own cepstral
+    // mean: the result does not depend on what the decoder heard before, and
+    // is more accurate than live normalisation.
+    bool decodeWhole(std::span<const int16_t> samples);
+    bool inUtterance() const { return m_inUtterance; }
+
+    // The best hypothesis so far (during the utterance) or of the ended
+    // utterance: its words with times, fillers and silences left out,
+    // alternate-pronunciation marks removed, each word's times shifted by
+    // `offsetSeconds`.
+    QList<SpeechTranscription::Word> words(double offsetSeconds = 0) const;
+    // Whether a dictionary word (not a filler or silence).
+    static bool isSpokenWord(const char* word);
+    // "read(2)" -> "read".
+    static QString baseWord(const char* word);
+
+    // Stretches of speech of the current hypothesis: its words split where
+    // silence or a pause of at least `pause` seconds lies between two words.
+    struct Stretch {
+        QString text;
+        double start = 0;
+        double end = 0;
+    };
+    QList<Stretch> stretches(double pauseSeconds, double offsetSeconds = 0) const;
+
+private:
+    PocketSphinxDecoder(ps_decoder_s* decoder, cmd_ln_s* config);
+    ps_decoder_s* m_decoder;
+    cmd_ln_s* m_config;
+
+    bool m_inUtterance = false;
+};

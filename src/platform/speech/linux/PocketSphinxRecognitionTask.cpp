@@ -1,0 +1,196 @@
+#include "platform/speech/linux/PocketSphinxRecognitionTask.h"
+
+#include "platform/audio/AudioFileError.h"
+#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
+#include "platform/speech/SpeechFileRecognitionRequest.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
+
+#include <QCoreApplication>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const modelFailure = "The speech recognition model could not be loaded.";
+const char* const decoderFailure = "Speech recognition failed while decoding the audio.";
+
+} // namespace
+
+struct PocketSphinxRecognitionTask::State {
+    std::shared_ptr<PocketSphinxRuntime> runtime;
+    std::shared_ptr<PocketSphinxDecoderPool> decoders;
+    std::shared_ptr<SpeechRecognitionRequest> request;
+    SpeechRecognizer::ResultHandler handler;
+
+    std::atomic<bool> cancelled { false };
+    // Held across each handler call, so that cancel() can wait for a call in
+    // progress; recursive so that a handler may cancel its own task.
+    std::recursive_mutex delivery;
+    bool closed = false; // no handler call any more (under `delivery`)
+
+    bool shouldStop() const { return cancelled.load() || runtime->stopping.load(); }
+
+    // Calls the handler unless the task was cancelled or has already ended.
+    void deliver(const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& error)
+    {
+        std::lock_guard lock(delivery);
+        if (closed || cancelled)
+            return;
+        if ((result && result->isFinal) || error)
+            closed = true;
+        handler(result, error);
+    }
+};
+
+PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxRuntime> runtime,
+    std::shared_ptr<PocketSphinxDecoderPool> decoders, std::shared_ptr<SpeechRecognitionRequest> request,
+    SpeechRecognizer::ResultHandler handler)
+    : m_state(std::make_shared<State>())
+{
+    m_state->runtime = std::move(runtime);
+    m_state->decoders = std::move(decoders);
+    m_state->request = std::move(request);
+    m_state->handler = std::move(handler);
+    m_state->runtime->threads->start([state = m_state] { run(state); });
+}
+
+PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()
+{
+    cancel();
+}
+
+void PocketSphinxRecognitionTask::cancel()
+{
+    m_state->cancelled = true;
+    if (auto live = std::dynamic_pointer_cast<SpeechAudioBufferRecognitionRequest>(m_state->request))
+        live->wakeConsumer();
+    // Waits for a handler call in progress on the worker.
+    std::lock_guard lock(m_state->delivery);
+    m_state->closed = true;
+}
+
+bool PocketSphinxRecognitionTask::isCancelled() const
+{
+    return m_state->cancelled;
+}
+
+void PocketSphinxRecognitionTask::run(const std::shared_ptr<State>& state)
+{
+    if (state->shouldStop())
+        return;
+    std::unique_ptr<PocketSphinxDecoder> decoder = state->decoders->acquire();
+    if (!decoder) {
+        state->deliver(std::nullopt, QString::fromLatin1(modelFailure));
+        return;
+    }
+    if (auto* live = dynamic_cast<SpeechAudioBufferRecognitionRequest*>(state->request.get()))
+        runLive(*state, *live, *decoder);
+    else if (auto* file = dynamic_cast<SpeechFileRecognitionRequest*>(state->request.get()))
+        runFile(*state, *file, *decoder);
+    else
+        state->deliver(std::nullopt, QStringLiteral("This kind of recognition request is not supported."));
+    state->decoders->release(std::move(decoder));
+}
+
+void PocketSphinxRecognitionTask::runLive(
+    State& state, SpeechAudioBufferRecognitionRequest& request, PocketSphinxDecoder& decoder)
+{
+    if (!decoder.startUtterance()) {
+        state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+        return;
+    }
+    SpeechAudioConverter converter;
+    std::vector<int16_t> samples;
+    QList<SpeechTranscription::Word> delivered;
+    const bool partials = request.shouldReportPartialResults;
+    for (;;) {
+        // A short wait, so that a service going away is noticed even without audio.
+        const auto pending = request.waitForAudio(100ms);
+        if (state.shouldStop())
+            return;
+        samples.clear();
+        for (const AudioPCMBuffer& buffer : pending.buffers)
+            converter.convert(buffer, samples);
+        if (!samples.empty()) {
+            if (!decoder.process(samples)) {
+                state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+                return;
+            }
+            if (partials && !pending.ended) {
+                const auto words = decoder.words();
+                const bool changed = words.size() != delivered.size()
+                    || !std::equal(words.begin(), words.end(), delivered.begin(),
+                        [](const auto& a, const auto& b) { return a.text == b.text; });
+                if (changed && !state.shouldStop()) {
+                    delivered = words;
+                    state.deliver(
+                        SpeechRecognitionResult { SpeechTranscription::fromWords(words), false }, std::nullopt);
+                }
+            }
+        }
+        if (pending.ended) {
+            if (!decoder.endUtterance()) {
+                state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+                return;
+            }
+            state.deliver(
+                SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), true }, std::nullopt);
+            return;
+        }
+    }
+}
+
+void PocketSphinxRecognitionTask::runFile(
+    State& state, const SpeechFileRecognitionRequest& request, PocketSphinxDecoder& decoder)
+{
+    std::unique_ptr<AudioFileReader> reader;
+    try {
+        reader = SndfileAudioFiles().openFile(request.path());
+    } catch (const AudioFileError& error) {
+        state.deliver(std::nullopt, error.description());
+        return;
+    }
+    const bool partials = request.shouldReportPartialResults;
+    if (partials && !decoder.startUtterance()) {
+        state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+        return;
+    }
+    // With partial results the file is decoded as it is read; without, it is
+    // read whole and decoded in one go, which is more accurate.
+    SpeechAudioConverter converter;
+    std::vector<int16_t> samples;
+    const qint64 blockFrames = std::max<qint64>(1, qint64(reader->processingFormat().sampleRate)); // 1 s
+    for (;;) {
+        if (state.shouldStop())
+            return;
+        AudioPCMBuffer buffer;
+        try {
+            buffer = reader->read(blockFrames);
+        } catch (const AudioFileError& error) {
+            state.deliver(std::nullopt, error.description());
+            return;
+        }
+        if (buffer.isEmpty())
+            break;
+        if (!partials) {
+            converter.convert(buffer, samples);
+            continue;
+        }
+        samples.clear();
+        converter.convert(buffer, samples);
+        if (!decoder.process(samples)) {
+            state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+            return;
+        }
+        state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), false }, std::nullopt);
+    }
+    if (state.shouldStop())
+        return;
+    const bool decoded = partials ? decoder.endUtterance() : decoder.decodeWhole(samples);
+    if (!decoded) {
+        state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+        return;
+    }
+    state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), true }, std::nullopt);
+}

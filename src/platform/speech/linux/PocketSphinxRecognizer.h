@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/speech/SpeechRecognizer.h"
+#include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "platform/speech/linux/PocketSphinxRuntime.h"
+
+// A recogniser for one locale, served by a PocketSphinx model. Always on
+// this computer; available while the model's files are present. Hint phrases
+// are accepted and not used: the engine has no way to favour them.
+class PocketSphinxRecognizer final : public SpeechRecognizer {
+public:
+    PocketSphinxRecognizer(QString localeIdentifier, std::shared_ptr<PocketSphinxRuntime> runtime,
+        std::shared_ptr<PocketSphinxDecoderPool> decoders);
+
+    QString localeIdentifier() const override { return m_locale; }
+    bool isAvailable() const override;
+    bool supportsOnDeviceRecognition() const override { return true; }
+    std::unique_ptr<SpeechRecognitionTask> recognitionTask(
+        std::shared_ptr<SpeechRecognitionRequest> request, ResultHandler handler) override;
+
+private:
+    QString m_locale;
+    std::shared_ptr<PocketSphinxRuntime> m_runtime;
+    std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
+};

@@ -1,0 +1,63 @@
+#include "platform/speech/linux/PocketSphinxSpeech.h"
+
+#include "platform/speech/linux/PocketSphinxRecognizer.h"
+#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+
+PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot)
+    : m_modelRoot(std::move(modelRoot))
+    , m_runtime(std::make_shared<PocketSphinxRuntime>())
+{
+    // Live tasks wait for audio on their thread for as long as they run.
+    m_threads.setMaxThreadCount(16);
+    m_threads.setExpiryTimeout(60'000);
+    m_runtime->threads = &m_threads;
+}
+
+PocketSphinxSpeech::~PocketSphinxSpeech()
+{
+    m_runtime->stopping = true;
+    m_threads.waitForDone();
+}
+
+std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const PocketSphinxModel& model)
+{
+    auto& pool = m_decoders[model.locale()];
+    if (!pool)
+        pool = std::make_shared<PocketSphinxDecoderPool>(model);
+    return pool;
+}
+
+std::shared_ptr<SpeechRecognizer> PocketSphinxSpeech::recognizer(const QString& localeIdentifier)
+{
+    const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);
+    if (!model)
+        return nullptr;
+    auto pool = decoders(*model);
+    // Loading a model takes a moment: have a decoder ready before the first task needs it.
+    if (pool->idleCount() == 0 && model->isInstalled())
+        m_threads.start([pool, runtime = m_runtime] {
+            if (!runtime->stopping)
+                pool->prepare();
+        });
+    return std::make_shared<PocketSphinxRecognizer>(localeIdentifier, m_runtime, std::move(pool));
+}
+
+std::optional<QString> PocketSphinxSpeech::supportedLocale(const QString& localeIdentifier) const
+{
+    const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);
+    return model ? std::optional<QString>(model->locale()) : std::nullopt;
+}
+
+bool PocketSphinxSpeech::assetsInstalled(const QString& supportedLocale) const
+{
+    const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
+    return model && model->isInstalled();
+}
+
+std::unique_ptr<SpeechAnalyzer> PocketSphinxSpeech::makeAnalyzer(const QString& supportedLocale)
+{
+    const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
+    if (!model)
+        return nullptr;
+    return std::make_unique<PocketSphinxSpeechAnalyzer>(m_runtime, decoders(*model));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/speech/SpeechRecognition.h"
+#include "platform/speech/WholeFileTranscription.h"
+#include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "platform/speech/linux/PocketSphinxRuntime.h"
+
+#include <QHash>
+#include <QThreadPool>
+
+// Speech recognition on this computer with PocketSphinx: the recognisers of
+// live and file requests, and the whole-file pass. Every decoder runs on a
+// worker thread of this object's pool; the decoders of a model are shared by
+// both and reused. Destroying it stops every worker and waits for them.
+// Main thread only.
+class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
+public:
+    // `modelRoot`: the folder of the models (Debian's English model by default).
+    explicit PocketSphinxSpeech(QString modelRoot = PocketSphinxModel::defaultModelRoot());
+    ~PocketSphinxSpeech() override;
+
+    // SpeechRecognition. A recogniser exists for every locale a model serves;
+    // it is available while the model's files are present.
+    std::shared_ptr<SpeechRecognizer> recognizer(const QString& localeIdentifier) override;
+
+    // WholeFileTranscription.
+    bool isAvailable() const override { return true; }
+    std::optional<QString> supportedLocale(const QString& localeIdentifier) const override;
+    bool assetsInstalled(const QString& supportedLocale) const override;
+    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) override;
+
+private:
+    std::shared_ptr<PocketSphinxDecoderPool> decoders(const PocketSphinxModel& model);
+
+    QString m_modelRoot;
+    QThreadPool m_threads;
+    std::shared_ptr<PocketSphinxRuntime> m_runtime;
+    QHash<QString, std::shared_ptr<PocketSphinxDecoderPool>> m_decoders; // by model locale
+};

@@ -1,0 +1,111 @@
+#include "services/LongFormFileRecognition.h"
+
+#include "core/CancellationError.h"
+#include "core/TranscriptAssembly.h"
+#include "core/UnicodeText.h"
+#include "platform/Clock.h"
+#include "platform/speech/SpeechAnalyzer.h"
+#include "platform/speech/WholeFileTranscription.h"
+
+#include <QObject>
+#include <memory>
+
+namespace {
+
+QCoro::Task<void> stopAnalyzer(std::shared_ptr<SpeechAnalyzer> analyzer)
+{
+    co_await analyzer->cancelAndFinishNow();
+}
+
+// Gathers the final results into one text, an entry per result.
+QCoro::Task<QString> collectResults(
+    SpeechAnalyzer& analyzer, CancellationToken cancellation, const LongFormFileRecognition::UpdateHandler& onUpdate)
+{
+    TranscriptAssembly assembly;
+    for (;;) {
+        const std::optional<SpeechAnalyzerResult> result = co_await analyzer.nextResult(cancellation);
+        if (cancellation.isCancelled())
+            throw CancellationError();
+        if (!result)
+            co_return assembly.text();
+        if (!result->isFinal)
+            continue;
+        const QString text = UnicodeText::trimmed(result->text);
+        if (text.isEmpty())
+            continue;
+        assembly.update({ TranscribedWord { text, result->start, result->duration } });
+        if (onUpdate)
+            onUpdate(assembly.text());
+    }
+}
+
+// Breaks the pass off once its time is up: the collector is cancelled first,
+// so the pass fails even if the analyser's stop lets the results end
+// normally, then the analyser is told to stop.
+QCoro::Task<void> runWatchdog(Clock& clock, qint64 limitSeconds, std::shared_ptr<SpeechAnalyzer> analyzer,
+    CancellationSource collector, CancellationToken cancellation)
+{
+    co_await clock.sleep(std::chrono::seconds(limitSeconds), cancellation);
+    if (cancellation.isCancelled())
+        co_return;
+    collector.cancel();
+    co_await analyzer->cancelAndFinishNow();
+}
+
+} // namespace
+
+qint64 LongFormFileRecognition::watchdogLimit(double duration)
+{
+    const double tripled = 3 * duration;
+    if (!(tripled > static_cast<double>(shortestWatchdog))) // also NaN
+        return shortestWatchdog;
+    if (tripled >= static_cast<double>(longestWatchdog))
+        return longestWatchdog;
+    return static_cast<qint64>(tripled);
+}
+
+QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalled(WholeFileTranscription& transcription,
+    Clock& clock, QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
+    CancellationToken cancellation)
+{
+    if (!transcription.isAvailable())
+        co_return std::nullopt;
+    const std::optional<QString> supported = transcription.supportedLocale(localeIdentifier);
+    if (!supported || !transcription.assetsInstalled(*supported))
+        co_return std::nullopt;
+    if (cancellation.isCancelled())
+        throw CancellationError();
+
+    const std::shared_ptr<SpeechAnalyzer> analyzer = transcription.makeAnalyzer(*supported);
+    CancellationSource collector;
+    CancellationSource watchdog;
+
+    // The caller's cancellation stops the collector at once and the analyser
+    // soon after.
+    QObject cancelContext;
+    if (CancellationNotifier* notifier = cancellation.notifier()) {
+        QObject::connect(notifier, &CancellationNotifier::cancelled, &cancelContext, [collector, analyzer]() mutable {
+            collector.cancel();
+            stopAnalyzer(analyzer);
+        });
+    }
+    runWatchdog(clock, watchdogLimit(duration), analyzer, collector, watchdog.token());
+
+    std::exception_ptr failure;
+    QString text;
+    try {
+        co_await analyzer->start(path);
+        text = co_await collectResults(*analyzer, collector.token(), onUpdate);
+        if (cancellation.isCancelled() || collector.isCancelled())
+            throw CancellationError();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await analyzer->cancelAndFinishNow();
+    watchdog.cancel();
+    collector.cancel();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return text;
+}

@@ -1,0 +1,673 @@
+#include "services/SpeechTranscriber.h"
+
+#include "core/CancellationError.h"
+#include "core/ChunkTranscriptAssembly.h"
+#include "core/TranscriptIntegrity.h"
+#include "core/UnicodeText.h"
+#include "platform/Clock.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioFiles.h"
+#include "platform/audio/MicrophoneAuthorization.h"
+#include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
+#include "platform/speech/SpeechAuthorization.h"
+#include "platform/speech/SpeechRecognition.h"
+#include "platform/speech/SpeechRecognitionTask.h"
+#include "platform/speech/SpeechRecognizer.h"
+#include "services/FileSpeechRecognition.h"
+#include "services/LongFormFileRecognition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+using Case = SpeechTranscriber::TranscriptionError::Case;
+
+const QString integrityProblem = QStringLiteral(
+    "The final result was unexpectedly shorter than the live transcript; the audio was kept instead of accepting a "
+    "potentially truncated result.");
+
+QString describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TovalyError& error) {
+        return error.description();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+// Whether a final text has lost speech that the live text heard: much
+// shorter by the integrity test, or empty where the live text is not (which
+// the test cannot see below its twelve words).
+bool looksTruncated(const QString& finalText, const QString& liveText)
+{
+    if (TranscriptIntegrity::isSeverelyShorter(finalText, liveText))
+        return true;
+    return UnicodeText::wordCount(finalText) == 0 && UnicodeText::wordCount(liveText) > 0;
+}
+
+// Announces that a final pass has its value.
+class FinishNotifier final : public QObject {
+    Q_OBJECT
+signals:
+    void finished();
+};
+
+} // namespace
+
+// The running final transcription: cancelled by cancel(), awaited by every
+// stop() until it has its value.
+struct SpeechTranscriber::FinishTask {
+    CancellationSource cancellation;
+    std::optional<QString> value;
+    FinishNotifier notifier;
+
+    QCoro::Task<QString> result()
+    {
+        while (!value)
+            co_await qCoro(&notifier, &FinishNotifier::finished);
+        co_return *value;
+    }
+};
+
+// --- The error -------------------------------------------------------------
+
+SpeechTranscriber::TranscriptionError::TranscriptionError(Case kind)
+    : TovalyError(describe(kind))
+    , m_kind(kind)
+{
+}
+
+QString SpeechTranscriber::TranscriptionError::describe(Case kind)
+{
+    switch (kind) {
+    case Case::alreadyRecording:
+        return QStringLiteral("A dictation session is already in progress.");
+    case Case::microphoneDenied:
+        return QStringLiteral("Allow microphone access in Settings → Privacy & Security → Microphone.");
+    case Case::speechDenied:
+        return QStringLiteral("Allow speech recognition in Settings → Privacy & Security → Speech Recognition.");
+    case Case::unavailableLanguage:
+        return QStringLiteral(
+            "Speech recognition is unavailable for this language. Try another language or check your connection.");
+    case Case::unavailableInput:
+        return QStringLiteral("No microphone input is available. Check your audio input in Settings.");
+    case Case::cancelled:
+        return QStringLiteral("Dictation was cancelled.");
+    }
+    return {};
+}
+
+std::optional<SetupStep> SpeechTranscriber::TranscriptionError::permissionSetupStep() const
+{
+    switch (m_kind) {
+    case Case::microphoneDenied:
+        return SetupStep::microphone;
+    case Case::speechDenied:
+        return SetupStep::speech;
+    default:
+        return std::nullopt;
+    }
+}
+
+// --- Construction and the published values ---------------------------------
+
+SpeechTranscriber::SpeechTranscriber(const Platform& platform, QString recoveryRoot, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_recoveryRoot(std::move(recoveryRoot))
+    , m_sessionID(QUuid::createUuid())
+    , m_liveID(QUuid::createUuid())
+{
+    connect(m_platform.audioEngine, &AudioEngine::streamFailed, this, &SpeechTranscriber::captureStreamFailed);
+}
+
+SpeechTranscriber::~SpeechTranscriber()
+{
+    if (m_liveRotation)
+        m_liveRotation->cancel();
+    if (m_liveTask)
+        m_liveTask->cancel();
+    if (m_finishTask)
+        m_finishTask->cancellation.cancel();
+    m_platform.audioEngine->stop();
+    if (m_tapInstalled)
+        m_platform.audioEngine->removeTap();
+    if (m_capture)
+        m_capture->close();
+}
+
+template <typename T> void SpeechTranscriber::assign(T& field, const T& value, void (SpeechTranscriber::*signal)())
+{
+    field = value;
+    emit(this->*signal)();
+    emit changed();
+}
+
+void SpeechTranscriber::setIsRecording(bool value)
+{
+    assign(m_isRecording, value, &SpeechTranscriber::isRecordingChanged);
+}
+
+void SpeechTranscriber::setTranscript(const QString& value)
+{
+    assign(m_transcript, value, &SpeechTranscriber::transcriptChanged);
+}
+
+void SpeechTranscriber::setLevel(double value)
+{
+    assign(m_level, value, &SpeechTranscriber::levelChanged);
+}
+
+void SpeechTranscriber::setRecordedDuration(double value)
+{
+    assign(m_recordedDuration, value, &SpeechTranscriber::recordedDurationChanged);
+}
+
+void SpeechTranscriber::setProcessingMessage(const QString& value)
+{
+    assign(m_processingMessage, value, &SpeechTranscriber::processingMessageChanged);
+}
+
+void SpeechTranscriber::setTranscriptionComplete(bool value)
+{
+    assign(m_transcriptionComplete, value, &SpeechTranscriber::transcriptionCompleteChanged);
+}
+
+void SpeechTranscriber::setRecoveryAudioURL(const std::optional<QString>& value)
+{
+    assign(m_recoveryAudioURL, value, &SpeechTranscriber::recoveryAudioURLChanged);
+}
+
+void SpeechTranscriber::setErrorMessage(const std::optional<QString>& value)
+{
+    assign(m_errorMessage, value, &SpeechTranscriber::errorMessageChanged);
+}
+
+void SpeechTranscriber::setUsesOnDeviceRecognition(bool value)
+{
+    assign(m_usesOnDeviceRecognition, value, &SpeechTranscriber::usesOnDeviceRecognitionChanged);
+}
+
+// --- Start ------------------------------------------------------------------
+
+QCoro::Task<void> SpeechTranscriber::start(
+    QString localeIdentifier, QStringList contextualStrings, CancellationToken cancellation)
+{
+    if (m_isStarting || m_capture || m_finishTask || m_isRecording)
+        throw TranscriptionError(Case::alreadyRecording);
+    if (cancellation.isCancelled())
+        throw CancellationError();
+
+    m_isStarting = true;
+    setErrorMessage(std::nullopt);
+    setProcessingMessage(QStringLiteral("Preparing microphone…"));
+    setTranscriptionComplete(false);
+    const QUuid session = QUuid::createUuid();
+    m_sessionID = session;
+
+    QPointer<SpeechTranscriber> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await runStart(localeIdentifier, contextualStrings, session, cancellation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) // gone meanwhile: nothing of it may be touched
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(TranscriptionError(Case::cancelled)));
+    if (failure && m_sessionID == session) {
+        // Clear up this session only; a replaced one was cleared by its cancel.
+        cancel();
+        setErrorMessage(describe(failure));
+    }
+    m_isStarting = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SpeechTranscriber::runStart(
+    QString localeIdentifier, QStringList contextualStrings, QUuid session, CancellationToken cancellation)
+{
+    QPointer<SpeechTranscriber> self(this);
+    // The permission waits are where a cancel, a stop or the caller's
+    // cancellation can come in between.
+    const auto checkSession = [&] {
+        if (!self || m_sessionID != session || cancellation.isCancelled())
+            throw TranscriptionError(Case::cancelled);
+    };
+
+    const bool microphoneGranted = co_await m_platform.microphoneAuthorization->requestAccess();
+    checkSession();
+    if (!microphoneGranted)
+        throw TranscriptionError(Case::microphoneDenied);
+
+    const AuthorizationStatus speechStatus = co_await m_platform.speechAuthorization->requestAuthorization();
+    checkSession();
+    if (speechStatus != AuthorizationStatus::authorized)
+        throw TranscriptionError(Case::speechDenied);
+
+    std::shared_ptr<SpeechRecognizer> recognizer = m_platform.speechRecognition->recognizer(localeIdentifier);
+    if (!recognizer || !recognizer->isAvailable())
+        throw TranscriptionError(Case::unavailableLanguage);
+    m_recognizer = recognizer;
+
+    m_contextualStrings.clear();
+    for (const QString& hint : contextualStrings) {
+        if (m_contextualStrings.size() == mostContextualStrings)
+            break;
+        if (!hint.isEmpty())
+            m_contextualStrings.append(hint);
+    }
+    setUsesOnDeviceRecognition(recognizer->supportsOnDeviceRecognition());
+
+    setTranscript(QString());
+    setRecordedDuration(0);
+    m_liveCommitted.clear();
+    m_liveAssembly = TranscriptAssembly();
+
+    const AudioFormat format = m_platform.audioEngine->inputFormat();
+    if (!(format.sampleRate > 0) || format.channelCount <= 0)
+        throw TranscriptionError(Case::unavailableInput);
+
+    m_capture = std::make_shared<AudioRecording>(format, m_recoveryRoot, *m_platform.audioFiles);
+    setRecoveryAudioURL(std::nullopt);
+
+    installTap(session);
+    m_platform.audioEngine->start();
+
+    setIsRecording(true);
+    setProcessingMessage(QStringLiteral("Recording"));
+    startLivePreview();
+}
+
+// --- Capture ----------------------------------------------------------------
+
+void SpeechTranscriber::installTap(QUuid session)
+{
+    // The tap holds the recording itself; the transcriber outlives every tap
+    // call (removeTap() and stop() wait for the last one).
+    const std::shared_ptr<AudioRecording> recording = m_capture;
+    m_platform.audioEngine->installTap(tapFrameCount, [this, recording, session](const AudioPCMBuffer& buffer) {
+        const AudioRecording::Status status = recording->append(buffer);
+        const double level = measureLevel(buffer);
+        QMetaObject::invokeMethod(
+            this, [this, session, status, level] { receiveCapture(session, status, level); }, Qt::QueuedConnection);
+    });
+    m_tapInstalled = true;
+}
+
+void SpeechTranscriber::receiveCapture(QUuid session, const AudioRecording::Status& status, double level)
+{
+    if (m_sessionID != session || !m_isRecording)
+        return;
+    setRecordedDuration(status.duration);
+    setLevel(level);
+    if (status.failure) {
+        setErrorMessage(status.failure);
+        stopAudio();
+    }
+}
+
+void SpeechTranscriber::captureStreamFailed(const QString& description)
+{
+    // The input failed or went away: the same path as a failed write, so the
+    // dictation ends with what was captured and is not reported complete.
+    if (!m_isRecording || !m_capture)
+        return;
+    receiveCapture(m_sessionID, m_capture->recordFailure(description), 0);
+}
+
+double SpeechTranscriber::measureLevel(const AudioPCMBuffer& buffer)
+{
+    const qint64 frames = buffer.frameLength();
+    if (frames == 0 || buffer.format().channelCount <= 0)
+        return 0;
+    float sum = 0;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        const float sample = buffer.sample(frame, 0);
+        sum += sample * sample;
+    }
+    if (!std::isfinite(sum))
+        return 0;
+    const double rms = std::sqrt(static_cast<double>(sum) / static_cast<double>(frames));
+    const double level = (20 * std::log10(std::max(rms, 0.0001)) + 60) / 60;
+    return std::clamp(level, 0.0, 1.0);
+}
+
+void SpeechTranscriber::stopAudio()
+{
+    m_platform.audioEngine->stop();
+    if (m_tapInstalled) {
+        m_platform.audioEngine->removeTap();
+        m_tapInstalled = false;
+    }
+    setIsRecording(false);
+    setLevel(0);
+}
+
+// --- Cancel -----------------------------------------------------------------
+
+void SpeechTranscriber::cancel(bool preserveAudio)
+{
+    m_sessionID = QUuid::createUuid();
+    stopAudio();
+    stopLivePreview();
+    if (m_fileRecognition) {
+        m_fileRecognition->cancel();
+        m_fileRecognition.reset();
+    }
+    if (m_finishTask) {
+        m_finishTask->cancellation.cancel();
+        m_finishTask.reset();
+    }
+    if (m_capture) {
+        m_capture->close();
+        if (preserveAudio)
+            setRecoveryAudioURL(m_capture->url());
+        else
+            removeSessionFolder(m_capture->directory());
+    }
+    m_capture.reset();
+    m_recognizer.reset();
+    setProcessingMessage(QString());
+    setTranscriptionComplete(false);
+}
+
+void SpeechTranscriber::removeSessionFolder(const QString& directory)
+{
+    // A chunk cut may still be writing into the folder (it stops at its next
+    // step once cancelled): the folder goes once the cut has ended.
+    if (m_runningCut.isRunning()) {
+        auto* watcher = new QFutureWatcher<CutResult>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [watcher, directory] {
+            QDir(directory).removeRecursively();
+            watcher->deleteLater();
+        });
+        watcher->setFuture(m_runningCut);
+        return;
+    }
+    QDir(directory).removeRecursively();
+}
+
+// --- The live preview -------------------------------------------------------
+
+void SpeechTranscriber::startLivePreview()
+{
+    if (!m_isRecording || !m_recognizer || !m_capture)
+        return;
+    stopLivePreview();
+    const QUuid segment = QUuid::createUuid();
+    m_liveID = segment;
+    m_liveEnded = false;
+
+    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    request->shouldReportPartialResults = true;
+    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
+    request->contextualStrings = m_contextualStrings;
+    request->requiresOnDeviceRecognition = m_recognizer->supportsOnDeviceRecognition();
+    m_capture->setLiveRequest(request);
+
+    // The task is cancelled before the transcriber goes, and no handler call
+    // follows a cancel, so posting to the transcriber is safe.
+    m_liveTask = m_recognizer->recognitionTask(request,
+        [this, segment](const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& error) {
+            std::optional<QList<TranscribedWord>> words;
+            if (result)
+                words = FileSpeechRecognition::words(*result);
+            const bool ended = (result && result->isFinal) || error;
+            QMetaObject::invokeMethod(
+                this, [this, segment, words, ended] { receiveLiveResult(segment, words, ended); },
+                Qt::QueuedConnection);
+        });
+    schedulePreviewRestart(liveSegmentLength);
+}
+
+void SpeechTranscriber::stopLivePreview()
+{
+    m_liveID = QUuid::createUuid();
+    if (m_capture)
+        m_capture->setLiveRequest(nullptr);
+    if (m_liveRotation) {
+        m_liveRotation->cancel();
+        m_liveRotation.reset();
+    }
+    if (m_liveTask) {
+        m_liveTask->cancel();
+        m_liveTask.reset();
+    }
+}
+
+void SpeechTranscriber::receiveLiveResult(QUuid segment, std::optional<QList<TranscribedWord>> words, bool ended)
+{
+    if (m_liveID != segment || m_liveEnded || !m_isRecording)
+        return;
+    if (words) {
+        m_liveAssembly.replaceSnapshot(*words);
+        setTranscript(liveText());
+    }
+    if (ended) {
+        m_liveEnded = true;
+        schedulePreviewRestart(liveRestartDelay);
+    }
+}
+
+QString SpeechTranscriber::liveText() const
+{
+    QStringList parts;
+    for (const QString& text : m_liveCommitted) {
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    const QString current = m_liveAssembly.text();
+    if (!current.isEmpty())
+        parts.append(current);
+    return parts.join(QLatin1Char(' '));
+}
+
+void SpeechTranscriber::schedulePreviewRestart(std::chrono::milliseconds delay)
+{
+    if (m_liveRotation)
+        m_liveRotation->cancel();
+    m_liveRotation.emplace();
+    runPreviewRestart(delay, m_liveID, m_liveRotation->token());
+}
+
+QCoro::Task<void> SpeechTranscriber::runPreviewRestart(
+    std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation)
+{
+    QPointer<SpeechTranscriber> self(this);
+    co_await m_platform.clock->sleep(delay, cancellation);
+    if (cancellation.isCancelled() || !self || m_liveID != segment || !m_isRecording)
+        co_return;
+    const QString text = m_liveAssembly.text();
+    if (!text.isEmpty())
+        m_liveCommitted.append(text);
+    m_liveAssembly = TranscriptAssembly();
+    startLivePreview();
+}
+
+// --- Stop and the final pass ------------------------------------------------
+
+QCoro::Task<QString> SpeechTranscriber::stop()
+{
+    if (m_finishTask) {
+        const std::shared_ptr<FinishTask> running = m_finishTask;
+        co_return co_await running->result();
+    }
+    if (m_isStarting) {
+        cancel();
+        co_return QString();
+    }
+    if (!m_capture || !m_recognizer)
+        co_return m_transcript;
+
+    stopAudio();
+    stopLivePreview();
+    m_capture->close();
+    const QUuid session = m_sessionID;
+
+    double duration = m_recordedDuration;
+    try {
+        const std::unique_ptr<AudioFileReader> file = m_platform.audioFiles->openFile(m_capture->url());
+        const double sampleRate = file->processingFormat().sampleRate;
+        if (sampleRate > 0) {
+            duration = static_cast<double>(file->length()) / sampleRate;
+            setRecordedDuration(duration);
+        }
+    } catch (const std::exception&) {
+        // The tap's last duration stands.
+    }
+    const std::optional<QString> captureError = m_errorMessage;
+
+    const auto task = std::make_shared<FinishTask>();
+    m_finishTask = task;
+    runFinalTask(task, m_capture, m_recognizer, duration, captureError, session);
+
+    QPointer<SpeechTranscriber> self(this);
+    const QString text = co_await task->result();
+    if (self && m_sessionID == session)
+        m_finishTask.reset();
+    co_return text;
+}
+
+QCoro::Task<void> SpeechTranscriber::runFinalTask(std::shared_ptr<FinishTask> task,
+    std::shared_ptr<AudioRecording> recording, std::shared_ptr<SpeechRecognizer> recognizer, double duration,
+    std::optional<QString> captureError, QUuid session)
+{
+    // Touches only the task once the pass has returned: the transcriber may
+    // be gone by then.
+    task->value = co_await transcribeRecording(std::move(recording), std::move(recognizer), duration,
+        std::move(captureError), session, task->cancellation.token());
+    emit task->notifier.finished();
+}
+
+QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<AudioRecording> recording,
+    std::shared_ptr<SpeechRecognizer> recognizer, double duration, std::optional<QString> captureError, QUuid session,
+    CancellationToken cancellation)
+{
+    QPointer<SpeechTranscriber> self(this);
+    // A cancel, a new session or the transcriber's end makes the run stale:
+    // it then answers the text of the moment and changes nothing more.
+    const auto isStale = [&] { return cancellation.isCancelled() || !self || m_sessionID != session; };
+    const auto currentText = [&] { return self ? m_transcript : QString(); };
+
+    QStringList problems;
+    if (captureError)
+        problems.append(*captureError);
+    const QString liveText = m_transcript;
+    std::optional<QString> finalText;
+    setProcessingMessage(QStringLiteral("Transcribing the full recording…"));
+
+    if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
+        bool failed = false;
+        // A named handler: GCC 12 destroys a closure made inside a co_await
+        // expression twice, which would drop the QPointer's reference twice.
+        const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
+            if (self && self->m_sessionID == session)
+                self->setTranscript(text);
+        };
+        try {
+            finalText = co_await LongFormFileRecognition::recognizeIfInstalled(*wholeFile, *m_platform.clock,
+                recording->url(), recognizer->localeIdentifier(), duration, onUpdate, cancellation);
+        } catch (const std::exception&) {
+            failed = true; // the pieces are transcribed instead
+        }
+        if (!self || (failed && isStale()))
+            co_return currentText();
+    }
+
+    if (finalText && looksTruncated(*finalText, liveText))
+        finalText.reset();
+
+    if (!finalText) {
+        const QList<AudioChunk> plan = AudioChunk::plan(duration);
+        ChunkTranscriptAssembly assembly;
+        for (const AudioChunk& chunk : plan) {
+            if (isStale())
+                co_return currentText();
+            const QString part = QString::number(chunk.index + 1);
+            setProcessingMessage(QStringLiteral("Transcribing part %1 of %2…").arg(part).arg(plan.size()));
+
+            const CutResult cut = co_await cutChunk(recording, chunk, cancellation);
+            if (!self)
+                co_return QString();
+            if (cut.error) {
+                problems.append(QStringLiteral("Part %1: %2").arg(part, *cut.error));
+                continue;
+            }
+
+            const auto recognition = std::make_shared<FileSpeechRecognition>(*m_platform.clock);
+            m_fileRecognition = recognition;
+            const FileSpeechRecognition::Result result
+                = co_await recognition->recognize(cut.path, recognizer, m_contextualStrings, cancellation);
+            if (self && m_fileRecognition == recognition)
+                m_fileRecognition.reset();
+            if (isStale())
+                co_return currentText(); // the chunk file stays for the cancel to deal with
+
+            if (result.error)
+                problems.append(QStringLiteral("Part %1: %2").arg(part, *result.error));
+            QList<TranscribedWord> moved;
+            moved.reserve(result.words.size());
+            for (const TranscribedWord& word : result.words)
+                moved.append(TranscribedWord { word.text, chunk.start + word.start, word.duration });
+            assembly.append(moved);
+            setTranscript(assembly.text());
+            QFile::remove(cut.path);
+        }
+        finalText = assembly.text();
+    }
+
+    if (isStale())
+        co_return currentText();
+    setTranscript(finalText.value_or(QString()));
+    if (looksTruncated(m_transcript, liveText))
+        problems.append(integrityProblem);
+
+    const bool complete = problems.isEmpty();
+    setTranscriptionComplete(complete);
+    if (!complete) {
+        setRecoveryAudioURL(recording->url());
+        setErrorMessage(QStringLiteral("The complete transcription could not be confirmed. Automatic paste was "
+                                       "skipped. Your original audio is saved at %1. %2")
+                            .arg(recording->url(), problems.join(QLatin1Char(' '))));
+    } else if (!QDir(recording->directory()).removeRecursively()) {
+        setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: %1")
+                            .arg(recording->url()));
+    }
+    setProcessingMessage(
+        complete ? QStringLiteral("Transcription complete") : QStringLiteral("Recording kept for recovery"));
+    m_capture.reset();
+    m_recognizer.reset();
+    co_return m_transcript;
+}
+
+QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(
+    std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation)
+{
+    AudioFiles* files = m_platform.audioFiles;
+    m_runningCut = QtConcurrent::run(
+        [files, from = recording->url(), directory = recording->directory(), chunk, cancellation]() -> CutResult {
+            try {
+                return { AudioRecording::writeChunk(*files, from, chunk, directory, cancellation), std::nullopt };
+            } catch (const TovalyError& error) {
+                return { QString(), error.description() };
+            } catch (const std::exception& error) {
+                return { QString(), QString::fromLocal8Bit(error.what()) };
+            }
+        });
+    const QFuture<CutResult> cut = m_runningCut;
+    co_return co_await cut;
+}
+
+#include "SpeechTranscriber.moc"

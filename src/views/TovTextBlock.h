@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTextEdit>
+
+// A block of text that the user can select and copy but not edit: shown
+// verbatim (plain text), wrapped at the width it is given, with extra space
+// between its lines, and as tall as its lines (up to an optional number of
+// lines, the rest cut off). It never scrolls by itself.
+class TovTextBlock : public QTextEdit {
+    Q_OBJECT
+public:
+    TovTextBlock(const QFont& font, qreal lineSpacing, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // 0 for no limit.
+    void setMaximumLineCount(int lines);
+    int maximumLineCount() const { return m_maximumLines; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The width the size hint assumes before the block has one of its own.
+    static constexpr int minimumHintWidth = 120;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void applyLineSpacing();
+    int documentHeight(int width) const;
+
+    QString m_text;
+    qreal m_lineSpacing;
+    int m_maximumLines = 0;
+    // The last height asked for, by width: layouts ask again and again.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+};

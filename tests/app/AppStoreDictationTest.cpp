@@ -1,0 +1,674 @@
+#include "StoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString copyOnlyText = QStringLiteral(
+    "Saved and copied. Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
+const QString incompleteStart = QStringLiteral(
+    "The complete transcription could not be confirmed. Automatic paste was skipped. Your original audio is saved at ");
+const QString timeoutText = QStringLiteral("Recognition timed out before a complete result was available.");
+
+} // namespace
+
+class AppStoreDictationTest : public StoreFixture {
+protected:
+    void SetUp() override { makeStore(); }
+
+    bool indicatorVisible() const { return desktop.floatingPanels.panel && desktop.floatingPanels.panel->visible; }
+    QStringList sessionFolders() const { return QDir(recoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+// How a dictation ends.
+
+struct FinishCase {
+    const char* name;
+    bool hotkey;
+    QString spoken;
+    std::optional<QString> pieceError;
+    // Before the dictation starts, and while it records.
+    std::function<void(StoreFixture&)> before;
+    std::function<void(StoreFixture&)> whileRecording;
+    // Expected.
+    std::optional<QString> status;
+    bool explainsIncomplete;
+    QString saved; // empty: no record
+    std::optional<QString> clipboard;
+    int pastes;
+
+    friend void PrintTo(const FinishCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AppStoreFinishTest : public AppStoreDictationTest, public ::testing::WithParamInterface<FinishCase> { };
+
+TEST_P(AppStoreFinishTest, EndsWithItsMessage)
+{
+    const FinishCase& c = GetParam();
+    if (c.before)
+        c.before(*this);
+    pieceText = c.spoken;
+    pieceError = c.pieceError;
+
+    if (c.hotkey)
+        ASSERT_TRUE(pressHotkey());
+    else
+        clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    capture();
+    if (c.whileRecording)
+        c.whileRecording(*this);
+    if (c.hotkey)
+        releaseHotkey();
+    else
+        clickRecord();
+
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
+    EXPECT_FALSE(indicatorVisible());
+    EXPECT_EQ(store().statusMessage(), c.status);
+    if (c.explainsIncomplete) {
+        ASSERT_TRUE(store().errorMessage());
+        ASSERT_TRUE(store().recoveryAudioURL());
+        EXPECT_EQ(*store().errorMessage(),
+            incompleteStart + *store().recoveryAudioURL() + QStringLiteral(". Part 1: ") + *c.pieceError);
+        EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+    } else {
+        EXPECT_EQ(store().errorMessage(), std::nullopt);
+        EXPECT_TRUE(sessionFolders().isEmpty());
+    }
+    if (c.saved.isEmpty()) {
+        EXPECT_TRUE(store().history().isEmpty());
+        EXPECT_FALSE(store().hasCompletedTranscript());
+    } else {
+        ASSERT_EQ(store().history().size(), 1);
+        const TranscriptRecord& record = store().history().first();
+        EXPECT_EQ(record.text, c.saved);
+        EXPECT_DOUBLE_EQ(record.duration, 8 * 2048 / 16000.0);
+        EXPECT_EQ(store().displayedTranscript(), c.saved);
+        EXPECT_TRUE(store().hasCompletedTranscript());
+        // Saved at once, before the autosave.
+        EXPECT_EQ(LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history, store().history());
+    }
+    EXPECT_EQ(desktop.clipboard.text, c.clipboard);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, c.pastes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
+    ::testing::Values(FinishCase { "HotkeyPastesIntoTheFieldThatHadTheFocus", true, QStringLiteral("hello world"), {},
+                          {}, {}, QStringLiteral("Saved and paste requested at your cursor."), false,
+                          QStringLiteral("Hello world."), QStringLiteral("Hello world."), 1 },
+        FinishCase { "HotkeyWithoutAFocusedFieldOnlyCopies", true, QStringLiteral("hello world"), {},
+            [](StoreFixture& f) { f.desktop.accessibility.focus.reset(); }, {}, copyOnlyText, false,
+            QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "HotkeyWhenTheFocusCannotBeGivenBackOnlyCopies", true, QStringLiteral("hello world"), {}, {},
+            [](StoreFixture& f) {
+                f.desktop.accessibility.focus = AccessibilityElement { 42, 4299 };
+                f.desktop.accessibility.setFocusSucceeds = false;
+            },
+            copyOnlyText, false, QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "HotkeyWithoutAccessibilityOnlyCopies", true, QStringLiteral("hello world"), {},
+            [](StoreFixture& f) { f.desktop.accessibility.trusted = false; }, {}, copyOnlyText, false,
+            QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "HotkeyIntoAnApplicationThatQuitMeanwhileOnlyCopies", true, QStringLiteral("hello world"), {}, {},
+            [](StoreFixture& f) { f.desktop.workspace.terminated.append(StoreFixture::otherApp); }, copyOnlyText, false,
+            QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "ButtonCopiesWithoutAutoPaste", false, QStringLiteral("hello world"), {}, {}, {},
+            QStringLiteral("Saved to history and copied to the clipboard."), false, QStringLiteral("Hello world."),
+            QStringLiteral("Hello world."), 0 },
+        FinishCase { "ButtonPastesWithAutoPaste", false, QStringLiteral("hello world"), {},
+            [](StoreFixture& f) {
+                AppSettings settings = f.store().settings();
+                settings.autoPaste = true;
+                f.store().setSettings(settings);
+            },
+            {}, QStringLiteral("Saved and paste requested at your cursor."), false, QStringLiteral("Hello world."),
+            QStringLiteral("Hello world."), 1 },
+        FinishCase { "SilenceSaysNoSpeechAndKeepsNothing", true, QString(), {}, {}, {},
+            QStringLiteral("No speech detected. Try again when you’re ready."), false, QString(), std::nullopt, 0 },
+        FinishCase { "AnIncompleteTextIsSavedCopiedAndExplained", true, QStringLiteral("hello there"), timeoutText, {},
+            {}, std::nullopt, true, QStringLiteral("Hello there."), QStringLiteral("Hello there."), 0 },
+        FinishCase { "AnIncompleteSilenceIsExplained", true, QString(), timeoutText, {}, {}, std::nullopt, true,
+            QString(), std::nullopt, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a dictation says on its way.
+
+TEST_F(AppStoreDictationTest, AHotkeyDictationReportsEachStage)
+{
+    QList<std::optional<QString>> statuses;
+    QList<bool> busy;
+    QObject listening;
+    QObject::connect(
+        &store(), &AppStore::statusMessageChanged, &listening, [&] { statuses << store().statusMessage(); });
+    QObject::connect(&store(), &AppStore::isBusyChanged, &listening, [&] { busy << store().isBusy(); });
+
+    pieceText = QStringLiteral("first words");
+    desktop.hotkey.press();
+    EXPECT_TRUE(store().isBusy());
+    EXPECT_TRUE(store().isHoldingToTalk());
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_TRUE(indicatorVisible());
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Preparing microphone…"));
+    runUntil([&] { return !store().isBusy(); });
+    EXPECT_TRUE(store().isRecording());
+    EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::recording);
+
+    capture();
+    showLiveText(QStringLiteral("first words"));
+    EXPECT_EQ(store().displayedTranscript(), QStringLiteral("first words"));
+    EXPECT_GT(store().audioLevel(), 0.0);
+    releaseHotkey();
+
+    EXPECT_EQ(statuses,
+        (QList<std::optional<QString>> { QStringLiteral("Preparing microphone…"),
+            QStringLiteral("Listening · release Ctrl+Alt+Space to paste · on-device recognition"),
+            QStringLiteral("Transcribing the complete recording…"),
+            QStringLiteral("Saved and paste requested at your cursor.") }));
+    EXPECT_EQ(busy, (QList<bool> { true, false, true, false }));
+    EXPECT_EQ(store().displayedTranscript(), QStringLiteral("First words."));
+}
+
+TEST_F(AppStoreDictationTest, TheTranscriberChangesReachTheWindowsAndTheIndicator)
+{
+    ASSERT_TRUE(pressHotkey());
+    int changes = 0;
+    QObject listening;
+    QObject::connect(&store(), &AppStore::changed, &listening, [&] { ++changes; });
+
+    capture(8);
+    EXPECT_GT(changes, 0);
+    EXPECT_GT(store().audioLevel(), 0.0);
+    ASSERT_TRUE(desktop.floatingPanels.panel && desktop.floatingPanels.panel->lastFace);
+    EXPECT_EQ(desktop.floatingPanels.panel->lastFace->timerText, QStringLiteral("00:01"));
+    EXPECT_TRUE(desktop.floatingPanels.panel->lastFace->showsLevelBars);
+
+    const int before = changes;
+    showLiveText(QStringLiteral("live words"));
+    EXPECT_GT(changes, before);
+    EXPECT_EQ(store().displayedTranscript(), QStringLiteral("live words"));
+}
+
+TEST_F(AppStoreDictationTest, AButtonDictationNamesTheOnlineServiceWhenItIsUsed)
+{
+    recognition.setSupportsOnDeviceRecognition(false);
+    clickRecord();
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Listening · online speech service"));
+    EXPECT_FALSE(store().isHoldingToTalk());
+    EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
+}
+
+TEST_F(AppStoreDictationTest, TheRecognitionHintsAreTheDictionaryThenTheSnippetTriggers)
+{
+    ASSERT_EQ(store().saveVocabulary(VocabularyEntry(
+                  QUuid::createUuid(), QStringLiteral("me ra"), QStringLiteral("Mira"), { QStringLiteral("meera") })),
+        std::nullopt);
+    store().setSnippets({ Snippet(QStringLiteral("my address"), QStringLiteral("1 Long Street")) });
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("en-GB");
+    store().setSettings(settings);
+
+    clickRecord();
+
+    EXPECT_EQ(recognition.requestedLocales(), QStringList { QStringLiteral("en-GB") });
+    ASSERT_TRUE(liveTask());
+    EXPECT_EQ(liveTask()->request()->contextualStrings,
+        (QStringList {
+            QStringLiteral("Mira"), QStringLiteral("me ra"), QStringLiteral("meera"), QStringLiteral("my address") }));
+}
+
+TEST_F(AppStoreDictationTest, TheFinalTextIsCleanedWithTheLibrary)
+{
+    store().setSnippets({ Snippet(QStringLiteral("my address"), QStringLiteral("1 Long Street")) });
+    dictateWithHotkey(QStringLiteral("my address"));
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(store().history().first().text, QStringLiteral("1 Long Street"));
+}
+
+// Operations that a state ignores.
+
+enum class State { startingFromHotkey, startingFromButton, recordingFromHotkey, recordingFromButton, finishing };
+enum class Operation { keyDown, keyUp, toggle, cancel, preview, showSetupGuide };
+
+struct IgnoredCase {
+    State state;
+    Operation operation;
+};
+
+std::string caseName(const IgnoredCase& c);
+void PrintTo(const IgnoredCase& c, std::ostream* out)
+{
+    *out << caseName(c);
+}
+
+std::string caseName(const IgnoredCase& c)
+{
+    static const char* states[]
+        = { "StartingFromHotkey", "StartingFromButton", "RecordingFromHotkey", "RecordingFromButton", "Finishing" };
+    static const char* operations[] = { "KeyDown", "KeyUp", "Toggle", "Cancel", "Preview", "ShowSetupGuide" };
+    return std::string(states[int(c.state)]) + "Ignores" + operations[int(c.operation)];
+}
+
+class AppStoreIgnoredTest : public AppStoreDictationTest, public ::testing::WithParamInterface<IgnoredCase> {
+protected:
+    struct Snapshot {
+        bool busy, recording;
+        HoldToTalkState::Phase phase;
+        std::optional<QString> status, error;
+        qsizetype history, tasks;
+        int engineStarts, clipboardWrites, panelShows;
+        bool setupPresented;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot()
+    {
+        return { store().isBusy(), store().isRecording(), store().holdState().phase, store().statusMessage(),
+            store().errorMessage(), store().history().size(), recognition.tasks().size(), engine.startCount(),
+            desktop.clipboard.writes, desktop.floatingPanels.panel ? desktop.floatingPanels.panel->shows : 0,
+            store().isSetupPresented() };
+    }
+    void enter(State state)
+    {
+        store().setSetupPresented(false);
+        switch (state) {
+        case State::startingFromHotkey:
+            microphone.setAutomaticAnswer(std::nullopt);
+            desktop.hotkey.press();
+            break;
+        case State::startingFromButton:
+            microphone.setAutomaticAnswer(std::nullopt);
+            store().toggleRecording();
+            break;
+        case State::recordingFromHotkey:
+            ASSERT_TRUE(pressHotkey());
+            break;
+        case State::recordingFromButton:
+            clickRecord();
+            break;
+        case State::finishing:
+            holdPieces = true;
+            ASSERT_TRUE(pressHotkey());
+            capture();
+            desktop.hotkey.release();
+            runUntil([this] {
+                return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
+                    [](const auto& task) { return task->isFileRequest(); });
+            });
+            break;
+        }
+        ManualClock::settle();
+    }
+    void perform(Operation operation)
+    {
+        switch (operation) {
+        case Operation::keyDown:
+            desktop.hotkey.press();
+            break;
+        case Operation::keyUp:
+            desktop.hotkey.release();
+            break;
+        case Operation::toggle:
+            store().toggleRecording();
+            break;
+        case Operation::cancel:
+            store().cancelRecording();
+            break;
+        case Operation::preview:
+            store().previewRecordingIndicator();
+            break;
+        case Operation::showSetupGuide:
+            store().showSetupGuide(SetupStep::microphone);
+            break;
+        }
+        ManualClock::settle();
+    }
+};
+
+TEST_P(AppStoreIgnoredTest, ChangesNothing)
+{
+    enter(GetParam().state);
+    const Snapshot before = snapshot();
+    perform(GetParam().operation);
+    EXPECT_TRUE(snapshot() == before);
+}
+
+std::vector<IgnoredCase> ignoredCases()
+{
+    using O = Operation;
+    const std::vector<std::pair<State, std::vector<Operation>>> table {
+        { State::startingFromHotkey, { O::keyDown, O::toggle, O::cancel, O::preview, O::showSetupGuide } },
+        { State::startingFromButton, { O::keyDown, O::keyUp, O::toggle, O::cancel, O::preview, O::showSetupGuide } },
+        { State::recordingFromHotkey, { O::keyDown, O::preview, O::showSetupGuide } },
+        { State::recordingFromButton, { O::keyDown, O::keyUp, O::preview, O::showSetupGuide } },
+        { State::finishing, { O::keyDown, O::keyUp, O::toggle, O::cancel, O::preview, O::showSetupGuide } },
+    };
+    std::vector<IgnoredCase> cases;
+    for (const auto& [state, operations] : table) {
+        for (Operation operation : operations)
+            cases.push_back({ state, operation });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(StateTable, AppStoreIgnoredTest, ::testing::ValuesIn(ignoredCases()),
+    [](const auto& info) { return caseName(info.param); });
+
+// The transitions that act.
+
+TEST_F(AppStoreDictationTest, ReleasedBeforeTheMicrophoneRunsCancelsTheStart)
+{
+    microphone.setAutomaticAnswer(std::nullopt);
+    desktop.hotkey.press();
+    ManualClock::settle();
+    desktop.hotkey.release();
+    ManualClock::settle();
+
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Released before the microphone was ready. After granting permissions, hold Ctrl+Alt+Space "
+                       "again."));
+    EXPECT_FALSE(indicatorVisible());
+    // The start task has not ended yet.
+    EXPECT_TRUE(store().isBusy());
+
+    microphone.release(true);
+    runUntil([&] { return !store().isBusy(); });
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_EQ(engine.startCount(), 0);
+    EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_TRUE(store().history().isEmpty());
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Released before the microphone was ready. After granting permissions, hold Ctrl+Alt+Space "
+                       "again."));
+
+    // The next hold works.
+    microphone.setAutomaticAnswer(true);
+    EXPECT_TRUE(pressHotkey());
+}
+
+TEST_F(AppStoreDictationTest, TheRecordButtonFinishesAHeldHotkeyDictationAndTheReleaseDoesNothing)
+{
+    pieceText = QStringLiteral("from the button");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    clickRecord();
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Saved and paste requested at your cursor."));
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+    EXPECT_FALSE(store().isHoldingToTalk());
+
+    releaseHotkey();
+    EXPECT_EQ(store().history().size(), 1);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Saved and paste requested at your cursor."));
+}
+
+TEST_F(AppStoreDictationTest, CancelEndsTheRecordingAndDeletesItsAudio)
+{
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    showLiveText(QStringLiteral("never mind"));
+    ASSERT_EQ(sessionFolders().size(), 1);
+
+    store().cancelRecording();
+    ManualClock::settle();
+
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Dictation cancelled."));
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_FALSE(store().isHoldingToTalk());
+    EXPECT_EQ(store().displayedTranscript(), QString());
+    EXPECT_FALSE(indicatorVisible());
+    EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+
+    // The release that follows does nothing.
+    releaseHotkey();
+    EXPECT_TRUE(store().history().isEmpty());
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Dictation cancelled."));
+}
+
+TEST_F(AppStoreDictationTest, CancelWhileIdleOnlyReports)
+{
+    store().setErrorMessage(QStringLiteral("earlier"));
+    store().cancelRecording();
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Dictation cancelled."));
+    EXPECT_EQ(store().errorMessage(), QStringLiteral("earlier"));
+    EXPECT_FALSE(store().isBusy());
+}
+
+TEST_F(AppStoreDictationTest, AStartFailureIsTheErrorAndEndsTheDictation)
+{
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("xx-XX");
+    store().setSettings(settings);
+    recognition.setUnsupportedLocales({ QStringLiteral("xx-XX") });
+
+    ASSERT_FALSE(pressHotkey());
+
+    EXPECT_EQ(store().errorMessage(),
+        QStringLiteral("Speech recognition is unavailable for this language. Try another language or check your "
+                       "connection."));
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
+    EXPECT_FALSE(indicatorVisible());
+    releaseHotkey();
+    EXPECT_TRUE(store().history().isEmpty());
+}
+
+TEST_F(AppStoreDictationTest, TheCaptureEndingDuringAHoldWaitsForTheRelease)
+{
+    pieceText = QStringLiteral("kept words");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    engine.failStream(QStringLiteral("The input went away."));
+    ManualClock::settle();
+
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Audio capture ended unexpectedly. Release the shortcut to recover the captured recording."));
+    EXPECT_TRUE(store().isRecording());
+    EXPECT_TRUE(store().history().isEmpty());
+
+    releaseHotkey();
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(store().history().first().text, QStringLiteral("Kept words."));
+    // The capture failure makes the result incomplete: copied, explained, not pasted.
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    EXPECT_EQ(desktop.clipboard.text, QStringLiteral("Kept words."));
+    ASSERT_TRUE(store().errorMessage());
+    EXPECT_TRUE(store().errorMessage()->startsWith(incompleteStart));
+}
+
+TEST_F(AppStoreDictationTest, TheCaptureEndingDuringAButtonDictationFinishesIt)
+{
+    pieceText = QStringLiteral("kept words");
+    clickRecord();
+    capture();
+    engine.failStream(QStringLiteral("The input went away."));
+    runUntilIdle();
+
+    EXPECT_FALSE(store().isRecording());
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(store().history().first().text, QStringLiteral("Kept words."));
+}
+
+TEST_F(AppStoreDictationTest, AMissingPermissionOpensTheWalkthroughInsteadOfRecording)
+{
+    store().setSetupPresented(false);
+    int requests = 0;
+    QObject listening;
+    QObject::connect(&store(), &AppStore::setupRequested, &listening, [&] { ++requests; });
+
+    speech.setStatus(AuthorizationStatus::notDetermined);
+    store().setStatusMessage(QStringLiteral("old status"));
+    desktop.hotkey.press();
+    ManualClock::settle();
+    EXPECT_TRUE(store().isSetupPresented());
+    EXPECT_EQ(store().setupStep(), SetupStep::speech);
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_FALSE(store().isHoldingToTalk());
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    EXPECT_EQ(store().errorMessage(), std::nullopt);
+    EXPECT_EQ(engine.startCount(), 0);
+    desktop.hotkey.release();
+    ManualClock::settle();
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+
+    microphone.setStatus(AuthorizationStatus::denied);
+    store().toggleRecording();
+    EXPECT_EQ(store().setupStep(), SetupStep::microphone);
+    EXPECT_EQ(requests, 2);
+
+    microphone.setStatus(AuthorizationStatus::authorized);
+    speech.setStatus(AuthorizationStatus::authorized);
+    EXPECT_TRUE(pressHotkey());
+}
+
+TEST_F(AppStoreDictationTest, APermissionWithdrawnDuringTheStartOpensTheWalkthrough)
+{
+    store().setSetupPresented(false);
+    speech.setAutomaticAnswer(AuthorizationStatus::denied);
+
+    EXPECT_FALSE(pressHotkey());
+
+    EXPECT_TRUE(store().isSetupPresented());
+    EXPECT_EQ(store().setupStep(), SetupStep::speech);
+    EXPECT_EQ(store().errorMessage(), std::nullopt);
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
+    EXPECT_FALSE(indicatorVisible());
+}
+
+// Quitting.
+
+TEST_F(AppStoreDictationTest, ShutdownDuringARecordingKeepsItsAudioAndSaves)
+{
+    ASSERT_TRUE(pressHotkey());
+    capture();
+
+    store().shutdown();
+    ManualClock::settle();
+
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_FALSE(store().isHoldingToTalk());
+    EXPECT_FALSE(indicatorVisible());
+    EXPECT_FALSE(desktop.hotkey.isGrabbed);
+    ASSERT_TRUE(store().recoveryAudioURL());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+    EXPECT_TRUE(store().history().isEmpty());
+    ASSERT_TRUE(libraryExists());
+
+    // Again: nothing more happens, but the library is written again.
+    removeLibrary();
+    store().shutdown();
+    EXPECT_TRUE(libraryExists());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+}
+
+TEST_F(AppStoreDictationTest, ShutdownDuringTheFinalPassRecordsNothingAfterItsSave)
+{
+    holdPieces = true;
+    pieceText = QStringLiteral("half done");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    // The transcript the broken-off pass answers with.
+    showLiveText(QStringLiteral("half done"));
+    desktop.hotkey.release();
+    runUntil([&] {
+        return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
+            [](const auto& task) { return task->isFileRequest(); });
+    });
+    ASSERT_TRUE(store().isBusy());
+
+    store().shutdown();
+    runUntilIdle();
+
+    EXPECT_FALSE(store().isBusy());
+    EXPECT_FALSE(indicatorVisible());
+    EXPECT_TRUE(store().history().isEmpty());
+    EXPECT_TRUE(LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history.isEmpty());
+    EXPECT_EQ(desktop.clipboard.writes, 0);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    ASSERT_TRUE(store().recoveryAudioURL());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+
+    // Nothing is written later either.
+    removeLibrary();
+    desktop.clock.advance(1s);
+    EXPECT_FALSE(libraryExists());
+}
+
+// Saving disabled.
+
+TEST_F(AppStoreDictationTest, WithSavingDisabledNoDictationClaimsToBeSaved)
+{
+    destroyStore();
+    writeLibrary("[]");
+    makeStore();
+    const std::optional<QString> warning = store().errorMessage();
+    ASSERT_TRUE(warning);
+
+    dictateWithHotkey(QStringLiteral("pasted only"));
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled."));
+    EXPECT_EQ(store().errorMessage(), warning);
+
+    desktop.accessibility.focus.reset();
+    dictateWithHotkey(QStringLiteral("copied only"));
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Copied but not saved: saving is disabled. Paste with Ctrl+V; automatic paste needs "
+                       "Accessibility access and the original text field."));
+    EXPECT_EQ(store().errorMessage(), warning);
+
+    dictateWithButton(QStringLiteral("button"));
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved: saving is disabled."));
+    EXPECT_EQ(store().errorMessage(), warning);
+
+    EXPECT_EQ(store().history().size(), 3);
+    EXPECT_EQ(readLibrary(), QByteArray("[]"));
+}
+
+// The indicator preview and the kept recording.
+
+TEST_F(AppStoreDictationTest, ThePreviewRunsFor65FramesAndStartsOverWhenAskedAgain)
+{
+    store().previewRecordingIndicator();
+    ASSERT_TRUE(indicatorVisible());
+    desktop.clock.advance(80ms * 30);
+    EXPECT_TRUE(indicatorVisible());
+
+    // Again: the first animation stops where it is, the second runs its 65 frames.
+    store().previewRecordingIndicator();
+    desktop.clock.advance(80ms * 64);
+    EXPECT_TRUE(indicatorVisible());
+    desktop.clock.advance(80ms);
+    EXPECT_FALSE(indicatorVisible());
+}
+
+TEST_F(AppStoreDictationTest, ADictationStopsThePreview)
+{
+    store().previewRecordingIndicator();
+    ASSERT_TRUE(pressHotkey());
+    desktop.clock.advance(80ms * 70);
+    EXPECT_TRUE(indicatorVisible());
+    EXPECT_TRUE(store().isRecording());
+}
+
+TEST_F(AppStoreDictationTest, RevealShowsTheKeptRecordingOnly)
+{
+    store().revealRecoveryAudio();
+    EXPECT_TRUE(desktop.fileRevealer.revealedPaths.isEmpty());
+
+    pieceError = timeoutText;
+    dictateWithHotkey(QStringLiteral("partly"));
+    ASSERT_TRUE(store().recoveryAudioURL());
+    store().revealRecoveryAudio();
+    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { *store().recoveryAudioURL() });
+}

@@ -1,0 +1,235 @@
+#include "StoreFixture.h"
+#include "app/shell/AppLifecycle.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SetupSheet.h"
+#include "app/shell/TovalyApp.h"
+#include "views/ContentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+class TovalyAppTest : public StoreFixture {
+protected:
+    TovalyAppTest() { firstLaunch->setValue(QStringLiteral("Tovaly.didCompleteSetup"), true); }
+
+    std::unique_ptr<TovalyApp> makeApp(bool trayAvailable = true, MainWindow::SetupContent setup = {})
+    {
+        makeStore();
+        TovalyApp::Options options;
+        options.setupContent = std::move(setup);
+        options.isTrayAvailable = [trayAvailable] { return trayAvailable; };
+        options.terminate = [this] { ++terminations; };
+        auto app = std::make_unique<TovalyApp>(store(), options);
+        app->start();
+        QApplication::processEvents();
+        return app;
+    }
+
+    // The titles of the tray menu's visible items ("-" for a separator).
+    static QStringList menuItems(const TovalyApp& app)
+    {
+        QStringList items;
+        for (QAction* action : app.trayMenu()->actions()) {
+            if (action->isVisible())
+                items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return items;
+    }
+
+    static void closeWindow(TovalyApp& app)
+    {
+        ASSERT_TRUE(app.mainWindow());
+        app.mainWindow()->close();
+        // The closed window is deleted once the event loop comes round.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    int terminations = 0;
+};
+
+TEST_F(TovalyAppTest, TrayMenuWhenIdle)
+{
+    auto app = makeApp();
+    EXPECT_EQ(menuItems(*app),
+        (QStringList { QStringLiteral("Open Tovaly"), QStringLiteral("-"), QStringLiteral("Start Dictation"),
+            QStringLiteral("Hold Ctrl+Alt+Space · release to paste"), QStringLiteral("-"),
+            QStringLiteral("Quit Tovaly") }));
+    EXPECT_TRUE(app->dictationAction()->isEnabled());
+    EXPECT_FALSE(app->shortcutHintAction()->isEnabled());
+    EXPECT_EQ(app->trayIconName(), QStringLiteral("waveform"));
+    EXPECT_FALSE(app->trayIcon()->icon().isNull());
+}
+
+TEST_F(TovalyAppTest, TrayMenuAndFileCommandFollowTheDictation)
+{
+    auto app = makeApp();
+    QAction* command = app->mainWindow()->dictationAction();
+    EXPECT_EQ(command->text(), QStringLiteral("Start Dictation"));
+    EXPECT_TRUE(command->isEnabled());
+
+    // Busy while the start is prepared: neither can be used.
+    app->dictationAction()->trigger();
+    ASSERT_TRUE(store().isBusy());
+    EXPECT_FALSE(app->dictationAction()->isEnabled());
+    EXPECT_FALSE(command->isEnabled());
+    EXPECT_FALSE(app->cancelAction()->isVisible());
+
+    runUntilIdle();
+    ASSERT_TRUE(store().isRecording());
+    EXPECT_EQ(app->dictationAction()->text(), QStringLiteral("Finish Dictation"));
+    EXPECT_TRUE(app->dictationAction()->isEnabled());
+    EXPECT_EQ(command->text(), QStringLiteral("Finish Dictation"));
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_TRUE(app->cancelAction()->isVisible());
+    EXPECT_TRUE(menuItems(*app).contains(QStringLiteral("Cancel Dictation")));
+    EXPECT_EQ(app->trayIconName(), QStringLiteral("waveform.circle.fill"));
+
+    app->cancelAction()->trigger();
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Dictation cancelled."));
+    EXPECT_FALSE(app->cancelAction()->isVisible());
+    EXPECT_EQ(app->trayIconName(), QStringLiteral("waveform"));
+    EXPECT_EQ(command->text(), QStringLiteral("Start Dictation"));
+
+    // The File menu's command starts and finishes a dictation too.
+    pieceText = QStringLiteral("from the menu");
+    command->trigger();
+    runUntilIdle();
+    ASSERT_TRUE(store().isRecording());
+    capture();
+    command->trigger();
+    runUntilIdle();
+    EXPECT_FALSE(store().isRecording());
+    ASSERT_EQ(store().history().size(), 1);
+}
+
+TEST_F(TovalyAppTest, WindowHasItsTitleAndSizes)
+{
+    auto app = makeApp();
+    MainWindow* window = app->mainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovaly"));
+    EXPECT_EQ(window->size(), QSize(1120, 760));
+    EXPECT_EQ(window->minimumSize(), QSize(950, 650));
+    window->resize(400, 300);
+    EXPECT_GE(window->width(), 950);
+    EXPECT_GE(window->height(), 650);
+}
+
+TEST_F(TovalyAppTest, ClosingTheWindowKeepsRunningAndOpenBringsBackHome)
+{
+    auto app = makeApp();
+    app->mainWindow()->contentView()->setPage(TovPage::history);
+    closeWindow(*app);
+    EXPECT_EQ(app->mainWindow(), nullptr);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(desktop.hotkey.isGrabbed);
+
+    app->openAction()->trigger();
+    ASSERT_TRUE(app->mainWindow());
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->mainWindow()->contentView()->page(), TovPage::home);
+
+    // Open Tovaly on an open window keeps that window.
+    MainWindow* window = app->mainWindow();
+    app->openAction()->trigger();
+    EXPECT_EQ(app->mainWindow(), window);
+}
+
+TEST_F(TovalyAppTest, WithoutATrayClosingTheWindowQuits)
+{
+    auto app = makeApp(false);
+    EXPECT_FALSE(app->trayIcon()->isVisible());
+    closeWindow(*app);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(desktop.hotkey.isGrabbed);
+}
+
+TEST_F(TovalyAppTest, QuitShutsTheStoreDownThenEnds)
+{
+    auto app = makeApp();
+    clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    app->quitAction()->trigger();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(store().isRecording());
+    EXPECT_FALSE(desktop.hotkey.isGrabbed);
+}
+
+TEST_F(TovalyAppTest, SetupRequestReopensTheWindowWithTheSheet)
+{
+    int made = 0;
+    auto app = makeApp(true, [&made](AppStore&, QWidget* parent) {
+        ++made;
+        return new QLabel(QStringLiteral("walkthrough"), parent);
+    });
+    EXPECT_EQ(app->mainWindow()->setupSheet(), nullptr);
+    closeWindow(*app);
+
+    // A dictation without the microphone permission asks for the walkthrough.
+    microphone.setStatus(AuthorizationStatus::denied);
+    store().refreshPermissions();
+    store().toggleRecording();
+    ManualClock::settle();
+    ASSERT_TRUE(store().isSetupPresented());
+    ASSERT_TRUE(app->mainWindow());
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    QApplication::processEvents();
+    SetupSheet* sheet = app->mainWindow()->setupSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(store().setupStep(), SetupStep::microphone);
+
+    // Neither Escape nor closing dismisses it; finishing the walkthrough does.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &escape);
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible());
+    store().finishSetup();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->mainWindow()->setupSheet(), nullptr);
+}
+
+TEST_F(TovalyAppTest, FirstLaunchShowsTheSheetOverHome)
+{
+    firstLaunch->remove(QStringLiteral("Tovaly.didCompleteSetup"));
+    auto app = makeApp(true, [](AppStore&, QWidget* parent) { return new QLabel(QStringLiteral("hello"), parent); });
+    QApplication::processEvents();
+    ASSERT_TRUE(store().isSetupPresented());
+    EXPECT_EQ(app->mainWindow()->contentView()->page(), TovPage::home);
+    ASSERT_NE(app->mainWindow()->setupSheet(), nullptr);
+    EXPECT_TRUE(app->mainWindow()->setupSheet()->isVisible());
+}
+
+TEST_F(TovalyAppTest, ActivationRefreshesThePermissions)
+{
+    auto app = makeApp();
+    EXPECT_TRUE(store().microphoneGranted());
+    microphone.setStatus(AuthorizationStatus::denied);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(store().microphoneGranted());
+}
+
+TEST(AppLifecycleTest, KeepsRunningWithoutWindowsAndShowsItsIcon)
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    application->setQuitOnLastWindowClosed(true);
+    AppLifecycle lifecycle;
+    lifecycle.applicationDidFinishLaunching(*application);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    EXPECT_FALSE(AppLifecycle::applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "platform/speech/linux/PocketSphinxSpeech.h"
+
+#include "RealSpeechSupport.h"
+#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
+#include "platform/speech/SpeechFileRecognitionRequest.h"
+#include "platform/speech/linux/PocketSphinxDecoder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <set>
+#include <thread>
+
+using namespace std::chrono_literals;
+using RealSpeech::testDataPath;
+using RealSpeech::wordErrorRate;
+
+namespace {
+
+// Gathers what a task's handler receives, from whatever thread.
+struct Deliveries {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QList<SpeechRecognitionResult> results;
+    std::optional<QString> error;
+    bool ended = false;
+    int calls = 0;
+    std::set<std::thread::id> threads;
+
+    SpeechRecognizer::ResultHandler handler()
+    {
+        return [this](const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& failure) {
+            std::lock_guard lock(mutex);
+            ++calls;
+            threads.insert(std::this_thread::get_id());
+            if (result)
+                results.append(*result);
+            if (failure)
+                error = failure;
+            if ((result && result->isFinal) || failure)
+                ended = true;
+            changed.notify_all();
+        };
+    }
+    bool waitFor(const std::function<bool()>& done, std::chrono::seconds timeout = 120s)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, done);
+    }
+    bool waitForEnd()
+    {
+        return waitFor([this] { return ended; });
+    }
+    QString finalText()
+    {
+        std::lock_guard lock(mutex);
+        return results.isEmpty() || !results.last().isFinal ? QString()
+                                                            : results.last().bestTranscription.formattedString;
+    }
+};
+
+// Word times start at or after the audio's start, increase, and end within it.
+void expectSensibleTimes(const SpeechTranscription& transcription, double audioSeconds)
+{
+    double previousStart = -1;
+    for (const auto& segment : transcription.segments) {
+        EXPECT_GE(segment.timestamp, 0.0);
+        EXPECT_GT(segment.timestamp, previousStart) << segment.substring.toStdString();
+        EXPECT_GT(segment.duration, 0.0);
+        EXPECT_LE(segment.timestamp + segment.duration, audioSeconds + 0.05);
+        EXPECT_EQ(transcription.formattedString.mid(segment.location, segment.length), segment.substring);
+        previousStart = segment.timestamp;
+    }
+}
+
+// The PocketSphinx test recordings with their transcriptions.
+QList<std::pair<QString, QString>> referenceRecordings()
+{
+    QList<std::pair<QString, QString>> recordings;
+    for (const QString& set :
+        { QStringLiteral("librivox/transcription"), QStringLiteral("cards/cards.transcription") }) {
+        QFile file(testDataPath(set));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString folder = set.section('/', 0, 0);
+        QTextStream in(&file);
+        for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
+            const qsizetype open = line.lastIndexOf('(');
+            if (open < 0)
+                continue;
+            const QString id = line.mid(open + 1, line.lastIndexOf(')') - open - 1);
+            QString text = line.left(open);
+            text.remove("<s>").remove("</s>");
+            recordings.append({ testDataPath(folder + '/' + id + ".wav"), text.simplified() });
+        }
+    }
+    return recordings;
+}
+
+QString writeCaf(const QString& path, const QList<float>& samples, AudioFormat format = { 16000, 1 })
+{
+    SndfileAudioFiles().createFile(path, format)->write(AudioPCMBuffer(format, samples));
+    return path;
+}
+
+double durationOf(const QString& path)
+{
+    auto reader = SndfileAudioFiles().openFile(path);
+    return double(reader->length()) / reader->processingFormat().sampleRate;
+}
+
+std::unique_ptr<SpeechRecognitionTask> recognizeFile(
+    SpeechRecognizer& recognizer, const QString& path, Deliveries& deliveries)
+{
+    auto request = std::make_shared<SpeechFileRecognitionRequest>(path);
+    request->shouldReportPartialResults = false;
+    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
+    request->contextualStrings = { "Tovaly" };
+    return recognizer.recognitionTask(request, deliveries.handler());
+}
+
+} // namespace
+
+TEST(PocketSphinxRecognitionTest, RecognisesTheReferenceRecordingsWithSensibleWordTimes)
+{
+    PocketSphinxSpeech speech;
+    auto recognizer = speech.recognizer("en-AU");
+    ASSERT_TRUE(recognizer);
+    EXPECT_TRUE(recognizer->isAvailable());
+    EXPECT_TRUE(recognizer->supportsOnDeviceRecognition());
+    EXPECT_EQ(recognizer->localeIdentifier(), QString("en-AU"));
+
+    QTemporaryDir dir;
+    auto recordings = referenceRecordings();
+    recordings.append({ writeCaf(dir.filePath("goforward.caf"), RealSpeech::readRaw16(testDataPath("goforward.raw"))),
+        "go forward ten meters" });
+    ASSERT_GE(recordings.size(), 6);
+    double errors = 0;
+    double words = 0;
+    for (const auto& [path, reference] : recordings) {
+        SCOPED_TRACE(path.toStdString());
+        Deliveries deliveries;
+        auto task = recognizeFile(*recognizer, path, deliveries);
+        ASSERT_TRUE(deliveries.waitForEnd());
+        EXPECT_FALSE(deliveries.error);
+        ASSERT_EQ(deliveries.results.size(), 1); // partial results were not asked for
+        EXPECT_TRUE(deliveries.results[0].isFinal);
+        const QString text = deliveries.finalText();
+        expectSensibleTimes(deliveries.results[0].bestTranscription, durationOf(path));
+        const double rate = wordErrorRate(reference, text);
+        EXPECT_LT(rate, 0.5) << text.toStdString();
+        errors += rate * RealSpeech::normalisedWords(reference).size();
+        words += RealSpeech::normalisedWords(reference).size();
+    }
+    std::cout << "[ measured ] reference recordings: word error rate " << errors / words << " over " << words
+              << " words\n";
+    EXPECT_LT(errors / words, 0.25);
+}
+
+TEST(PocketSphinxRecognitionTest, RecognisesSynthesisedSentences)
+{
+    QTemporaryDir dir;
+    const QStringList sentences = {
+        "Please send the quarterly report to the finance team before noon tomorrow.",
+        "The weather will be sunny in the morning with showers later in the afternoon.",
+        "Remind me to call my sister when I get home from work.",
+        "We need three more chairs and a table for the meeting on Thursday.",
+    };
+    PocketSphinxSpeech speech;
+    auto recognizer = speech.recognizer("en-US");
+    double errors = 0;
+    double words = 0;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        const QString wav = RealSpeech::synthesise(sentences[i], dir.path(), QString("sentence-%1").arg(i));
+        if (wav.isEmpty())
+            GTEST_SKIP() << "festival or sox is not installed";
+        Deliveries deliveries;
+        auto task = recognizeFile(*recognizer, wav, deliveries);
+        ASSERT_TRUE(deliveries.waitForEnd());
+        ASSERT_FALSE(deliveries.error);
+        const QString text = deliveries.finalText();
+        expectSensibleTimes(deliveries.results.last().bestTranscription, durationOf(wav));
+        const double rate = wordErrorRate(sentences[i], text);
+        EXPECT_LT(rate, 0.4) << text.toStdString();
+        errors += rate * RealSpeech::normalisedWords(sentences[i]).size();
+        words += RealSpeech::normalisedWords(sentences[i]).size();
+    }
+    std::cout << "[ measured ] synthesised sentences: word error rate " << errors / words << " over " << words
+              << " words\n";
+    EXPECT_LT(errors / words, 0.2);
+}
+
+TEST(PocketSphinxRecognitionTest, ALiveRequestGivesPartialResultsOnAWorkerAndAFinalOneAfterTheAudioEnds)
+{
+    PocketSphinxSpeech speech;
+    auto recognizer = speech.recognizer("en");
+    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    Deliveries deliveries;
+    auto task = recognizer->recognitionTask(request, deliveries.handler());
+
+    // Fed as the microphone would: 44.1 kHz stereo blocks of 2048 frames from a capture thread.
+    const QList<float> mono = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+    ASSERT_FALSE(mono.isEmpty());
+    QList<float> stereo;
+    for (qsizetype i = 0; i * 16000.0 / 44100.0 < mono.size() - 1; ++i) {
+        const double at = i * 16000.0 / 44100.0;
+        const auto before = qsizetype(at);
+        const float value = float(mono[before] + (mono[before + 1] - mono[before]) * (at - before));
+        stereo << value << value;
+    }
+    std::thread capture([&] {
+        for (qsizetype at = 0; at < stereo.size(); at += 2 * 2048)
+            request->append(AudioPCMBuffer({ 44100, 2 }, stereo.mid(at, 2 * 2048)));
+    });
+    capture.join();
+    ASSERT_TRUE(deliveries.waitFor([&] { return !deliveries.results.isEmpty(); }));
+    EXPECT_FALSE(deliveries.results.first().isFinal);
+    EXPECT_FALSE(deliveries.ended);
+    request->endAudio();
+    ASSERT_TRUE(deliveries.waitForEnd());
+    EXPECT_FALSE(deliveries.error);
+    EXPECT_EQ(RealSpeech::normalisedWords(deliveries.finalText()), QStringList({ "go", "forward", "ten", "meters" }));
+    expectSensibleTimes(deliveries.results.last().bestTranscription, 2.8);
+    EXPECT_FALSE(deliveries.threads.contains(std::this_thread::get_id()));
+}
+
+TEST(PocketSphinxRecognitionTest, NothingIsDeliveredOnceCancelHasReturned)
+{
+    Deliveries deliveries;
+    int callsAtCancel = 0;
+    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    {
+        PocketSphinxSpeech speech;
+        auto recognizer = speech.recognizer("en-GB");
+        auto task = recognizer->recognitionTask(request, deliveries.handler());
+        const QList<float> samples = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+        request->append(AudioPCMBuffer({ 16000, 1 }, samples.mid(0, 24000)));
+        ASSERT_TRUE(deliveries.waitFor([&] { return deliveries.calls > 0; }));
+        task->cancel();
+        EXPECT_TRUE(task->isCancelled());
+        {
+            std::lock_guard lock(deliveries.mutex);
+            callsAtCancel = deliveries.calls;
+        }
+        request->append(AudioPCMBuffer({ 16000, 1 }, samples.mid(24000)));
+        request->endAudio();
+        task.reset();
+        // Destroying the service waits until every worker has stopped.
+    }
+    std::lock_guard lock(deliveries.mutex);
+    EXPECT_EQ(deliveries.calls, callsAtCancel);
+    EXPECT_FALSE(deliveries.ended);
+}
+
+TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
+{
+    PocketSphinxSpeech speech;
+    auto recognizer = speech.recognizer("en-US");
+    QTemporaryDir dir;
+    Deliveries missing;
+    auto task = recognizeFile(*recognizer, dir.filePath("absent.caf"), missing);
+    ASSERT_TRUE(missing.waitForEnd());
+    ASSERT_TRUE(missing.error);
+    EXPECT_TRUE(missing.error->contains("absent.caf"));
+    EXPECT_TRUE(missing.results.isEmpty());
+
+    QTemporaryDir emptyRoot;
+    PocketSphinxSpeech withoutModel(emptyRoot.path());
+    auto unavailable = withoutModel.recognizer("en-US");
+    ASSERT_TRUE(unavailable);
+    EXPECT_FALSE(unavailable->isAvailable());
+    Deliveries noModel;
+    auto failing = recognizeFile(*unavailable, writeCaf(dir.filePath("a.caf"), QList<float>(1600)), noModel);
+    ASSERT_TRUE(noModel.waitForEnd());
+    EXPECT_EQ(noModel.error, QString("The speech recognition model could not be loaded."));
+
+    EXPECT_EQ(speech.recognizer("fr-FR"), nullptr);
+    EXPECT_EQ(speech.recognizer("../../en"), nullptr);
+}
+
+TEST(PocketSphinxRecognitionTest, SilenceGivesAFinalResultWithoutWords)
+{
+    PocketSphinxSpeech speech;
+    auto recognizer = speech.recognizer("en-US");
+    QTemporaryDir dir;
+    Deliveries deliveries;
+    auto task = recognizeFile(*recognizer, writeCaf(dir.filePath("quiet.caf"), QList<float>(32000)), deliveries);
+    ASSERT_TRUE(deliveries.waitForEnd());
+    EXPECT_FALSE(deliveries.error);
+    ASSERT_EQ(deliveries.results.size(), 1);
+    EXPECT_TRUE(deliveries.results[0].bestTranscription.segments.isEmpty());
+}
+
+// A decoder taken from the pool hears a recording exactly as a new one does,
+// whatever it decoded before: same words, same times.
+TEST(PocketSphinxDecoderReuseTest, AReusedDecoderGivesTheSameWordsAndTimesAsANewOne)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    auto decode = [](PocketSphinxDecoder& decoder, const QString& path) {
+        auto reader = SndfileAudioFiles().openFile(path);
+        const AudioPCMBuffer all = reader->read(reader->length());
+        std::vector<int16_t> samples;
+        for (float value : all.samples())
+            samples.push_back(int16_t(std::lrint(value * 32767.0f)));
+        EXPECT_TRUE(decoder.decodeWhole(samples));
+        QStringList words;
+        for (const auto& word : decoder.words())
+            words << QString("%1@%2+%3").arg(word.text).arg(word.timestamp).arg(word.duration);
+        return words;
+    };
+    const QString first = testDataPath("librivox/sense_and_sensibility_01_austen_64kb-0870.wav");
+    const QString second = testDataPath("librivox/sense_and_sensibility_01_austen_64kb-0880.wav");
+    auto fresh = PocketSphinxDecoder::create(*model);
+    const QStringList alone = decode(*fresh, second);
+    auto reused = PocketSphinxDecoder::create(*model);
+    decode(*reused, first);
+    EXPECT_EQ(decode(*reused, second), alone);
+    EXPECT_FALSE(alone.isEmpty());
+}

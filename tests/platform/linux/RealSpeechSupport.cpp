@@ -1,0 +1,101 @@
+#include "RealSpeechSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace RealSpeech {
+
+QString testDataPath(const QString& relative)
+{
+    return QDir(QStringLiteral("/usr/share/pocketsphinx/test/data")).filePath(relative);
+}
+
+QList<float> readRaw16(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const auto* values = reinterpret_cast<const qint16*>(bytes.constData());
+    QList<float> samples(bytes.size() / 2);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = float(values[i]) / 32768.0f;
+    return samples;
+}
+
+QString synthesise(const QString& text, const QString& directory, const QString& name)
+{
+    const QString text2wave = QStandardPaths::findExecutable(QStringLiteral("text2wave"));
+    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    if (text2wave.isEmpty() || sox.isEmpty())
+        return {};
+    const QString raw = QDir(directory).filePath(name + QStringLiteral("-voice.wav"));
+    const QString out = QDir(directory).filePath(name + QStringLiteral(".wav"));
+    QProcess speak;
+    speak.start(text2wave,
+        { QStringLiteral("-eval"), QStringLiteral("(voice_cmu_us_slt_arctic_hts)"), QStringLiteral("-o"), raw });
+    speak.write(text.toUtf8());
+    speak.closeWriteChannel();
+    if (!speak.waitForFinished(120'000) || speak.exitCode() != 0)
+        return {};
+    QProcess convert;
+    convert.start(sox,
+        { raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+            QStringLiteral("-b"), QStringLiteral("16"), out });
+    if (!convert.waitForFinished(60'000) || convert.exitCode() != 0)
+        return {};
+    return out;
+}
+
+QStringList normalisedWords(const QString& text)
+{
+    static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9' ]"));
+    QStringList words
+        = text.toLower().replace(nonWord, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& word : words) {
+        if (word == QLatin1String("mr"))
+            word = QStringLiteral("mister");
+    }
+    return words;
+}
+
+double wordErrorRate(const QString& reference, const QString& hypothesis)
+{
+    const QStringList ref = normalisedWords(reference);
+    const QStringList hyp = normalisedWords(hypothesis);
+    if (ref.isEmpty())
+        return hyp.isEmpty() ? 0.0 : 1.0;
+    QList<int> previous(hyp.size() + 1);
+    for (qsizetype j = 0; j <= hyp.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= ref.size(); ++i) {
+        QList<int> current(hyp.size() + 1);
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= hyp.size(); ++j) {
+            const int substitution = previous[j - 1] + (ref[i - 1] == hyp[j - 1] ? 0 : 1);
+            current[j] = std::min({ substitution, previous[j] + 1, current[j - 1] + 1 });
+        }
+        previous = current;
+    }
+    return double(previous[hyp.size()]) / double(ref.size());
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!done() && !deadline.hasExpired()) {
+        // Wakes at least every 50 ms to look at work finishing on other threads.
+        QTimer wake;
+        wake.start(50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return done();
+}
+
+} // namespace RealSpeech

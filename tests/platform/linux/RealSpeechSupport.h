@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/audio/AudioPCMBuffer.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+
+// Helpers of the tests over the real backends: the speech test data, word
+// error rates, and waiting for real work to finish.
+namespace RealSpeech {
+
+// PocketSphinx's own test recordings.
+QString testDataPath(const QString& relative);
+// A headerless 16 kHz mono 16-bit file as float samples.
+QList<float> readRaw16(const QString& path);
+// Speaks `text` with festival's US English voice into a 16 kHz mono WAV file
+// in `directory`; empty when the tools are missing.
+QString synthesise(const QString& text, const QString& directory, const QString& name);
+
+// Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
+QStringList normalisedWords(const QString& text);
+// Word-level edit distance divided by the reference's word count.
+double wordErrorRate(const QString& reference, const QString& hypothesis);
+
+// Runs the event loop until `done` answers true or the timeout passes;
+// answers `done()`. Waits on events, never sleeps.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+} // namespace RealSpeech

@@ -1,0 +1,66 @@
+#include "platform/speech/linux/SpeechAudioConverter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<float> sine(double frequency, double rate, qint64 frames, int channels)
+{
+    QList<float> samples(frames * channels);
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        for (int channel = 0; channel < channels; ++channel)
+            samples[frame * channels + channel] = 0.5f * float(std::sin(2 * M_PI * frequency * double(frame) / rate));
+    }
+    return samples;
+}
+
+int zeroCrossings(const std::vector<int16_t>& samples)
+{
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    return crossings;
+}
+
+} // namespace
+
+TEST(SpeechAudioConverterTest, SixteenKilohertzMonoIsOnlyScaledAndClipped)
+{
+    SpeechAudioConverter converter;
+    std::vector<int16_t> out;
+    converter.convert(AudioPCMBuffer({ 16000, 1 }, { 0.0f, 0.5f, -1.0f, 1.0f, 2.0f, -3.0f }), out);
+    EXPECT_EQ(out, (std::vector<int16_t> { 0, 16384, -32767, 32767, 32767, -32767 }));
+}
+
+TEST(SpeechAudioConverterTest, OtherRatesAndChannelsBecomeSixteenKilohertzMonoKeepingPitch)
+{
+    struct Case {
+        double rate;
+        int channels;
+    };
+    for (const Case& c : { Case { 48000, 2 }, Case { 44100, 1 }, Case { 8000, 1 }, Case { 22050, 6 } }) {
+        SCOPED_TRACE(c.rate);
+        const qint64 frames = qint64(c.rate * 2); // two seconds of a 440 Hz tone
+        const QList<float> samples = sine(440, c.rate, frames, c.channels);
+        SpeechAudioConverter whole;
+        std::vector<int16_t> all;
+        whole.convert(AudioPCMBuffer({ c.rate, c.channels }, samples), all);
+        EXPECT_NEAR(double(all.size()), 32000.0, 2.0);
+        EXPECT_NEAR(zeroCrossings(all), 2 * 440 * 2, 4);
+
+        // Fed in uneven pieces, the output is the same.
+        SpeechAudioConverter pieces;
+        std::vector<int16_t> streamed;
+        qint64 at = 0;
+        for (qint64 step = 1; at < frames; step = step * 3 % 4093 + 1) {
+            const qint64 n = std::min(step, frames - at);
+            pieces.convert(
+                AudioPCMBuffer({ c.rate, c.channels }, samples.mid(at * c.channels, n * c.channels)), streamed);
+            at += n;
+        }
+        ASSERT_EQ(streamed.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            ASSERT_NEAR(streamed[i], all[i], 1) << "at " << i;
+    }
+}

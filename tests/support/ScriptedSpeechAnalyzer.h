@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/speech/SpeechAnalyzer.h"
+
+#include <QString>
+
+// A whole-file analyser for tests, made by ScriptedWholeFileTranscription.
+// The test pushes its results and ends them; nothing happens by itself, so
+// an analysis the test leaves alone hangs like a stuck one would.
+class ScriptedSpeechAnalyzer final : public SpeechAnalyzer {
+    Q_OBJECT
+public:
+    explicit ScriptedSpeechAnalyzer(QString locale, std::optional<QString> startError);
+
+    QCoro::Task<void> start(const QString& path) override;
+    QCoro::Task<void> cancelAndFinishNow() override;
+
+    // Driving, main thread: deliver one result; end the results, or fail them.
+    void pushResult(const QString& text, double start, double duration, bool isFinal = true);
+    void finish() { finishResults(); }
+    void fail(const QString& description) { finishResults(description); }
+
+    const QString& locale() const { return m_locale; }
+    // The file start() was called with (empty before).
+    const QString& startedPath() const { return m_path; }
+    bool isStarted() const { return m_started; }
+    int cancelAndFinishNowCalls() const { return m_cancelCalls; }
+
+private:
+    QString m_locale;
+    std::optional<QString> m_startError;
+    QString m_path;
+    bool m_started = false;
+    int m_cancelCalls = 0;
+};

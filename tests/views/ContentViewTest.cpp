@@ -1,0 +1,188 @@
+#include "ViewFixture.h"
+#include "views/ContentView.h"
+#include "views/TovHistoryView.h"
+#include "views/TovHomeView.h"
+#include "views/TovMessageBanner.h"
+#include "views/TovPalette.h"
+#include "views/TovPlainButton.h"
+#include "views/TovSearchField.h"
+#include "views/TovSidebarButton.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+class ContentViewTest : public ViewFixture {
+protected:
+    std::unique_ptr<ContentView> makeView()
+    {
+        makeStore();
+        auto view = std::make_unique<ContentView>(store());
+        showAt(*view, QSize(1120, 760));
+        return view;
+    }
+};
+
+TEST_F(ContentViewTest, OpensOnHomeWithTheSidebarInPageOrder)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->page(), TovPage::home);
+    EXPECT_NE(qobject_cast<TovHomeView*>(view->currentPageView()), nullptr);
+    EXPECT_TRUE(view->sidebarButton(TovPage::home)->isSelected());
+
+    QWidget* sidebar = view->findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->width(), ContentView::sidebarWidth);
+    EXPECT_EQ(view->minimumSize(), QSize(900, 650));
+
+    // The five workspace rows top to bottom, then the status card, then Settings.
+    int previousBottom = 0;
+    for (TovPage page : { TovPage::home, TovPage::history, TovPage::dictionary, TovPage::snippets,
+             TovPage::scratchpad }) {
+        TovSidebarButton* row = view->sidebarButton(page);
+        EXPECT_EQ(row->text(), rawValue(page));
+        EXPECT_GT(row->y(), previousBottom);
+        previousBottom = row->geometry().bottom();
+    }
+    QWidget* card = view->findChild<QWidget*>(QStringLiteral("statusCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_GT(card->y(), previousBottom);
+    EXPECT_GT(view->sidebarButton(TovPage::settings)->y(), card->geometry().bottom());
+}
+
+TEST_F(ContentViewTest, RowsSelectPagesAndAPageStartsAfreshEachTime)
+{
+    writeHistory({ record(QStringLiteral("first thought")) });
+    auto view = makeView();
+
+    click(view->sidebarButton(TovPage::history));
+    ASSERT_EQ(view->page(), TovPage::history);
+    auto* history = qobject_cast<TovHistoryView*>(view->currentPageView());
+    ASSERT_NE(history, nullptr);
+    history->searchField()->setText(QStringLiteral("first"));
+
+    click(view->sidebarButton(TovPage::settings));
+    EXPECT_EQ(view->page(), TovPage::settings);
+    EXPECT_TRUE(view->sidebarButton(TovPage::settings)->isSelected());
+    EXPECT_FALSE(view->sidebarButton(TovPage::history)->isSelected());
+
+    click(view->sidebarButton(TovPage::history));
+    history = qobject_cast<TovHistoryView*>(view->currentPageView());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->searchField()->text(), QString());
+    // A click on the selected row keeps it selected.
+    click(view->sidebarButton(TovPage::history));
+    EXPECT_TRUE(view->sidebarButton(TovPage::history)->isSelected());
+}
+
+TEST_F(ContentViewTest, HomeViewHistorySelectsTheHistoryRow)
+{
+    auto view = makeView();
+    auto* viewHistory = view->currentPageView()->findChild<TovPlainButton*>(QStringLiteral("latestViewHistory"));
+    click(viewHistory);
+    // The Home page that asked goes once its click has been handled.
+    QApplication::processEvents();
+    EXPECT_EQ(view->page(), TovPage::history);
+    EXPECT_TRUE(view->sidebarButton(TovPage::history)->isSelected());
+    EXPECT_NE(qobject_cast<TovHistoryView*>(view->currentPageView()), nullptr);
+}
+
+TEST_F(ContentViewTest, HistoryRowCountsTheRecordsWithoutGrouping)
+{
+    const struct {
+        int records;
+        const char* count;
+    } rows[] = { { 0, "" }, { 1, "1" }, { 1200, "1200" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.records);
+        writeHistory(numberedRecords(row.records));
+        auto view = makeView();
+        EXPECT_EQ(view->sidebarButton(TovPage::history)->count(), QString::fromUtf8(row.count));
+        view.reset();
+        destroyStore();
+    }
+}
+
+TEST_F(ContentViewTest, HistoryCountFollowsTheStore)
+{
+    writeHistory(numberedRecords(2));
+    auto view = makeView();
+    EXPECT_EQ(view->sidebarButton(TovPage::history)->count(), QStringLiteral("2"));
+    store().deleteTranscript(store().history().first());
+    EXPECT_EQ(view->sidebarButton(TovPage::history)->count(), QStringLiteral("1"));
+    store().clearHistory();
+    EXPECT_EQ(view->sidebarButton(TovPage::history)->count(), QString());
+}
+
+TEST_F(ContentViewTest, ErrorBannerHidesTheStatusUntilDismissed)
+{
+    auto view = makeView();
+    TovMessageBanner* banner = view->banner();
+    EXPECT_FALSE(isShown(banner));
+
+    store().setStatusMessage(QStringLiteral("Copied to clipboard."));
+    ASSERT_TRUE(isShown(banner));
+    EXPECT_FALSE(banner->isError());
+    EXPECT_EQ(banner->message(), QStringLiteral("Copied to clipboard."));
+
+    store().setErrorMessage(QStringLiteral("Export failed: disk full"));
+    EXPECT_TRUE(banner->isError());
+    EXPECT_EQ(banner->message(), QStringLiteral("Export failed: disk full"));
+
+    click(banner->dismissButton());
+    EXPECT_FALSE(store().errorMessage().has_value());
+    ASSERT_TRUE(isShown(banner));
+    EXPECT_FALSE(banner->isError());
+    EXPECT_EQ(banner->message(), QStringLiteral("Copied to clipboard."));
+
+    click(banner->dismissButton());
+    EXPECT_FALSE(store().statusMessage().has_value());
+    EXPECT_FALSE(isShown(banner));
+}
+
+TEST_F(ContentViewTest, EmptyErrorStillShowsTheRedBanner)
+{
+    auto view = makeView();
+    store().setErrorMessage(QString());
+    ASSERT_TRUE(isShown(view->banner()));
+    EXPECT_TRUE(view->banner()->isError());
+    EXPECT_EQ(view->banner()->message(), QString());
+    EXPECT_TRUE(isShown(view->banner()->dismissButton()));
+    EXPECT_EQ(view->banner()->dismissButton()->accessibleName(), QStringLiteral("Dismiss message"));
+}
+
+TEST_F(ContentViewTest, NewMessageReplacesTheShownOneAndMarkupStaysText)
+{
+    auto view = makeView();
+    store().setStatusMessage(QStringLiteral("first"));
+    store().setStatusMessage(QStringLiteral("<b>second</b>"));
+    auto* label = view->banner()->findChild<QLabel*>(QStringLiteral("bannerMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("<b>second</b>"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    store().setStatusMessage(std::nullopt);
+    EXPECT_FALSE(isShown(view->banner()));
+}
+
+TEST_F(ContentViewTest, StatusCardFollowsTheRecording)
+{
+    auto view = makeView();
+    auto* text = view->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Ready when you are"));
+    EXPECT_EQ(view->statusDotColor(), TovPalette::withOpacity(TovPalette::systemGreen(), 0.7));
+    auto* shortcut = view->findChild<QLabel*>(QStringLiteral("statusShortcut"));
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->text(), QStringLiteral("Hold Ctrl Alt Space"));
+
+    clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    EXPECT_EQ(text->text(), QStringLiteral("Listening to you"));
+    EXPECT_EQ(view->statusDotColor(), TovPalette::accent());
+
+    store().cancelRecording();
+    EXPECT_EQ(text->text(), QStringLiteral("Ready when you are"));
+}
+
+} // namespace

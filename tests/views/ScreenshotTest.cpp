@@ -1,0 +1,71 @@
+// Renders the main pages as a person sees them. With TOVALY_SCREENSHOT_DIR set,
+// the pictures are written there as PNG files to be looked at.
+#include "ViewFixture.h"
+#include "views/ContentView.h"
+#include "views/TovPalette.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+class ScreenshotTest : public ViewFixture {
+protected:
+    // Grabs the window's content at its default size and checks that the
+    // sidebar and the page area were painted in their colours.
+    void shoot(ContentView& view, const QString& name)
+    {
+        showAt(view, QSize(1120, 760));
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), QSize(1120, 760));
+        EXPECT_EQ(image.pixel(4, 740), TovPalette::sidebar().rgb()) << name.toStdString();
+        EXPECT_EQ(image.pixel(ContentView::sidebarWidth + 10, 750), TovPalette::canvas().rgb()) << name.toStdString();
+        const QString folder = qEnvironmentVariable("TOVALY_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            EXPECT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        }
+    }
+};
+
+TEST_F(ScreenshotTest, HomeIdle)
+{
+    writeHistory({ record(QStringLiteral("Remember to send Maya the slides before Thursday's review, and ask "
+                                         "whether the budget numbers need another pass.")),
+        record(QStringLiteral("Older thought")) });
+    makeStore();
+    ContentView view(store());
+    shoot(view, QStringLiteral("home-idle"));
+}
+
+TEST_F(ScreenshotTest, HomeRecording)
+{
+    makeStore();
+    ContentView view(store());
+    clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    capture();
+    showLiveText(QStringLiteral("so the plan for tomorrow is to finish the draft"));
+    store().setStatusMessage(QStringLiteral("Listening · release Ctrl+Alt+Space to paste"));
+    shoot(view, QStringLiteral("home-recording"));
+}
+
+TEST_F(ScreenshotTest, HistoryEmpty)
+{
+    makeStore();
+    ContentView view(store());
+    view.setPage(TovPage::history);
+    shoot(view, QStringLiteral("history-empty"));
+}
+
+TEST_F(ScreenshotTest, HistoryLong)
+{
+    writeHistory(numberedRecords(1200, 24));
+    makeStore();
+    ContentView view(store());
+    view.setPage(TovPage::history);
+    store().setErrorMessage(QStringLiteral("Could not save the library: the disk is full."));
+    shoot(view, QStringLiteral("history-1200"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "ViewFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QTimeZone>
+
+ViewFixture::ViewFixture()
+{
+    // Texts that depend on the locale are checked in American English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    firstLaunch->setValue(QStringLiteral("Tovaly.didCompleteSetup"), true);
+}
+
+ViewFixture::~ViewFixture()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void ViewFixture::writeHistory(const QList<TranscriptRecord>& records) const
+{
+    AppSnapshot snapshot;
+    snapshot.history = records;
+    writeLibrary(QJsonDocument(snapshot.toJson()).toJson());
+}
+
+QList<TranscriptRecord> ViewFixture::numberedRecords(int count, int words)
+{
+    const QDateTime newest(QDate(2025, 3, 14), QTime(9, 26), Qt::UTC);
+    QList<TranscriptRecord> records;
+    records.reserve(count);
+    for (int i = count; i >= 1; --i) {
+        QStringList text { QStringLiteral("Thought"), QStringLiteral("number"), QString::number(i) };
+        while (text.size() < words)
+            text.append(QStringLiteral("more"));
+        TranscriptRecord record;
+        record.createdAt = newest.addSecs(-60LL * (count - i));
+        record.text = text.mid(0, words).join(QLatin1Char(' '));
+        record.duration = 30.5;
+        records.append(record);
+    }
+    return records;
+}
+
+TranscriptRecord ViewFixture::record(const QString& text, double duration)
+{
+    TranscriptRecord record;
+    record.createdAt = QDateTime(QDate(2025, 3, 14), QTime(9, 26), Qt::UTC);
+    record.text = text;
+    record.duration = duration;
+    return record;
+}
+
+void ViewFixture::showAt(QWidget& widget, const QSize& size)
+{
+    widget.resize(size);
+    widget.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void ViewFixture::click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    button->click();
+    ManualClock::settle();
+}
+
+bool ViewFixture::isShown(const QWidget* widget)
+{
+    return widget && widget->isVisibleTo(widget->window());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "StoreFixture.h"
+#include "core/Models.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+
+// A store over the doubles for the pages, with helpers to fill its history
+// before it is made and to find and press the pages' controls.
+class ViewFixture : public StoreFixture {
+public:
+    // Whether `widget` would be seen when its window is shown.
+    static bool isShown(const QWidget* widget);
+
+protected:
+    ViewFixture();
+    ~ViewFixture() override;
+
+    // Writes a library whose history holds `records`, newest first.
+    void writeHistory(const QList<TranscriptRecord>& records) const;
+    // `count` records "Thought number N ..." of `words` words each, 30.5 s
+    // long, a minute apart, newest first.
+    static QList<TranscriptRecord> numberedRecords(int count, int words = 3);
+    static TranscriptRecord record(const QString& text, double duration = 1.5);
+
+    // Lays out and shows `widget` at `size`, as a window would.
+    static void showAt(QWidget& widget, const QSize& size);
+    // Presses and releases `button`, which must be enabled.
+    static void click(QAbstractButton* button);
+};
