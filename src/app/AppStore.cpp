@@ -106,7 +106,12 @@ AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeReposi
     refreshPermissions();
 }
 
-AppStore::~AppStore() = default;
+AppStore::~AppStore()
+{
+    // The transcriber outlives the indicator among the fields: nothing it
+    // still says may reach the relay.
+    m_transcriber->disconnect(this);
+}
 
 // Start-up.
 
@@ -437,7 +442,7 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
             m_startedAt = m_platform.clock->now();
             m_overlay->show(RecordingOverlay::Mode::recording);
             const QString engine = m_transcriber->usesOnDeviceRecognition() ? QStringLiteral("on-device recognition")
-                                                                            : QStringLiteral("online speech service");
+                                                                            : QStringLiteral("recognition on this computer");
             setStatusMessage((holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ")
                                          : QStringLiteral("Listening · "))
                 + engine);

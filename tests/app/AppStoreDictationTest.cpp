@@ -194,11 +194,11 @@ TEST_F(AppStoreDictationTest, TheTranscriberChangesReachTheWindowsAndTheIndicato
     EXPECT_EQ(store().displayedTranscript(), QStringLiteral("live words"));
 }
 
-TEST_F(AppStoreDictationTest, AButtonDictationNamesTheOnlineServiceWhenItIsUsed)
+TEST_F(AppStoreDictationTest, AButtonDictationNamesTheOtherEngineWhenOnDeviceRecognitionIsMissing)
 {
     recognition.setSupportsOnDeviceRecognition(false);
     clickRecord();
-    EXPECT_EQ(store().statusMessage(), QStringLiteral("Listening · online speech service"));
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Listening · recognition on this computer"));
     EXPECT_FALSE(store().isHoldingToTalk());
     EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
 }
