@@ -25,6 +25,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
+// Each awaited call is made in a statement of its own and its task awaited by
+// name: GCC 12 destroys temporaries of a full-expression that holds a
+// co_await twice (a lambda turned into a std::function, a returned QString).
+
 namespace {
 
 using Case = SpeechTranscriber::TranscriptionError::Case;
@@ -219,7 +223,8 @@ QCoro::Task<void> SpeechTranscriber::start(
     QPointer<SpeechTranscriber> self(this);
     std::exception_ptr failure;
     try {
-        co_await runStart(localeIdentifier, contextualStrings, session, cancellation);
+        auto starting = runStart(localeIdentifier, contextualStrings, session, cancellation);
+        co_await starting;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -486,7 +491,8 @@ QCoro::Task<void> SpeechTranscriber::runPreviewRestart(
     std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation)
 {
     QPointer<SpeechTranscriber> self(this);
-    co_await m_platform.clock->sleep(delay, cancellation);
+    auto sleep = m_platform.clock->sleep(delay, cancellation);
+    co_await sleep;
     if (cancellation.isCancelled() || !self || m_liveID != segment || !m_isRecording)
         co_return;
     const QString text = m_liveAssembly.text();
@@ -502,7 +508,8 @@ QCoro::Task<QString> SpeechTranscriber::stop()
 {
     if (m_finishTask) {
         const std::shared_ptr<FinishTask> running = m_finishTask;
-        co_return co_await running->result();
+        auto result = running->result();
+        co_return co_await result;
     }
     if (m_isStarting) {
         cancel();
@@ -534,7 +541,8 @@ QCoro::Task<QString> SpeechTranscriber::stop()
     runFinalTask(task, m_capture, m_recognizer, duration, captureError, session);
 
     QPointer<SpeechTranscriber> self(this);
-    const QString text = co_await task->result();
+    auto result = task->result();
+    const QString text = co_await result;
     if (self && m_sessionID == session)
         m_finishTask.reset();
     co_return text;
@@ -546,8 +554,9 @@ QCoro::Task<void> SpeechTranscriber::runFinalTask(std::shared_ptr<FinishTask> ta
 {
     // Touches only the task once the pass has returned: the transcriber may
     // be gone by then.
-    task->value = co_await transcribeRecording(std::move(recording), std::move(recognizer), duration,
-        std::move(captureError), session, task->cancellation.token());
+    const CancellationToken cancellation = task->cancellation.token();
+    auto pass = transcribeRecording(recording, recognizer, duration, captureError, session, cancellation);
+    task->value = co_await pass;
     emit task->notifier.finished();
 }
 
@@ -570,14 +579,15 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
     if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
         bool failed = false;
+        const QString locale = recognizer->localeIdentifier();
+        const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
+            if (self && self->m_sessionID == session)
+                self->setTranscript(text);
+        };
         try {
-            finalText = co_await LongFormFileRecognition::recognizeIfInstalled(
-                *wholeFile, *m_platform.clock, recording->url(), recognizer->localeIdentifier(), duration,
-                [self, session](const QString& text) {
-                    if (self && self->m_sessionID == session)
-                        self->setTranscript(text);
-                },
-                cancellation);
+            auto pass = LongFormFileRecognition::recognizeIfInstalled(
+                *wholeFile, *m_platform.clock, recording->url(), locale, duration, onUpdate, cancellation);
+            finalText = co_await pass;
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead
         }
@@ -597,7 +607,8 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
             const QString part = QString::number(chunk.index + 1);
             setProcessingMessage(QStringLiteral("Transcribing part %1 of %2…").arg(part).arg(plan.size()));
 
-            const CutResult cut = co_await cutChunk(recording, chunk, cancellation);
+            auto cutting = cutChunk(recording, chunk, cancellation);
+            const CutResult cut = co_await cutting;
             if (!self)
                 co_return QString();
             if (cut.error) {
@@ -607,8 +618,9 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
             const auto recognition = std::make_shared<FileSpeechRecognition>(*m_platform.clock);
             m_fileRecognition = recognition;
-            const FileSpeechRecognition::Result result
-                = co_await recognition->recognize(cut.path, recognizer, m_contextualStrings, cancellation);
+            const QStringList hints = m_contextualStrings;
+            auto recognizing = recognition->recognize(cut.path, recognizer, hints, cancellation);
+            const FileSpeechRecognition::Result result = co_await recognizing;
             if (self && m_fileRecognition == recognition)
                 m_fileRecognition.reset();
             if (isStale())
