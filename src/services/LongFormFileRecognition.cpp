@@ -13,6 +13,8 @@
 // Each awaited call is made in a statement of its own and its task awaited by
 // name: GCC 12 destroys temporaries of a full-expression that holds a
 // co_await twice (a lambda turned into a std::function, a returned QString).
+// A coroutine returns copies or locals only: QCoro 0.8 moves from any
+// non-const lvalue given to co_return (a member would be emptied).
 
 namespace {
 

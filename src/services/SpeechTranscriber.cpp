@@ -28,6 +28,8 @@
 // Each awaited call is made in a statement of its own and its task awaited by
 // name: GCC 12 destroys temporaries of a full-expression that holds a
 // co_await twice (a lambda turned into a std::function, a returned QString).
+// A coroutine returns copies or locals only: QCoro 0.8 moves from any
+// non-const lvalue given to co_return (a member would be emptied).
 
 namespace {
 
@@ -80,7 +82,7 @@ struct SpeechTranscriber::FinishTask {
     {
         while (!value)
             co_await qCoro(&notifier, &FinishNotifier::finished);
-        co_return *value;
+        co_return QString(*value);
     }
 };
 
@@ -516,7 +518,7 @@ QCoro::Task<QString> SpeechTranscriber::stop()
         co_return QString();
     }
     if (!m_capture || !m_recognizer)
-        co_return m_transcript;
+        co_return QString(m_transcript);
 
     stopAudio();
     stopLivePreview();
@@ -660,7 +662,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
         complete ? QStringLiteral("Transcription complete") : QStringLiteral("Recording kept for recovery"));
     m_capture.reset();
     m_recognizer.reset();
-    co_return m_transcript;
+    co_return QString(m_transcript);
 }
 
 QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(
