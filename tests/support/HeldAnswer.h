@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // Holds asynchronous answers until the test releases them: every wait()
@@ -13,7 +15,14 @@ public:
     QCoro::Task<int> wait();
     // Answers every waiting request with `value`.
     void release(int value);
-    void setAutomaticAnswer(std::optional<int> value) { m_automatic = value; }
+    // With a value, each wait is answered by itself: `release` is called with
+    // the value on the next event-loop pass (the owner's release, which may do
+    // more than this one's).
+    void setAutomaticAnswer(std::optional<int> value, std::function<void(int)> release = {})
+    {
+        m_automatic = value;
+        m_automaticRelease = std::move(release);
+    }
 
     int waiting() const { return m_waiting; }
     int requests() const { return m_requests; }
@@ -25,4 +34,5 @@ private:
     int m_waiting = 0;
     int m_requests = 0;
     std::optional<int> m_automatic;
+    std::function<void(int)> m_automaticRelease;
 };

@@ -15,5 +15,6 @@ void HeldMicrophoneAuthorization::release(bool granted, bool updateStatus)
 
 void HeldMicrophoneAuthorization::setAutomaticAnswer(std::optional<bool> granted)
 {
-    m_answer.setAutomaticAnswer(granted ? std::optional<int>(*granted ? 1 : 0) : std::nullopt);
+    m_answer.setAutomaticAnswer(
+        granted ? std::optional<int>(*granted ? 1 : 0) : std::nullopt, [this](int value) { release(value != 0); });
 }

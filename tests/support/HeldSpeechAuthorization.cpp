@@ -15,5 +15,6 @@ void HeldSpeechAuthorization::release(AuthorizationStatus status, bool updateSta
 
 void HeldSpeechAuthorization::setAutomaticAnswer(std::optional<AuthorizationStatus> status)
 {
-    m_answer.setAutomaticAnswer(status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt);
+    m_answer.setAutomaticAnswer(status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt,
+        [this](int value) { release(static_cast<AuthorizationStatus>(value)); });
 }

@@ -3,7 +3,8 @@
 #include "platform/speech/SpeechRecognitionError.h"
 
 ScriptedSpeechAnalyzer::ScriptedSpeechAnalyzer(QString locale, std::optional<QString> startError)
-    : m_locale(std::move(locale)), m_startError(std::move(startError))
+    : m_locale(std::move(locale))
+    , m_startError(std::move(startError))
 {
 }
 

@@ -5,7 +5,10 @@
 
 class ScriptedSpeechRecognition::Task final : public SpeechRecognitionTask {
 public:
-    explicit Task(std::shared_ptr<ScriptedSpeechTask> task) : m_task(std::move(task)) { }
+    explicit Task(std::shared_ptr<ScriptedSpeechTask> task)
+        : m_task(std::move(task))
+    {
+    }
     ~Task() override { m_task->cancel(); }
     void cancel() override { m_task->cancel(); }
     bool isCancelled() const override { return m_task->isCancelled(); }
@@ -17,7 +20,8 @@ private:
 class ScriptedSpeechRecognition::Recognizer final : public SpeechRecognizer {
 public:
     Recognizer(std::shared_ptr<ScriptedSpeechRecognition*> service, QString locale)
-        : m_service(std::move(service)), m_locale(std::move(locale))
+        : m_service(std::move(service))
+        , m_locale(std::move(locale))
     {
     }
     QString localeIdentifier() const override { return m_locale; }
@@ -26,8 +30,8 @@ public:
     std::unique_ptr<SpeechRecognitionTask> recognitionTask(
         std::shared_ptr<SpeechRecognitionRequest> request, ResultHandler handler) override
     {
-        auto record = std::make_shared<ScriptedSpeechTask>(m_locale, std::move(request), std::move(handler),
-            *m_service && (*m_service)->m_deliverOnWorkerThread);
+        auto record = std::make_shared<ScriptedSpeechTask>(
+            m_locale, std::move(request), std::move(handler), *m_service && (*m_service)->m_deliverOnWorkerThread);
         if (ScriptedSpeechRecognition* service = *m_service)
             service->record(record);
         return std::make_unique<Task>(record);
@@ -38,7 +42,10 @@ private:
     QString m_locale;
 };
 
-ScriptedSpeechRecognition::ScriptedSpeechRecognition() : m_self(std::make_shared<ScriptedSpeechRecognition*>(this)) { }
+ScriptedSpeechRecognition::ScriptedSpeechRecognition()
+    : m_self(std::make_shared<ScriptedSpeechRecognition*>(this))
+{
+}
 
 ScriptedSpeechRecognition::~ScriptedSpeechRecognition()
 {

@@ -24,7 +24,10 @@ static_assert(sizeof(Header) == 24);
 class TestAudioFiles::Writer final : public AudioFileWriter {
 public:
     Writer(TestAudioFiles* files, QString path, int fd, AudioFormat format)
-        : m_files(files), m_path(std::move(path)), m_fd(fd), m_format(format)
+        : m_files(files)
+        , m_path(std::move(path))
+        , m_fd(fd)
+        , m_format(format)
     {
     }
     ~Writer() override { ::close(m_fd); }
@@ -54,7 +57,10 @@ private:
 class TestAudioFiles::Reader final : public AudioFileReader {
 public:
     Reader(TestAudioFiles* files, QString path, AudioFormat format, QList<float> samples, qint64 overstated)
-        : m_files(files), m_path(std::move(path)), m_format(format), m_samples(std::move(samples))
+        : m_files(files)
+        , m_path(std::move(path))
+        , m_format(format)
+        , m_samples(std::move(samples))
         , m_overstated(overstated)
     {
     }
@@ -103,7 +109,8 @@ std::unique_ptr<AudioFileWriter> TestAudioFiles::createFile(const QString& path,
         throw AudioFileError(QStringLiteral("Unusable audio format."));
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw AudioFileError(QStringLiteral("Could not create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw AudioFileError(
+            QStringLiteral("Could not create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     Header header {};
     std::memcpy(header.magic, magic, sizeof magic);
     header.sampleRate = format.sampleRate;
@@ -146,7 +153,8 @@ std::unique_ptr<AudioFileReader> TestAudioFiles::openFile(const QString& path)
         std::lock_guard lock(m_mutex);
         ++m_opened;
     }
-    return std::make_unique<Reader>(this, path, AudioFormat { header.sampleRate, header.channels }, std::move(samples), overstated);
+    return std::make_unique<Reader>(
+        this, path, AudioFormat { header.sampleRate, header.channels }, std::move(samples), overstated);
 }
 
 void TestAudioFiles::setCreateFault(std::optional<Fault> fault)

@@ -19,8 +19,8 @@
 // only compute and post to the main thread.
 class SpeechRecognizer {
 public:
-    using ResultHandler
-        = std::function<void(const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& error)>;
+    using ResultHandler = std::function<void(
+        const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& error)>;
 
     virtual ~SpeechRecognizer() = default;
 

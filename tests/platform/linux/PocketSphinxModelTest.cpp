@@ -1,5 +1,6 @@
-#include "platform/speech/linux/PocketSphinxDecoder.h"
 #include "platform/speech/linux/PocketSphinxModel.h"
+
+#include "platform/speech/linux/PocketSphinxDecoder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

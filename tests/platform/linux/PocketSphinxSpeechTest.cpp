@@ -1,9 +1,10 @@
+#include "platform/speech/linux/PocketSphinxSpeech.h"
+
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
 #include "platform/speech/linux/PocketSphinxDecoder.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,11 +51,15 @@ struct Deliveries {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, timeout, done);
     }
-    bool waitForEnd() { return waitFor([this] { return ended; }); }
+    bool waitForEnd()
+    {
+        return waitFor([this] { return ended; });
+    }
     QString finalText()
     {
         std::lock_guard lock(mutex);
-        return results.isEmpty() || !results.last().isFinal ? QString() : results.last().bestTranscription.formattedString;
+        return results.isEmpty() || !results.last().isFinal ? QString()
+                                                            : results.last().bestTranscription.formattedString;
     }
 };
 
@@ -76,7 +81,8 @@ void expectSensibleTimes(const SpeechTranscription& transcription, double audioS
 QList<std::pair<QString, QString>> referenceRecordings()
 {
     QList<std::pair<QString, QString>> recordings;
-    for (const QString& set : { QStringLiteral("librivox/transcription"), QStringLiteral("cards/cards.transcription") }) {
+    for (const QString& set :
+        { QStringLiteral("librivox/transcription"), QStringLiteral("cards/cards.transcription") }) {
         QFile file(testDataPath(set));
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -38,15 +38,16 @@ QString synthesise(const QString& text, const QString& directory, const QString&
     const QString raw = QDir(directory).filePath(name + QStringLiteral("-voice.wav"));
     const QString out = QDir(directory).filePath(name + QStringLiteral(".wav"));
     QProcess speak;
-    speak.start(text2wave, { QStringLiteral("-eval"), QStringLiteral("(voice_cmu_us_slt_arctic_hts)"),
-                               QStringLiteral("-o"), raw });
+    speak.start(text2wave,
+        { QStringLiteral("-eval"), QStringLiteral("(voice_cmu_us_slt_arctic_hts)"), QStringLiteral("-o"), raw });
     speak.write(text.toUtf8());
     speak.closeWriteChannel();
     if (!speak.waitForFinished(120'000) || speak.exitCode() != 0)
         return {};
     QProcess convert;
-    convert.start(sox, { raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                           QStringLiteral("-b"), QStringLiteral("16"), out });
+    convert.start(sox,
+        { raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+            QStringLiteral("-b"), QStringLiteral("16"), out });
     if (!convert.waitForFinished(60'000) || convert.exitCode() != 0)
         return {};
     return out;
@@ -55,7 +56,8 @@ QString synthesise(const QString& text, const QString& directory, const QString&
 QStringList normalisedWords(const QString& text)
 {
     static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9' ]"));
-    QStringList words = text.toLower().replace(nonWord, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList words
+        = text.toLower().replace(nonWord, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString& word : words) {
         if (word == QLatin1String("mr"))
             word = QStringLiteral("mister");

@@ -1,5 +1,6 @@
-#include "platform/audio/AudioFileError.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
+
+#include "platform/audio/AudioFileError.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ QList<float> ramp(qint64 frames, int channels, float scale = 1.0f)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 07777;
 }

@@ -55,7 +55,8 @@ TEST(SpeechAudioConverterTest, OtherRatesAndChannelsBecomeSixteenKilohertzMonoKe
         qint64 at = 0;
         for (qint64 step = 1; at < frames; step = step * 3 % 4093 + 1) {
             const qint64 n = std::min(step, frames - at);
-            pieces.convert(AudioPCMBuffer({ c.rate, c.channels }, samples.mid(at * c.channels, n * c.channels)), streamed);
+            pieces.convert(
+                AudioPCMBuffer({ c.rate, c.channels }, samples.mid(at * c.channels, n * c.channels)), streamed);
             at += n;
         }
         ASSERT_EQ(streamed.size(), all.size());

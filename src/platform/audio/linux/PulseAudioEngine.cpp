@@ -37,9 +37,10 @@ public:
         pa_proplist_free(properties);
         if (!m_context)
             return QStringLiteral("The sound server could not be reached.");
-        pa_context_set_state_callback(m_context, [](pa_context*, void* loop) {
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-        }, m_loop);
+        pa_context_set_state_callback(
+            m_context,
+            [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+            m_loop);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return pulseError(pa_context_errno(m_context));
         if (pa_threaded_mainloop_start(m_loop) < 0)
@@ -75,15 +76,18 @@ public:
     pa_context* context() const { return m_context; }
 
     struct Lock {
-        explicit Lock(PulseConnection& c) : loop(c.m_loop) { pa_threaded_mainloop_lock(loop); }
+        explicit Lock(PulseConnection& c)
+            : loop(c.m_loop)
+        {
+            pa_threaded_mainloop_lock(loop);
+        }
         ~Lock() { pa_threaded_mainloop_unlock(loop); }
         pa_threaded_mainloop* loop;
     };
 
     // With the lock held: waits until `done` is true or the time runs out
     // (answers false then).
-    template<typename Done>
-    bool waitUntil(Done done)
+    template <typename Done> bool waitUntil(Done done)
     {
         bool expired = false;
         struct Expiry {
@@ -91,7 +95,8 @@ public:
             bool* expired;
         } expiry { m_loop, &expired };
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-        pa_time_event* timer = pa_context_rttime_new(m_context, pa_rtclock_now() + answerTimeout,
+        pa_time_event* timer = pa_context_rttime_new(
+            m_context, pa_rtclock_now() + answerTimeout,
             [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
                 auto* expiry = static_cast<Expiry*>(data);
                 *expiry->expired = true;
@@ -127,7 +132,10 @@ private:
 // One recording stream, from start() to stop().
 class PulseAudioEngine::Capture {
 public:
-    explicit Capture(PulseAudioEngine* engine) : m_engine(engine) { }
+    explicit Capture(PulseAudioEngine* engine)
+        : m_engine(engine)
+    {
+    }
     ~Capture() { close(); }
 
     void open(qint64 frameCount)
@@ -156,7 +164,8 @@ public:
             return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
         });
         if (!answered)
-            throw AudioEngineError(QStringLiteral("The microphone could not be started: the sound server did not answer."));
+            throw AudioEngineError(
+                QStringLiteral("The microphone could not be started: the sound server did not answer."));
         if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
             throw AudioEngineError(QStringLiteral("The microphone could not be started: %1")
                                        .arg(pulseError(pa_context_errno(m_connection.context()))));
@@ -269,20 +278,30 @@ AudioFormat PulseAudioEngine::inputFormat()
     if (!connection.open().isEmpty())
         return {};
     PulseConnection::Lock lock(connection);
-    // The default source, and whether it exists.
-    QByteArray source;
+    // The default source, and whether it exists. Each answer wakes the waiting thread.
+    struct Answer {
+        pa_threaded_mainloop* loop;
+        QByteArray source;
+        bool found = false;
+    } answer { connection.loop(), {}, false };
     auto gotServer = [](pa_context*, const pa_server_info* info, void* data) {
+        auto* answer = static_cast<Answer*>(data);
         if (info && info->default_source_name)
-            *static_cast<QByteArray*>(data) = info->default_source_name;
+            answer->source = info->default_source_name;
+        pa_threaded_mainloop_signal(answer->loop, 0);
     };
-    if (!connection.finish(pa_context_get_server_info(connection.context(), gotServer, &source)) || source.isEmpty())
+    if (!connection.finish(pa_context_get_server_info(connection.context(), gotServer, &answer))
+        || answer.source.isEmpty())
         return {};
-    bool found = false;
     auto gotSource = [](pa_context*, const pa_source_info* info, int eol, void* data) {
+        auto* answer = static_cast<Answer*>(data);
         if (info && eol == 0)
-            *static_cast<bool*>(data) = true;
+            answer->found = true;
+        pa_threaded_mainloop_signal(answer->loop, 0);
     };
-    if (!connection.finish(pa_context_get_source_info_by_name(connection.context(), source.constData(), gotSource, &found)) || !found)
+    if (!connection.finish(
+            pa_context_get_source_info_by_name(connection.context(), answer.source.constData(), gotSource, &answer))
+        || !answer.found)
         return {};
     return { sampleRate, channelCount };
 }
@@ -335,8 +354,11 @@ void PulseAudioEngine::deliver(const float* samples, qint64 frames)
 void PulseAudioEngine::reportFailure(const QString& description)
 {
     // On the capture thread: the engine object is told on the main thread.
-    QMetaObject::invokeMethod(this, [this, description] {
-        stop();
-        emit streamFailed(QStringLiteral("The microphone stopped: %1").arg(description));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, description] {
+            stop();
+            emit streamFailed(QStringLiteral("The microphone stopped: %1").arg(description));
+        },
+        Qt::QueuedConnection);
 }

@@ -24,7 +24,9 @@ QString sndfileError(SNDFILE* file)
 class SndfileWriter final : public AudioFileWriter {
 public:
     SndfileWriter(SNDFILE* file, QString path, AudioFormat format)
-        : m_file(file), m_path(std::move(path)), m_format(format)
+        : m_file(file)
+        , m_path(std::move(path))
+        , m_format(format)
     {
     }
     ~SndfileWriter() override { sf_close(m_file); }

@@ -22,8 +22,7 @@ struct Segment {
     int endFrame;
 };
 
-template<typename Visit>
-void forEachSegment(ps_decoder_t* decoder, Visit visit)
+template <typename Visit> void forEachSegment(ps_decoder_t* decoder, Visit visit)
 {
     for (ps_seg_t* segment = ps_seg_iter(decoder); segment; segment = ps_seg_next(segment)) {
         int start = 0;
@@ -56,7 +55,9 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(const PocketSph
     return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
 }
 
-PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config) : m_decoder(decoder), m_config(config)
+PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config)
+    : m_decoder(decoder)
+    , m_config(config)
 {
 }
 

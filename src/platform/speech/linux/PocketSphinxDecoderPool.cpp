@@ -1,7 +1,8 @@
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 
 PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxModel model, int maxIdle)
-    : m_model(std::move(model)), m_maxIdle(maxIdle)
+    : m_model(std::move(model))
+    , m_maxIdle(maxIdle)
 {
 }
 

@@ -28,7 +28,11 @@ public:
     bool operator==(const PocketSphinxModel&) const = default;
 
 private:
-    PocketSphinxModel(QString locale, QString folder) : m_locale(std::move(locale)), m_folder(std::move(folder)) { }
+    PocketSphinxModel(QString locale, QString folder)
+        : m_locale(std::move(locale))
+        , m_folder(std::move(folder))
+    {
+    }
     QString m_locale;
     QString m_folder;
 };

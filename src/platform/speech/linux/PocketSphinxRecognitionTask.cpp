@@ -124,7 +124,8 @@ void PocketSphinxRecognitionTask::runLive(
                         [](const auto& a, const auto& b) { return a.text == b.text; });
                 if (changed && !state.shouldStop()) {
                     delivered = words;
-                    state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), false }, std::nullopt);
+                    state.deliver(
+                        SpeechRecognitionResult { SpeechTranscription::fromWords(words), false }, std::nullopt);
                 }
             }
         }
@@ -133,7 +134,8 @@ void PocketSphinxRecognitionTask::runLive(
                 state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
                 return;
             }
-            state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), true }, std::nullopt);
+            state.deliver(
+                SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), true }, std::nullopt);
             return;
         }
     }

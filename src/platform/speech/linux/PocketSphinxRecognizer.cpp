@@ -2,9 +2,11 @@
 
 #include "platform/speech/linux/PocketSphinxRecognitionTask.h"
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(QString localeIdentifier,
-    std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders)
-    : m_locale(std::move(localeIdentifier)), m_runtime(std::move(runtime)), m_decoders(std::move(decoders))
+PocketSphinxRecognizer::PocketSphinxRecognizer(QString localeIdentifier, std::shared_ptr<PocketSphinxRuntime> runtime,
+    std::shared_ptr<PocketSphinxDecoderPool> decoders)
+    : m_locale(std::move(localeIdentifier))
+    , m_runtime(std::move(runtime))
+    , m_decoders(std::move(decoders))
 {
 }
 

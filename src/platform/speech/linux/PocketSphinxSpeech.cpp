@@ -4,7 +4,8 @@
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
 PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot)
-    : m_modelRoot(std::move(modelRoot)), m_runtime(std::make_shared<PocketSphinxRuntime>())
+    : m_modelRoot(std::move(modelRoot))
+    , m_runtime(std::make_shared<PocketSphinxRuntime>())
 {
     // Live tasks wait for audio on their thread for as long as they run.
     m_threads.setMaxThreadCount(16);

@@ -26,7 +26,9 @@ constexpr int samplesPerFrame = rate / 100; // 10 ms
 
 PocketSphinxSpeechAnalyzer::PocketSphinxSpeechAnalyzer(
     std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders)
-    : m_runtime(std::move(runtime)), m_decoders(std::move(decoders)), m_shared(std::make_shared<Shared>())
+    : m_runtime(std::move(runtime))
+    , m_decoders(std::move(decoders))
+    , m_shared(std::make_shared<Shared>())
 {
     m_shared->analyzer = this;
 }
@@ -90,10 +92,13 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
     auto post = [shared = m_shared](std::function<void(PocketSphinxSpeechAnalyzer&)> step) {
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [shared, step = std::move(step)] {
-                if (shared->analyzer)
-                    step(*shared->analyzer);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app,
+                [shared, step = std::move(step)] {
+                    if (shared->analyzer)
+                        step(*shared->analyzer);
+                },
+                Qt::QueuedConnection);
         }
     };
 
@@ -141,7 +146,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     return;
                 }
                 for (const auto& stretch : decoder->stretches(pauseSeconds, double(from) / rate)) {
-                    const SpeechAnalyzerResult result { stretch.text, stretch.start, stretch.end - stretch.start, true };
+                    const SpeechAnalyzerResult result { stretch.text, stretch.start, stretch.end - stretch.start,
+                        true };
                     post([result](auto& analyzer) { analyzer.deliverResult(result); });
                 }
             }

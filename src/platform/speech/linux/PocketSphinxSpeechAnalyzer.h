@@ -15,8 +15,8 @@
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
-    PocketSphinxSpeechAnalyzer(std::shared_ptr<PocketSphinxRuntime> runtime,
-        std::shared_ptr<PocketSphinxDecoderPool> decoders);
+    PocketSphinxSpeechAnalyzer(
+        std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders);
     ~PocketSphinxSpeechAnalyzer() override;
 
     QCoro::Task<void> start(const QString& path) override;

@@ -1,0 +1,179 @@
+#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+
+#include "RealSpeechSupport.h"
+#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/SpeechRecognitionError.h"
+#include "platform/speech/linux/PocketSphinxSpeech.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using RealSpeech::testDataPath;
+
+namespace {
+
+struct Outcome {
+    QList<SpeechAnalyzerResult> results;
+    std::optional<QString> error;
+    bool done = false;
+};
+
+QCoro::Task<void> analyse(SpeechAnalyzer& analyzer, QString path, Outcome& outcome)
+{
+    try {
+        co_await analyzer.start(path);
+        while (auto result = co_await analyzer.nextResult())
+            outcome.results.append(*result);
+    } catch (const SpeechRecognitionError& error) {
+        outcome.error = error.description();
+    }
+    outcome.done = true;
+}
+
+QCoro::Task<void> cancelNow(SpeechAnalyzer& analyzer, bool& stopped)
+{
+    co_await analyzer.cancelAndFinishNow();
+    stopped = true;
+}
+
+QString writeCaf(const QString& path, const QList<float>& samples)
+{
+    SndfileAudioFiles().createFile(path, { 16000, 1 })->write(AudioPCMBuffer({ 16000, 1 }, samples));
+    return path;
+}
+
+QList<float> readAll(const QString& path)
+{
+    auto reader = SndfileAudioFiles().openFile(path);
+    return reader->read(reader->length()).samples();
+}
+
+} // namespace
+
+TEST(PocketSphinxSpeechAnalyzerTest, EachStretchOfSpeechIsOneFinalResultWithItsTimeRange)
+{
+    PocketSphinxSpeech speech;
+    ASSERT_EQ(speech.supportedLocale("en-AU"), QString("en-US"));
+    ASSERT_TRUE(speech.assetsInstalled("en-US"));
+    QTemporaryDir dir;
+    // "go forward ten meters", two seconds of silence, and again.
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+    const QList<float> audio = phrase + QList<float>(32000, 0.0f) + phrase;
+    const double second = double(phrase.size() + 32000) / 16000;
+    auto analyzer = speech.makeAnalyzer("en-US");
+    Outcome outcome;
+    auto task = analyse(*analyzer, writeCaf(dir.filePath("two.caf"), audio), outcome);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
+    EXPECT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.results.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const SpeechAnalyzerResult& result = outcome.results[i];
+        EXPECT_TRUE(result.isFinal);
+        EXPECT_EQ(RealSpeech::normalisedWords(result.text), QStringList({ "go", "forward", "ten", "meters" }));
+        // The words lie between 0.46 and 2.12 seconds into each phrase.
+        EXPECT_NEAR(result.start, i * second + 0.46, 0.15);
+        EXPECT_NEAR(result.start + result.duration, i * second + 2.12, 0.15);
+    }
+}
+
+TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWindows)
+{
+    QTemporaryDir dir;
+    QList<float> audio;
+    QString reference;
+    for (const char* id : { "0870", "0880", "0890", "0920", "0930", "0870", "0880" }) {
+        audio += readAll(testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+        audio += QList<float>(8000, 0.0f);
+    }
+    reference = "and mister john dashwood had then leisure to consider how much there might be prudently in his "
+                "power to do for them he was not an ill disposed young man unless to be rather cold hearted and "
+                "rather selfish is to be ill disposed had he married a more amiable woman he might have been made "
+                "still more respectable than he was he might even have been made amiable himself and mister john "
+                "dashwood had then leisure to consider how much there might be prudently in his power to do for "
+                "them he was not an ill disposed young man";
+    const double seconds = audio.size() / 16000.0;
+    ASSERT_GT(seconds, PocketSphinxSpeechAnalyzer::maximumWindowSeconds);
+
+    PocketSphinxSpeech speech;
+    auto analyzer = speech.makeAnalyzer("en-US");
+    Outcome outcome;
+    auto task = analyse(*analyzer, writeCaf(dir.filePath("long.caf"), audio), outcome);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }, std::chrono::minutes(3)));
+    EXPECT_FALSE(outcome.error);
+    ASSERT_FALSE(outcome.results.isEmpty());
+    QStringList texts;
+    double previousEnd = 0;
+    for (const auto& result : outcome.results) {
+        EXPECT_GE(result.start, previousEnd - 1e-9);
+        EXPECT_GT(result.duration, 0.0);
+        EXPECT_FALSE(result.text.trimmed().isEmpty());
+        previousEnd = result.start + result.duration;
+        texts << result.text;
+    }
+    EXPECT_LE(previousEnd, seconds + 0.01);
+    const double rate = RealSpeech::wordErrorRate(reference, texts.join(' '));
+    std::cout << "[ measured ] whole-file pass over " << seconds << " s: word error rate " << rate << " in "
+              << outcome.results.size() << " stretches\n";
+    EXPECT_LT(rate, 0.35);
+}
+
+TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissingFileFailsTheStart)
+{
+    QTemporaryDir dir;
+    PocketSphinxSpeech speech;
+    auto analyzer = speech.makeAnalyzer("en-US");
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+    QList<float> audio;
+    for (int i = 0; i < 30; ++i)
+        audio += phrase;
+    Outcome outcome;
+    auto task = analyse(*analyzer, writeCaf(dir.filePath("long.caf"), audio), outcome);
+    bool stopped = false;
+    auto stop = cancelNow(*analyzer, stopped);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return stopped && outcome.done; }));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_LT(outcome.results.size(), 30);
+
+    auto second = speech.makeAnalyzer("en-US");
+    Outcome missing;
+    auto failing = analyse(*second, dir.filePath("absent.caf"), missing);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return missing.done; }));
+    ASSERT_TRUE(missing.error);
+    EXPECT_TRUE(missing.error->contains("absent.caf"));
+}
+
+TEST(PocketSphinxSpeechAnalyzerTest, WithoutAModelNothingIsInstalledAndOtherLanguagesAreNotSupported)
+{
+    QTemporaryDir empty;
+    PocketSphinxSpeech speech(empty.path());
+    EXPECT_TRUE(speech.isAvailable());
+    EXPECT_EQ(speech.supportedLocale("en-GB"), QString("en-US"));
+    EXPECT_FALSE(speech.assetsInstalled("en-US"));
+    EXPECT_EQ(speech.supportedLocale("ja-JP"), std::nullopt);
+    EXPECT_FALSE(speech.assetsInstalled("ja-JP"));
+}
+
+TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutAtTheQuietestMomentAndNeverExceedTheMaximum)
+{
+    // 70 seconds of loud noise with a quiet half second at 24.5 s.
+    std::vector<int16_t> samples(70 * 16000);
+    uint32_t seed = 1;
+    for (auto& sample : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = int16_t(int(seed >> 16) % 20000 - 10000);
+    }
+    std::fill(samples.begin() + 24 * 16000 + 8000, samples.begin() + 25 * 16000, int16_t(0));
+    const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples, 30);
+    ASSERT_GE(cuts.size(), 2);
+    EXPECT_GE(cuts[0], 24 * 16000 + 8000);
+    EXPECT_LE(cuts[0], 25 * 16000);
+    qint64 start = 0;
+    for (qint64 cut : cuts) {
+        EXPECT_GT(cut, start);
+        EXPECT_LE(cut - start, 30 * 16000);
+        start = cut;
+    }
+    EXPECT_LE(qint64(samples.size()) - start, 30 * 16000);
+    EXPECT_TRUE(PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(30 * 16000), 30).isEmpty());
+}
