@@ -210,6 +210,23 @@ TEST_F(SpeechTranscriberStopTest, WithoutTheWholeFilePassTheRecordingIsTranscrib
     EXPECT_TRUE(sessionFolders().isEmpty()); // chunk files and recording gone
 }
 
+TEST_F(SpeechTranscriberStopTest, WordsHeardByTwoPiecesAreTakenOnceAndFragmentsAtTheCutsAreDropped)
+{
+    // "our meeting has been moved on", with the pieces cut at 31 and 29 s
+    // through "moved" and "meeting"; each piece hears the shared second in
+    // its own way.
+    m_withWholeFile = false;
+    record(40);
+    m_chunkAnswers[0].words = { { "our", 27.8, 0.3 }, { "meeting", 28.3, 0.6 }, { "has", 29.6, 0.2 },
+        { "been", 29.9, 0.2 }, { "mood", 30.2, 0.4 }, { "mo", 30.8, 0.2 } };
+    m_chunkAnswers[1].words
+        = { { "ing", 0.0, 0.2 }, { "has", 0.6, 0.2 }, { "bean", 0.9, 0.2 }, { "moved", 1.2, 0.5 }, { "on", 2.5, 0.2 } };
+    const auto stopped = stopTranscriber();
+    finish(stopped);
+    EXPECT_EQ(*stopped->value, "our meeting has been moved on");
+    EXPECT_TRUE(transcriber().transcriptionComplete());
+}
+
 TEST_F(SpeechTranscriberStopTest, APieceThatCannotBeCutIsSkippedAndTheRecordingKept)
 {
     m_withWholeFile = false;
