@@ -10,6 +10,7 @@ benchmarks. Python 3 standard library only.
 
 import json
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -18,7 +19,7 @@ from pathlib import Path
 
 HOTKEY = "ctrl+alt+space"
 VOICE = "(voice_cmu_us_slt_arctic_hts)"
-TOOLS = ("xdotool", "xclip", "xprop", "pactl", "paplay", "text2wave", "sox")
+TOOLS = ("xdotool", "xclip", "pactl", "pacat", "parec", "paplay", "text2wave", "sox", "soxi")
 
 
 class DesktopError(Exception):
@@ -99,7 +100,15 @@ def caf_audio_bytes(path):
 
 
 class PrivateSink:
-    """A PulseAudio null sink of the test's own; its monitor is Tovaly's microphone."""
+    """A PulseAudio null sink of the test's own; its monitor is Tovaly's microphone.
+
+    A null sink with nothing playing renders in blocks of up to two seconds, so
+    its monitor would hand a new recording its first audio only that late; and
+    the first recording from a monitor waits about a second for it to settle. A
+    stream of silence at a short latency keeps the sink rendering in small
+    blocks, and one short recording settles the monitor, so that it delivers
+    sound as it comes, as a real microphone does.
+    """
 
     def __init__(self, name):
         self.name = name
@@ -112,6 +121,22 @@ class PrivateSink:
                 spec = fields[3].split()  # e.g. "s16le 1ch 16000Hz"
                 self.channels = int(spec[1].rstrip("ch"))
                 self.rate = int(spec[2].rstrip("Hz"))
+        self._silence = subprocess.Popen(
+            ["pacat", "--playback", f"--device={name}", "--raw", "--format=s16le", f"--rate={self.rate}",
+             f"--channels={self.channels}", "--latency-msec=20", "/dev/zero"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._settle()
+
+    def _settle(self):
+        recorder = subprocess.Popen(["parec", f"--device={self.source}", "--raw", "--latency-msec=100"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            ready, _, _ = select.select([recorder.stdout], [], [], 10)
+            if not ready:
+                raise DesktopError(f"no sound from {self.source}")
+        finally:
+            recorder.terminate()
+            recorder.wait(timeout=10)
 
     @property
     def source(self):
@@ -122,6 +147,8 @@ class PrivateSink:
         run("paplay", f"--device={self.name}", str(wav), timeout=120)
 
     def close(self):
+        self._silence.terminate()
+        self._silence.wait(timeout=10)
         subprocess.run(["pactl", "unload-module", self.module], capture_output=True, timeout=10)
 
 
@@ -226,6 +253,12 @@ class TovalyApp:
         except (OSError, ValueError, KeyError):
             return None
 
+    def indicator_shown(self):
+        """Whether the recording indicator is on screen: a dictation is starting, running or finishing."""
+        done = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                               "--name", "^Tovaly Recording Indicator$"], capture_output=True, timeout=10)
+        return done.returncode == 0
+
     def recording_folders(self):
         try:
             return {entry for entry in self.recovery.iterdir() if entry.is_dir()}
@@ -289,6 +322,7 @@ class Dictation:
 def dictate(app, target, sink, speech_wav, timeout=120):
     """Holds the hot key, plays the speech into the sink once recording runs, releases,
     and waits for the text to arrive in the target window."""
+    wait_for("Tovaly to be idle", lambda: None if app.indicator_shown() else True, timeout=timeout)
     before = app.recording_folders()
     previous = target.state() or {}
     pressed = time.monotonic()
