@@ -81,7 +81,9 @@ void TovalyApp::openWindow()
 {
     if (!m_window) {
         m_window = new MainWindow(m_store, m_options.setupContent);
-        connect(m_window, &QObject::destroyed, this, &TovalyApp::windowClosed);
+        // Once the window is wholly gone: while it is being destroyed it still
+        // hears the store.
+        connect(m_window, &QObject::destroyed, this, &TovalyApp::windowClosed, Qt::QueuedConnection);
     }
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
