@@ -1,14 +1,11 @@
 #include "FileFedAudioEngine.h"
+#include "RealSpeechBackends.h"
 #include "RealSpeechSupport.h"
 #include "core/AudioChunk.h"
 #include "core/ChunkTranscriptAssembly.h"
 #include "platform/Clock.h"
-#include "platform/Platform.h"
-#include "platform/audio/linux/LinuxMicrophoneAuthorization.h"
 #include "platform/audio/linux/PulseAudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
-#include "platform/speech/linux/LinuxSpeechAuthorization.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "services/AudioRecording.h"
 #include "services/FileSpeechRecognition.h"
 #include "services/SpeechTranscriber.h"
@@ -144,24 +141,12 @@ int occurrences(const QString& text, const QString& phrase)
     return count;
 }
 
-struct Backends {
+struct Backends : RealSpeechBackends {
     SystemClock clock;
-    SndfileAudioFiles files;
-    LinuxMicrophoneAuthorization microphone;
-    LinuxSpeechAuthorization speechAuthorization;
-    PocketSphinxSpeech speech;
 
     Platform platform(AudioEngine& engine, bool wholeFile)
     {
-        Platform platform;
-        platform.clock = &clock;
-        platform.audioEngine = &engine;
-        platform.audioFiles = &files;
-        platform.microphoneAuthorization = &microphone;
-        platform.speechAuthorization = &speechAuthorization;
-        platform.speechRecognition = &speech;
-        platform.wholeFileTranscription = wholeFile ? &speech : nullptr;
-        return platform;
+        return RealSpeechBackends::platform(clock, engine, wholeFile);
     }
 };
 
