@@ -1,4 +1,5 @@
 #include "FileFedAudioEngine.h"
+#include "PrivateNullSink.h"
 #include "RealSpeechBackends.h"
 #include "RealSpeechSupport.h"
 #include "core/AudioChunk.h"
@@ -287,7 +288,7 @@ TEST(SpeechTranscriberRealWordTimesTest, MergedPiecesGiveEachWordOnceWhereItWasS
         EXPECT_EQ(occurrences(text, phrase), 1) << phrase << " in: " << text.toStdString();
 }
 
-// The real microphone: speech played into the private desktop's null sink,
+// The real microphone: speech played into a null sink of the test's own,
 // whose monitor is the default source, is recorded and transcribed.
 TEST(SpeechTranscriberRealMicrophoneTest, SpeechPlayedIntoTheSinkIsRecordedAndTranscribed)
 {
@@ -301,6 +302,8 @@ TEST(SpeechTranscriberRealMicrophoneTest, SpeechPlayedIntoTheSinkIsRecordedAndTr
     if (wav.isEmpty())
         GTEST_SKIP() << "festival with the US English voice is needed";
 
+    const PrivateNullSink sink; // no other test's sound in this recording
+    ASSERT_TRUE(sink.isValid());
     Backends backends;
     PulseAudioEngine microphone;
     SpeechTranscriber transcriber(backends.platform(microphone, true), dir.filePath("Recovery"));
@@ -310,7 +313,7 @@ TEST(SpeechTranscriberRealMicrophoneTest, SpeechPlayedIntoTheSinkIsRecordedAndTr
     ASSERT_TRUE(started.value) << started.error;
 
     QProcess player;
-    player.start(paplay, { "--device=tovaly_sink", wav });
+    player.start(paplay, { "--device=" + sink.name(), wav });
     ASSERT_TRUE(player.waitForStarted());
     ASSERT_TRUE(RealSpeech::waitUntil([&] { return player.state() == QProcess::NotRunning; }));
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
