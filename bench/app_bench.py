@@ -43,7 +43,7 @@ def measure_startup(app_path, runs, settle):
     startups, memory = [], []
     for _ in range(runs):
         root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
-        app = desktop.TovalyApp(app_path, root, "")
+        app = desktop.TovalyApp(app_path, root)
         try:
             startups.append(app.start())
             time.sleep(settle)  # idle: no dictation, nothing on screen changing

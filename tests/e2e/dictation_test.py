@@ -32,9 +32,58 @@ def words(text):
     return re.findall(r"[a-z0-9']+", text.lower())
 
 
-def check(failures, ok, message):
-    if not ok:
-        failures.append(message)
+def expect(failures, what, probe, detail, timeout=10):
+    """Polls `probe` until it answers true; when it never does, notes the failure with `detail()`."""
+    try:
+        desktop.wait_for(what, lambda: True if probe() else None, timeout=timeout)
+    except desktop.DesktopError as error:
+        failures.append(f"{error}; {detail()}")
+
+
+def folder_content(folder):
+    try:
+        return sorted(entry.name for entry in folder.iterdir())
+    except OSError:
+        return []
+
+
+def dictate_and_check(options, root, sink, failures):
+    speech = desktop.Speech(SENTENCE, root, "sentence", sink.rate, sink.channels)
+    app = desktop.TovalyApp(options.app, root, sink.source)
+    target = None
+    try:
+        startup = app.start()
+        target = desktop.TargetWindow(options.target, root, app.env)
+        target.take_focus()
+        wav = speech.path()
+        print(f"Tovaly's window shown {startup * 1000:.0f} ms after launch; speech {speech.seconds():.1f} s")
+
+        dictation = desktop.dictate(app, target, sink, wav)
+        text = dictation.text
+        print(f"press-to-recording: {dictation.press_to_recording * 1000:.0f} ms")
+        print(f"release-to-paste: {dictation.release_to_paste * 1000:.0f} ms")
+        print(f"dictated: {SENTENCE!r}")
+        print(f"pasted:   {text!r}")
+
+        found = [word for word in CONTENT_WORDS if word in set(words(text))]
+        if len(found) * 4 < len(CONTENT_WORDS) * 3:
+            failures.append(f"only {len(found)} of {len(CONTENT_WORDS)} content words recognised: {found}")
+        expect(failures, "the text on the clipboard", lambda: desktop.clipboard_text() == text,
+               lambda: f"the clipboard holds {desktop.clipboard_text()!r}")
+        expect(failures, "the text first in library.json's history",
+               lambda: (app.history() or [{}])[0].get("text") == text, lambda: f"the history is {app.history()!r}")
+        expect(failures, "the recording folder to be deleted", lambda: not dictation.folder.exists(),
+               lambda: f"it holds {folder_content(dictation.folder)}")
+        app.check_running()
+        if failures:
+            print(f"Tovaly's output:\n{app.log_text()}")
+    except BaseException:
+        print(f"Tovaly's output:\n{app.log_text()}")
+        raise
+    finally:
+        if target is not None:
+            target.stop()
+        app.stop()
 
 
 def main():
@@ -50,58 +99,18 @@ def main():
         return SKIPPED
 
     root = Path(tempfile.mkdtemp(prefix="tovaly-e2e-"))
-    sink = desktop.PrivateSink(f"tovaly_e2e_{os.getpid()}")
-    app = desktop.TovalyApp(options.app, root, sink.source)
-    target = None
+    failures = []
     try:
-        speech = desktop.Speech(SENTENCE, root, "sentence", sink.rate, sink.channels)
-        startup = app.start()
-        target = desktop.TargetWindow(options.target, root, app.env)
-        target.take_focus()
-        wav = speech.path()
-        print(f"Tovaly's window shown {startup * 1000:.0f} ms after launch; speech {speech.seconds():.1f} s")
-
-        dictation = desktop.dictate(app, target, sink, wav)
-        text = dictation.text
-        print(f"press-to-recording: {dictation.press_to_recording * 1000:.0f} ms")
-        print(f"release-to-paste: {dictation.release_to_paste * 1000:.0f} ms")
-        print(f"dictated: {SENTENCE!r}")
-        print(f"pasted:   {text!r}")
-
-        failures = []
-        heard = set(words(text))
-        found = [word for word in CONTENT_WORDS if word in heard]
-        check(failures, len(found) * 4 >= len(CONTENT_WORDS) * 3,
-              f"only {len(found)} of {len(CONTENT_WORDS)} content words recognised: {found}")
+        sink = desktop.PrivateSink(f"tovaly_e2e_{os.getpid()}")
         try:
-            desktop.wait_for("the text on the clipboard",
-                             lambda: True if desktop.clipboard_text() == text else None, timeout=10)
-        except desktop.DesktopError as error:
-            failures.append(f"{error}; the clipboard holds {desktop.clipboard_text()!r}")
-        try:
-            desktop.wait_for("the text first in library.json's history",
-                             lambda: True if (app.history() or [{}])[0].get("text") == text else None,
-                             timeout=10)
-        except desktop.DesktopError as error:
-            failures.append(f"{error}; the history is {app.history()!r}")
-        try:
-            desktop.wait_for("the recording folder to be deleted",
-                             lambda: None if dictation.folder.exists() else True, timeout=10)
-        except desktop.DesktopError as error:
-            failures.append(f"{error}: {sorted(p.name for p in dictation.folder.iterdir())}")
-        app.check_running()
+            dictate_and_check(options, root, sink, failures)
+        finally:
+            sink.close()
     except desktop.DesktopError as error:
-        failures = [str(error)]
-    finally:
-        if target is not None:
-            target.stop()
-        app.stop()
-        sink.close()
+        failures.append(str(error))
 
     for failure in failures:
         print(f"FAILED: {failure}")
-    if failures:
-        print(f"Tovaly's output:\n{app.log_text()}")
     if options.keep or failures:
         print(f"session folder kept: {root}")
     else:

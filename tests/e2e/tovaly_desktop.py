@@ -125,7 +125,11 @@ class PrivateSink:
             ["pacat", "--playback", f"--device={name}", "--raw", "--format=s16le", f"--rate={self.rate}",
              f"--channels={self.channels}", "--latency-msec=20", "/dev/zero"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._settle()
+        try:
+            self._settle()
+        except BaseException:
+            self.close()
+            raise
 
     def _settle(self):
         recorder = subprocess.Popen(["parec", f"--device={self.source}", "--raw", "--latency-msec=100"],
@@ -192,7 +196,7 @@ class Speech:
 class TovalyApp:
     """The real application with a home of its own, first launch already done."""
 
-    def __init__(self, executable, root, microphone):
+    def __init__(self, executable, root, microphone=None):
         self.executable = str(executable)
         self.root = Path(root)
         self.data = self.root / "data"
@@ -205,7 +209,9 @@ class TovalyApp:
         settings.write_text("[General]\nTovaly.didCompleteSetup=true\n")
         self.env = dict(os.environ, HOME=str(self.root / "home"), XDG_DATA_HOME=str(self.data),
                         XDG_CONFIG_HOME=str(config), XDG_CACHE_HOME=str(self.root / "cache"),
-                        QT_QPA_PLATFORM="xcb", PULSE_SOURCE=microphone)
+                        QT_QPA_PLATFORM="xcb")
+        if microphone:
+            self.env["PULSE_SOURCE"] = microphone
         self.log = self.root / "tovaly.log"
 
     @property
@@ -220,7 +226,10 @@ class TovalyApp:
         """Starts the app; answers the seconds from launch until its window is shown."""
         with open(self.log, "ab") as log:
             started = time.monotonic()
-            self.process = subprocess.Popen([self.executable], env=self.env, stdout=log, stderr=log)
+            try:
+                self.process = subprocess.Popen([self.executable], env=self.env, stdout=log, stderr=log)
+            except OSError as error:
+                raise DesktopError(f"Tovaly could not be started: {error}") from error
 
         def shown():
             self.check_running()
