@@ -10,6 +10,12 @@
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
 
+// Each awaited call is made in a statement of its own and its task awaited by
+// name: GCC 12 destroys temporaries of a full-expression that holds a
+// co_await twice (a lambda turned into a std::function, a returned QString).
+// A coroutine returns copies or locals only: QCoro 0.8 moves from any
+// non-const lvalue given to co_return (a member would be emptied).
+
 namespace {
 
 const QString cancelledText = QStringLiteral("Transcription cancelled.");
@@ -122,7 +128,8 @@ void FileSpeechRecognition::finish(std::optional<QString> error)
 QCoro::Task<void> FileSpeechRecognition::runDeadline(QUuid token, CancellationToken cancellation)
 {
     QPointer<FileSpeechRecognition> self(this);
-    co_await m_clock.sleep(deadline, cancellation);
+    auto sleep = m_clock.sleep(deadline, cancellation);
+    co_await sleep;
     if (cancellation.isCancelled() || !self || self->m_operationID != token)
         co_return;
     self->finish(timeoutText);

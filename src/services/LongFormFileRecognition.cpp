@@ -10,6 +10,12 @@
 #include <QObject>
 #include <memory>
 
+// Each awaited call is made in a statement of its own and its task awaited by
+// name: GCC 12 destroys temporaries of a full-expression that holds a
+// co_await twice (a lambda turned into a std::function, a returned QString).
+// A coroutine returns copies or locals only: QCoro 0.8 moves from any
+// non-const lvalue given to co_return (a member would be emptied).
+
 namespace {
 
 QCoro::Task<void> stopAnalyzer(std::shared_ptr<SpeechAnalyzer> analyzer)
@@ -23,7 +29,8 @@ QCoro::Task<QString> collectResults(
 {
     TranscriptAssembly assembly;
     for (;;) {
-        const std::optional<SpeechAnalyzerResult> result = co_await analyzer.nextResult(cancellation);
+        auto next = analyzer.nextResult(cancellation);
+        const std::optional<SpeechAnalyzerResult> result = co_await next;
         if (cancellation.isCancelled())
             throw CancellationError();
         if (!result)
@@ -45,7 +52,8 @@ QCoro::Task<QString> collectResults(
 QCoro::Task<void> runWatchdog(Clock& clock, qint64 limitSeconds, std::shared_ptr<SpeechAnalyzer> analyzer,
     CancellationSource collector, CancellationToken cancellation)
 {
-    co_await clock.sleep(std::chrono::seconds(limitSeconds), cancellation);
+    auto sleep = clock.sleep(std::chrono::seconds(limitSeconds), cancellation);
+    co_await sleep;
     if (cancellation.isCancelled())
         co_return;
     collector.cancel();
@@ -94,8 +102,11 @@ QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalle
     std::exception_ptr failure;
     QString text;
     try {
-        co_await analyzer->start(path);
-        text = co_await collectResults(*analyzer, collector.token(), onUpdate);
+        auto start = analyzer->start(path);
+        co_await start;
+        const CancellationToken collecting = collector.token();
+        auto results = collectResults(*analyzer, collecting, onUpdate);
+        text = co_await results;
         if (cancellation.isCancelled() || collector.isCancelled())
             throw CancellationError();
     } catch (...) {

@@ -25,6 +25,12 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
+// Each awaited call is made in a statement of its own and its task awaited by
+// name: GCC 12 destroys temporaries of a full-expression that holds a
+// co_await twice (a lambda turned into a std::function, a returned QString).
+// A coroutine returns copies or locals only: QCoro 0.8 moves from any
+// non-const lvalue given to co_return (a member would be emptied).
+
 namespace {
 
 using Case = SpeechTranscriber::TranscriptionError::Case;
@@ -56,6 +62,29 @@ bool looksTruncated(const QString& finalText, const QString& liveText)
     return UnicodeText::wordCount(finalText) == 0 && UnicodeText::wordCount(liveText) > 0;
 }
 
+// How far beyond the range it answers for (its core) a piece's words are kept.
+// A piece is cut a second beyond its core, so its first and last words may be
+// fragments of words cut in two, and the second it shares with a neighbour is
+// heard by both, often a little differently, which the merge by text alone
+// cannot always match up. So each word is left to the piece whose core holds
+// its middle; within this margin of the edge both neighbours keep it, so that
+// a word the two time a little differently is not lost, and the later piece's
+// word is dropped when the earlier one gave a word for the same moment.
+constexpr double pieceMargin = 0.25;
+
+double middleOf(const TranscribedWord& word)
+{
+    return word.start + word.duration / 2;
+}
+
+// Whether two words cover the same moment: they overlap by at least half of
+// the shorter one.
+bool sameMoment(const TranscribedWord& a, const TranscribedWord& b)
+{
+    const double overlap = std::min(a.end(), b.end()) - std::max(a.start, b.start);
+    return overlap > 0 && overlap >= 0.5 * std::min(a.duration, b.duration);
+}
+
 // Announces that a final pass has its value.
 class FinishNotifier final : public QObject {
     Q_OBJECT
@@ -64,6 +93,30 @@ signals:
 };
 
 } // namespace
+
+QList<TranscribedWord> SpeechTranscriber::wordsOfPiece(
+    const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged)
+{
+    const double sharedFrom = chunk.coreStart - pieceMargin;
+    const double sharedTo = chunk.coreStart + pieceMargin;
+    QList<TranscribedWord> kept;
+    kept.reserve(words.size());
+    for (const TranscribedWord& word : words) {
+        const TranscribedWord moved { word.text, chunk.start + word.start, word.duration };
+        const double middle = middleOf(moved);
+        if (middle < sharedFrom || middle > chunk.coreEnd + pieceMargin)
+            continue;
+        if (middle < sharedTo) {
+            const bool given = std::any_of(merged.begin(), merged.end(), [&](const TranscribedWord& earlier) {
+                return middleOf(earlier) >= sharedFrom && sameMoment(earlier, moved);
+            });
+            if (given)
+                continue;
+        }
+        kept.append(moved);
+    }
+    return kept;
+}
 
 // The running final transcription: cancelled by cancel(), awaited by every
 // stop() until it has its value.
@@ -219,7 +272,8 @@ QCoro::Task<void> SpeechTranscriber::start(
     QPointer<SpeechTranscriber> self(this);
     std::exception_ptr failure;
     try {
-        co_await runStart(localeIdentifier, contextualStrings, session, cancellation);
+        auto starting = runStart(localeIdentifier, contextualStrings, session, cancellation);
+        co_await starting;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -486,7 +540,8 @@ QCoro::Task<void> SpeechTranscriber::runPreviewRestart(
     std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation)
 {
     QPointer<SpeechTranscriber> self(this);
-    co_await m_platform.clock->sleep(delay, cancellation);
+    auto sleep = m_platform.clock->sleep(delay, cancellation);
+    co_await sleep;
     if (cancellation.isCancelled() || !self || m_liveID != segment || !m_isRecording)
         co_return;
     const QString text = m_liveAssembly.text();
@@ -502,7 +557,8 @@ QCoro::Task<QString> SpeechTranscriber::stop()
 {
     if (m_finishTask) {
         const std::shared_ptr<FinishTask> running = m_finishTask;
-        co_return co_await running->result();
+        auto result = running->result();
+        co_return co_await result;
     }
     if (m_isStarting) {
         cancel();
@@ -534,7 +590,8 @@ QCoro::Task<QString> SpeechTranscriber::stop()
     runFinalTask(task, m_capture, m_recognizer, duration, captureError, session);
 
     QPointer<SpeechTranscriber> self(this);
-    const QString text = co_await task->result();
+    auto result = task->result();
+    const QString text = co_await result;
     if (self && m_sessionID == session)
         m_finishTask.reset();
     co_return text;
@@ -546,8 +603,9 @@ QCoro::Task<void> SpeechTranscriber::runFinalTask(std::shared_ptr<FinishTask> ta
 {
     // Touches only the task once the pass has returned: the transcriber may
     // be gone by then.
-    task->value = co_await transcribeRecording(std::move(recording), std::move(recognizer), duration,
-        std::move(captureError), session, task->cancellation.token());
+    const CancellationToken cancellation = task->cancellation.token();
+    auto pass = transcribeRecording(recording, recognizer, duration, captureError, session, cancellation);
+    task->value = co_await pass;
     emit task->notifier.finished();
 }
 
@@ -572,13 +630,15 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
         bool failed = false;
         // A named handler: GCC 12 destroys a closure made inside a co_await
         // expression twice, which would drop the QPointer's reference twice.
+        const QString locale = recognizer->localeIdentifier();
         const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
             if (self && self->m_sessionID == session)
                 self->setTranscript(text);
         };
         try {
-            finalText = co_await LongFormFileRecognition::recognizeIfInstalled(*wholeFile, *m_platform.clock,
-                recording->url(), recognizer->localeIdentifier(), duration, onUpdate, cancellation);
+            auto pass = LongFormFileRecognition::recognizeIfInstalled(
+                *wholeFile, *m_platform.clock, recording->url(), locale, duration, onUpdate, cancellation);
+            finalText = co_await pass;
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead
         }
@@ -598,7 +658,8 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
             const QString part = QString::number(chunk.index + 1);
             setProcessingMessage(QStringLiteral("Transcribing part %1 of %2…").arg(part).arg(plan.size()));
 
-            const CutResult cut = co_await cutChunk(recording, chunk, cancellation);
+            auto cutting = cutChunk(recording, chunk, cancellation);
+            const CutResult cut = co_await cutting;
             if (!self)
                 co_return QString();
             if (cut.error) {
@@ -608,8 +669,9 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
             const auto recognition = std::make_shared<FileSpeechRecognition>(*m_platform.clock);
             m_fileRecognition = recognition;
-            const FileSpeechRecognition::Result result
-                = co_await recognition->recognize(cut.path, recognizer, m_contextualStrings, cancellation);
+            const QStringList hints = m_contextualStrings;
+            auto recognizing = recognition->recognize(cut.path, recognizer, hints, cancellation);
+            const FileSpeechRecognition::Result result = co_await recognizing;
             if (self && m_fileRecognition == recognition)
                 m_fileRecognition.reset();
             if (isStale())
@@ -617,11 +679,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
             if (result.error)
                 problems.append(QStringLiteral("Part %1: %2").arg(part, *result.error));
-            QList<TranscribedWord> moved;
-            moved.reserve(result.words.size());
-            for (const TranscribedWord& word : result.words)
-                moved.append(TranscribedWord { word.text, chunk.start + word.start, word.duration });
-            assembly.append(moved);
+            assembly.append(wordsOfPiece(result.words, chunk, assembly.words));
             setTranscript(assembly.text());
             QFile::remove(cut.path);
         }

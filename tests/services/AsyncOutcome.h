@@ -51,7 +51,7 @@ struct Done { };
 template <typename T> QCoro::Task<void> observe(QCoro::Task<T> task, std::shared_ptr<AsyncOutcome<T>> outcome)
 {
     try {
-        outcome->value = co_await std::move(task);
+        outcome->value = co_await task;
     } catch (...) {
         outcome->error = std::current_exception();
     }
@@ -61,7 +61,7 @@ template <typename T> QCoro::Task<void> observe(QCoro::Task<T> task, std::shared
 inline QCoro::Task<void> observe(QCoro::Task<void> task, std::shared_ptr<AsyncOutcome<Done>> outcome)
 {
     try {
-        co_await std::move(task);
+        co_await task;
         outcome->value = Done {};
     } catch (...) {
         outcome->error = std::current_exception();

@@ -27,7 +27,7 @@ public:
     struct ChunkAnswer {
         Words words;
         std::optional<QString> error; // after the words, instead of a final result
-        bool hang = false; // never answers
+        bool hang = false; // gives its words as a partial result, then nothing more
     };
 
     TranscriberFixture()
@@ -48,7 +48,7 @@ public:
         Platform platform;
         platform.clock = &m_clock;
         platform.audioEngine = &m_engine;
-        platform.audioFiles = &m_files;
+        platform.audioFiles = m_audioFiles ? m_audioFiles : &m_files;
         platform.microphoneAuthorization = &m_microphone;
         platform.speechAuthorization = &m_speech;
         platform.speechRecognition = &m_recognition;
@@ -136,8 +136,11 @@ public:
         if (!match.hasMatch())
             return;
         const ChunkAnswer answer = m_chunkAnswers.value(match.captured(1).toLongLong());
-        if (answer.hang)
+        if (answer.hang) {
+            if (!answer.words.isEmpty())
+                task.pushPartial(answer.words);
             return;
+        }
         if (answer.error) {
             if (!answer.words.isEmpty())
                 task.pushPartial(answer.words);
@@ -157,6 +160,7 @@ public:
     ScriptedSpeechRecognition m_recognition;
     ScriptedWholeFileTranscription m_wholeFile;
     bool m_withWholeFile = true;
+    AudioFiles* m_audioFiles = nullptr; // instead of m_files when set
     QHash<qint64, ChunkAnswer> m_chunkAnswers;
     std::unique_ptr<SpeechTranscriber> m_transcriber;
 };

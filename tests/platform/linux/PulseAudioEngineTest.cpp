@@ -1,5 +1,6 @@
 #include "platform/audio/linux/PulseAudioEngine.h"
 
+#include "PrivateNullSink.h"
 #include "RealSpeechSupport.h"
 #include "platform/audio/AudioEngineError.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
@@ -110,6 +111,8 @@ TEST(PulseAudioEngineTest, TheDefaultSourceIsCapturedInTapBlocksOnTheCaptureThre
 {
     if (!pulseAvailable())
         GTEST_SKIP() << "no private PulseAudio server (run under scripts/with-desktop)";
+    const PrivateNullSink sink; // no other test's sound in this capture
+    ASSERT_TRUE(sink.isValid());
     PulseAudioEngine engine;
     ASSERT_EQ(engine.inputFormat(), (AudioFormat { 16000, 1 }));
     Captured captured;
@@ -120,7 +123,7 @@ TEST(PulseAudioEngineTest, TheDefaultSourceIsCapturedInTapBlocksOnTheCaptureThre
     // Speech played into the sink whose monitor is the default source.
     QProcess player;
     player.start("pacat",
-        { "--playback", "--device=tovaly_sink", "--format=s16le", "--rate=16000", "--channels=1",
+        { "--playback", "--device=" + sink.name(), "--format=s16le", "--rate=16000", "--channels=1",
             RealSpeech::testDataPath("goforward.raw") });
     ASSERT_TRUE(player.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }));

@@ -22,8 +22,11 @@ PocketSphinxSpeech::~PocketSphinxSpeech()
 std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const PocketSphinxModel& model)
 {
     auto& pool = m_decoders[model.locale()];
+    // Two decoders stay loaded: when a dictation ends, its final pass starts
+    // before the live task has handed its decoder back, and loading a third
+    // would hold up the text by the time a model takes to load.
     if (!pool)
-        pool = std::make_shared<PocketSphinxDecoderPool>(model);
+        pool = std::make_shared<PocketSphinxDecoderPool>(model, 2);
     return pool;
 }
 

@@ -1,8 +1,8 @@
 #include "RealSpeechSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -88,13 +88,22 @@ double wordErrorRate(const QString& reference, const QString& hypothesis)
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired()) {
-        // Wakes at least every 50 ms to look at work finishing on other threads.
-        QTimer wake;
-        wake.start(50);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    if (done())
+        return true;
+    // The loop blocks in the event dispatcher between events; a short poll
+    // looks at work finishing on other threads.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(20);
+    deadline.start(timeout);
+    loop.exec();
     return done();
 }
 

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Times the whole app on a private desktop: start-up to window shown, idle
+# resident memory, and release-to-paste latency of hold-to-talk dictations.
+#   bench/app-bench.sh [app_bench.py options...]   (e.g. --lengths 5,10 --repeats 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build >/dev/null
+exec scripts/with-desktop python3 bench/app_bench.py \
+  --app build/src/tovaly --target build/tests/e2e/tovaly_e2e_target "$@"

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Whole-app timings of the real Tovaly on the private test desktop.
+
+  start-up     launch to the main window shown, each run with a fresh home
+  idle memory  resident memory once the window has been shown and the app has idled
+  dictation    release-to-paste latency of hold-to-talk dictations of 5, 10 and 30 s
+               of speech (the goal: at most 250 ms for 10 s)
+
+Run through bench/app-bench.sh, which builds and starts the private desktop.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+import tovaly_desktop as desktop  # noqa: E402
+
+PARAGRAPH = (
+    "Please send the quarterly report to the finance team before noon tomorrow. "
+    "The weather will be sunny in the morning with showers later in the afternoon. "
+    "Remind me to call my sister when I get home from work. "
+    "We need three more chairs and a table for the meeting on Thursday. "
+    "The new office opens next month and everyone will have a desk by the window. "
+    "Could you book a room for ten people and order lunch for the whole group. "
+    "I will be travelling on Monday so please keep the notes short and clear. "
+    "Thank you all for the hard work this year and enjoy the holidays."
+)
+
+
+def summary(values, unit, scale=1.0):
+    values = [value * scale for value in values]
+    return (f"median {statistics.median(values):.0f} {unit} "
+            f"(min {min(values):.0f}, max {max(values):.0f}, n={len(values)})")
+
+
+def measure_startup(app_path, runs, settle):
+    startups, memory = [], []
+    for _ in range(runs):
+        root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
+        app = desktop.TovalyApp(app_path, root)
+        try:
+            startups.append(app.start())
+            time.sleep(settle)  # idle: no dictation, nothing on screen changing
+            memory.append(app.resident_kib())
+        finally:
+            app.stop()
+            shutil.rmtree(root, ignore_errors=True)
+    print(f"start-up to window shown: {summary(startups, 'ms', 1000)}")
+    print(f"idle resident memory:     {summary(memory, 'MiB', 1 / 1024)}")
+
+
+def measure_dictations(app_path, target_path, lengths, repeats):
+    root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
+    sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
+    app = desktop.TovalyApp(app_path, root, sink.source)
+    target = None
+    try:
+        speeches = {length: desktop.Speech(PARAGRAPH, root, f"speech-{length}", sink.rate, sink.channels,
+                                           length=length) for length in lengths}
+        app.start()
+        target = desktop.TargetWindow(target_path, root, app.env)
+        target.take_focus()
+        for length in lengths:
+            wav = speeches[length].path()
+            latencies, starts = [], []
+            for _ in range(repeats):
+                dictation = desktop.dictate(app, target, sink, wav)
+                latencies.append(dictation.release_to_paste)
+                starts.append(dictation.press_to_recording)
+                desktop.wait_for("the recording folder to be deleted",
+                                 lambda: None if dictation.folder.exists() else True, timeout=30)
+            print(f"release-to-paste, {length:>2} s dictation: {summary(latencies, 'ms', 1000)}")
+            print(f"press-to-recording, {length:>2} s dictation: {summary(starts, 'ms', 1000)}")
+        print(f"resident memory after {len(lengths) * repeats} dictations: {app.resident_kib() / 1024:.0f} MiB")
+    finally:
+        if target is not None:
+            target.stop()
+        app.stop()
+        sink.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--target", required=True)
+    parser.add_argument("--startup-runs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=3.0, help="seconds of idling before memory is read")
+    parser.add_argument("--lengths", default="5,10,30", help="dictation lengths in seconds")
+    parser.add_argument("--repeats", type=int, default=3)
+    options = parser.parse_args()
+    reason = desktop.missing_requirement()
+    if reason:
+        print(f"cannot run: {reason}", file=sys.stderr)
+        return 1
+    measure_startup(options.app, options.startup_runs, options.settle)
+    measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except desktop.DesktopError as error:
+        print(f"failed: {error}", file=sys.stderr)
+        sys.exit(1)

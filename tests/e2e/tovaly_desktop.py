@@ -1,0 +1,364 @@
+"""Drives the real Tovaly on the private test desktop (scripts/with-desktop).
+
+Tovaly runs with a fresh home and data folders and the first-launch walkthrough
+marked done; its microphone is the monitor of a null sink of our own, so that
+no other test's sound reaches it; a small text window of the test's own holds
+the focus; speech synthesised with festival is played into the sink while the
+hot key is held with xdotool. Shared by the end-to-end test and the whole-app
+benchmarks. Python 3 standard library only.
+"""
+
+import json
+import os
+import select
+import shutil
+import struct
+import subprocess
+import time
+from pathlib import Path
+
+HOTKEY = "ctrl+alt+space"
+VOICE = "(voice_cmu_us_slt_arctic_hts)"
+TOOLS = ("xdotool", "xclip", "pactl", "pacat", "parec", "paplay", "text2wave", "sox", "soxi")
+
+
+class DesktopError(Exception):
+    """A step of the desktop session failed or timed out."""
+
+
+def missing_requirement():
+    """Why this machine cannot run a real dictation, or None when it can."""
+    if not os.environ.get("TOVALY_TEST_X11") or not os.environ.get("DISPLAY"):
+        return "no private X display (run under scripts/with-desktop)"
+    if not os.environ.get("TOVALY_TEST_PULSE"):
+        return "no PulseAudio server"
+    for tool in TOOLS:
+        if shutil.which(tool) is None:
+            return f"{tool} is not installed"
+    return None
+
+
+def run(*args, timeout=30.0, env=None):
+    """Runs a command to its end and answers its standard output."""
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
+    except subprocess.TimeoutExpired as error:
+        raise DesktopError(f"{args[0]} did not finish within {timeout:g} s") from error
+    if done.returncode != 0:
+        raise DesktopError(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout
+
+
+def wait_for(what, probe, timeout, interval=0.01):
+    """Polls `probe` until it answers something other than None; answers that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value is not None:
+            return value
+        if time.monotonic() >= deadline:
+            raise DesktopError(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+def visible_windows(pid):
+    """The viewable X windows that carry the process identifier `pid`."""
+    done = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                          capture_output=True, text=True, timeout=10)
+    return [int(line) for line in done.stdout.split()] if done.returncode == 0 else []
+
+
+def active_window():
+    done = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True, timeout=10)
+    return int(done.stdout) if done.returncode == 0 and done.stdout.strip() else None
+
+
+def clipboard_text():
+    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=10)
+    return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+
+
+def caf_audio_bytes(path):
+    """Bytes of audio in a Core Audio Format file so far, or None before its data chunk is written."""
+    try:
+        with open(path, "rb") as file:
+            size = os.fstat(file.fileno()).st_size
+            if file.read(8)[:4] != b"caff":
+                return None
+            offset = 8
+            while offset + 12 <= size:
+                file.seek(offset)
+                kind, length = struct.unpack(">4sq", file.read(12))
+                if kind == b"data":
+                    return max(0, size - (offset + 12 + 4))  # the data chunk opens with an edit count
+                if length < 0:
+                    return None
+                offset += 12 + length
+    except OSError:
+        return None
+    return None
+
+
+class PrivateSink:
+    """A PulseAudio null sink of the test's own; its monitor is Tovaly's microphone.
+
+    A null sink with nothing playing renders in blocks of up to two seconds, so
+    its monitor would hand a new recording its first audio only that late; and
+    the first recording from a monitor waits about a second for it to settle. A
+    stream of silence at a short latency keeps the sink rendering in small
+    blocks, and one short recording settles the monitor, so that it delivers
+    sound as it comes, as a real microphone does.
+    """
+
+    def __init__(self, name):
+        self.name = name
+        self.module = run("pactl", "load-module", "module-null-sink", f"sink_name={name}",
+                          "rate=16000", "channels=1").strip()
+        self.rate, self.channels = 16000, 1
+        for line in run("pactl", "list", "short", "sinks").splitlines():
+            fields = line.split("\t")
+            if len(fields) >= 4 and fields[1] == name:
+                spec = fields[3].split()  # e.g. "s16le 1ch 16000Hz"
+                self.channels = int(spec[1].rstrip("ch"))
+                self.rate = int(spec[2].rstrip("Hz"))
+        self._silence = subprocess.Popen(
+            ["pacat", "--playback", f"--device={name}", "--raw", "--format=s16le", f"--rate={self.rate}",
+             f"--channels={self.channels}", "--latency-msec=20", "/dev/zero"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self._settle()
+        except BaseException:
+            self.close()
+            raise
+
+    def _settle(self):
+        recorder = subprocess.Popen(["parec", f"--device={self.source}", "--raw", "--latency-msec=100"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            ready, _, _ = select.select([recorder.stdout], [], [], 10)
+            if not ready:
+                raise DesktopError(f"no sound from {self.source}")
+        finally:
+            recorder.terminate()
+            recorder.wait(timeout=10)
+
+    @property
+    def source(self):
+        return self.name + ".monitor"
+
+    def play(self, wav):
+        """Plays a sound file into the sink and returns once it has drained."""
+        run("paplay", f"--device={self.name}", str(wav), timeout=120)
+
+    def close(self):
+        self._silence.terminate()
+        self._silence.wait(timeout=10)
+        subprocess.run(["pactl", "unload-module", self.module], capture_output=True, timeout=10)
+
+
+class Speech:
+    """A text spoken with festival's US English voice, resampled for the sink.
+
+    Synthesis runs in the background from construction; `path()` waits for it.
+    Silence before and after the voice covers the capture's latency, so that the
+    last word is in the recording before the keys come up.
+    """
+
+    def __init__(self, text, folder, name, rate, channels, lead=0.3, tail=0.8, length=None):
+        self._voice = Path(folder) / f"{name}-voice.wav"
+        self._wav = Path(folder) / f"{name}.wav"
+        self._convert = ["sox", str(self._voice), "-r", str(rate), "-c", str(channels), "-b", "16",
+                         str(self._wav)]
+        if length is not None:  # cut or pad the voice to exactly `length` seconds with its silences
+            self._convert += ["trim", "0", f"{length - lead - tail:.3f}", "pad", f"{lead:g}", f"{tail:g}",
+                              "pad", "0", f"{length:.3f}", "trim", "0", f"{length:.3f}"]
+        else:
+            self._convert += ["pad", f"{lead:g}", f"{tail:g}"]
+        self._synthesis = subprocess.Popen(["text2wave", "-eval", VOICE, "-o", str(self._voice)],
+                                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE)
+        self._synthesis.stdin.write(text.encode())
+        self._synthesis.stdin.close()
+        self._ready = False
+
+    def path(self):
+        if not self._ready:
+            if self._synthesis.wait(timeout=180) != 0:
+                raise DesktopError("text2wave failed: " + self._synthesis.stderr.read().decode(errors="replace"))
+            run(*self._convert, timeout=60)
+            self._ready = True
+        return self._wav
+
+    def seconds(self):
+        return float(run("soxi", "-D", str(self.path())).strip())
+
+
+class TovalyApp:
+    """The real application with a home of its own, first launch already done."""
+
+    def __init__(self, executable, root, microphone=None):
+        self.executable = str(executable)
+        self.root = Path(root)
+        self.data = self.root / "data"
+        self.process = None
+        config = self.root / "config"
+        for folder in ("home", "data", "config", "cache"):
+            (self.root / folder).mkdir(parents=True, exist_ok=True)
+        settings = config / "Tovaly" / "Tovaly.conf"
+        settings.parent.mkdir(parents=True, exist_ok=True)
+        settings.write_text("[General]\nTovaly.didCompleteSetup=true\n")
+        self.env = dict(os.environ, HOME=str(self.root / "home"), XDG_DATA_HOME=str(self.data),
+                        XDG_CONFIG_HOME=str(config), XDG_CACHE_HOME=str(self.root / "cache"),
+                        QT_QPA_PLATFORM="xcb")
+        if microphone:
+            self.env["PULSE_SOURCE"] = microphone
+        self.log = self.root / "tovaly.log"
+
+    @property
+    def library(self):
+        return self.data / "Tovaly" / "library.json"
+
+    @property
+    def recovery(self):
+        return self.data / "Tovaly" / "Recovery"
+
+    def start(self):
+        """Starts the app; answers the seconds from launch until its window is shown."""
+        with open(self.log, "ab") as log:
+            started = time.monotonic()
+            try:
+                self.process = subprocess.Popen([self.executable], env=self.env, stdout=log, stderr=log)
+            except OSError as error:
+                raise DesktopError(f"Tovaly could not be started: {error}") from error
+
+        def shown():
+            self.check_running()
+            return True if visible_windows(self.process.pid) else None
+
+        wait_for("Tovaly's main window", shown, timeout=60)
+        return time.monotonic() - started
+
+    def check_running(self):
+        if self.process is None or self.process.poll() is not None:
+            code = None if self.process is None else self.process.returncode
+            raise DesktopError(f"Tovaly is not running (exit status {code}); its output:\n{self.log_text()}")
+
+    def log_text(self):
+        try:
+            return self.log.read_text(errors="replace")[-4000:]
+        except OSError:
+            return ""
+
+    def resident_kib(self):
+        for line in Path(f"/proc/{self.process.pid}/status").read_text().splitlines():
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+        raise DesktopError("no VmRSS for Tovaly")
+
+    def history(self):
+        """The history in library.json, newest first, or None while it cannot be read."""
+        try:
+            return json.loads(self.library.read_text(encoding="utf-8"))["history"]
+        except (OSError, ValueError, KeyError):
+            return None
+
+    def indicator_shown(self):
+        """Whether the recording indicator is on screen: a dictation is starting, running or finishing."""
+        done = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                               "--name", "^Tovaly Recording Indicator$"], capture_output=True, timeout=10)
+        return done.returncode == 0
+
+    def recording_folders(self):
+        try:
+            return {entry for entry in self.recovery.iterdir() if entry.is_dir()}
+        except OSError:
+            return set()
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class TargetWindow:
+    """The test's own text window, which reports its text and focus in a state file."""
+
+    def __init__(self, executable, root, env):
+        self.state_file = Path(root) / "target-state.json"
+        self.process = subprocess.Popen([str(executable), str(self.state_file)], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def state(self):
+        try:
+            return json.loads(self.state_file.read_text(encoding="utf-8"))
+        except (OSError, ValueError):
+            return None
+
+    def take_focus(self):
+        """Waits until the window is shown and its text field has the keyboard focus."""
+        window = wait_for("the target window", lambda: (visible_windows(self.process.pid) or [None])[0],
+                          timeout=30)
+        if active_window() != window:
+            run("xdotool", "windowactivate", "--sync", str(window), timeout=10)
+
+        def focused():
+            state = self.state()
+            return True if state and state["focused"] and active_window() == window else None
+
+        wait_for("the target window to hold the focus", focused, timeout=10)
+        return window
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+class Dictation:
+    """What one hold-to-talk dictation measured."""
+
+    def __init__(self, folder, press_to_recording, release_to_paste, text):
+        self.folder = folder
+        self.press_to_recording = press_to_recording
+        self.release_to_paste = release_to_paste
+        self.text = text
+
+
+def dictate(app, target, sink, speech_wav, timeout=120):
+    """Holds the hot key, plays the speech into the sink once recording runs, releases,
+    and waits for the text to arrive in the target window."""
+    wait_for("Tovaly to be idle", lambda: None if app.indicator_shown() else True, timeout=timeout)
+    before = app.recording_folders()
+    previous = target.state() or {}
+    pressed = time.monotonic()
+    run("xdotool", "keydown", HOTKEY)
+    try:
+        def recording():
+            app.check_running()
+            for folder in app.recording_folders() - before:
+                audio = caf_audio_bytes(folder / "recording.caf")
+                if audio:
+                    return folder, time.monotonic()
+            return None
+
+        folder, recording_at = wait_for("the recording to start", recording, timeout=20, interval=0.005)
+        sink.play(speech_wav)
+    finally:
+        released = time.monotonic()
+        run("xdotool", "keyup", HOTKEY)
+
+    def pasted():
+        app.check_running()
+        state = target.state()
+        if state and state["changedAt"] > released and state["text"] != previous.get("text"):
+            return state
+        return None
+
+    state = wait_for("the text in the target window", pasted, timeout=timeout)
+    text = state["text"][len(previous.get("text", "")):] if state["text"].startswith(
+        previous.get("text", "")) else state["text"]
+    return Dictation(folder, recording_at - pressed, state["changedAt"] - released, text)

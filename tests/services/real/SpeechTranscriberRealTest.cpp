@@ -1,0 +1,334 @@
+#include "FileFedAudioEngine.h"
+#include "PrivateNullSink.h"
+#include "RealSpeechBackends.h"
+#include "RealSpeechSupport.h"
+#include "core/AudioChunk.h"
+#include "core/ChunkTranscriptAssembly.h"
+#include "platform/Clock.h"
+#include "platform/audio/linux/PulseAudioEngine.h"
+#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "services/AudioRecording.h"
+#include "services/FileSpeechRecognition.h"
+#include "services/SpeechTranscriber.h"
+
+#include <QDir>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double rate = 16000;
+const AudioFormat mono16k { rate, 1 };
+
+// One utterance placed in the test recording.
+struct Utterance {
+    QString text;
+    double start = 0;
+    double end = 0;
+};
+
+// A dictation of 65 to 90 seconds: real read speech from PocketSphinx's test
+// data and sentences spoken by festival, with short pauses, and one
+// utterance laid across each boundary of the 30-second pieces.
+class LongDictation {
+public:
+    static const LongDictation& shared()
+    {
+        static LongDictation dictation;
+        return dictation;
+    }
+
+    bool isUsable() const { return !m_samples.isEmpty(); }
+    const QString& path() const { return m_path; }
+    double duration() const { return double(m_samples.size()) / rate; }
+    const QList<Utterance>& utterances() const { return m_utterances; }
+    QString reference() const
+    {
+        QStringList texts;
+        for (const Utterance& utterance : m_utterances)
+            texts.append(utterance.text);
+        return texts.join(' ');
+    }
+
+private:
+    LongDictation()
+    {
+        const QString librivox = QStringLiteral("librivox/sense_and_sensibility_01_austen_64kb-%1.wav");
+        add(readFile(RealSpeech::testDataPath(librivox.arg("0870"))),
+            "and mister john dashwood had then leisure to consider how much there might be prudently in his power "
+            "to do for them");
+        add(readFile(RealSpeech::testDataPath(librivox.arg("0880"))), "he was not an ill disposed young man");
+        add(synthesised("The weather today is warm and sunny with a light breeze from the west."));
+        add(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")), "go forward ten meters");
+        add(synthesised("Please send the quarterly report to the finance team before Friday afternoon."));
+        across(30, synthesised("Our meeting has been moved to the large conference room on the second floor."));
+        add(readFile(RealSpeech::testDataPath(librivox.arg("0890"))),
+            "unless to be rather cold hearted and rather selfish is to be ill disposed");
+        add(synthesised("The train to the city leaves every twenty minutes during the morning."));
+        add(readFile(RealSpeech::testDataPath(librivox.arg("0920"))),
+            "had he married a more amiable woman he might have been made still more respectable than he was");
+        add(synthesised("Remember to water the plants and feed the cat while I am away."));
+        across(60, synthesised("The children built a tall tower of wooden blocks in the living room."));
+        add(readFile(RealSpeech::testDataPath(librivox.arg("0930"))), "he might even have been made amiable himself");
+        add(synthesised("We should book the hotel early because prices rise in the summer."));
+        m_samples += QList<float>(qsizetype(rate), 0.0f);
+        for (const Utterance& utterance : m_utterances) {
+            if (utterance.text.isEmpty()) { // festival is missing
+                m_samples.clear();
+                return;
+            }
+        }
+        m_path = m_dir.filePath("dictation.wav");
+        SndfileAudioFiles().createFile(m_path, mono16k)->write(AudioPCMBuffer(mono16k, m_samples));
+    }
+
+    struct Speech {
+        QList<float> samples;
+        QString text;
+    };
+    Speech synthesised(const QString& text)
+    {
+        const QString wav = RealSpeech::synthesise(text, m_dir.path(), QStringLiteral("s%1").arg(m_count++));
+        if (wav.isEmpty())
+            return {};
+        return { readFile(wav), text };
+    }
+    static QList<float> readFile(const QString& path)
+    {
+        const auto reader = SndfileAudioFiles().openFile(path);
+        return reader->read(reader->length()).samples();
+    }
+    void add(const QList<float>& samples, const QString& text)
+    {
+        m_samples += QList<float>(qsizetype(0.6 * rate), 0.0f);
+        const double start = double(m_samples.size()) / rate;
+        m_samples += samples;
+        m_utterances.append({ text, start, double(m_samples.size()) / rate });
+    }
+    void add(const Speech& speech) { add(speech.samples, speech.text); }
+    // Pads with silence so that the utterance begins 1.5 s before `boundary`.
+    void across(double boundary, const Speech& speech)
+    {
+        const qsizetype startFrame = qsizetype((boundary - 1.5 - 0.6) * rate);
+        if (m_samples.size() < startFrame)
+            m_samples += QList<float>(startFrame - m_samples.size(), 0.0f);
+        add(speech);
+    }
+
+    QTemporaryDir m_dir;
+    QList<float> m_samples;
+    QList<Utterance> m_utterances;
+    QString m_path;
+    int m_count = 0;
+};
+
+// How often `phrase` (normalised words) occurs in `text`.
+int occurrences(const QString& text, const QString& phrase)
+{
+    const QStringList words = RealSpeech::normalisedWords(text);
+    const QStringList wanted = RealSpeech::normalisedWords(phrase);
+    int count = 0;
+    for (qsizetype i = 0; i + wanted.size() <= words.size(); ++i) {
+        if (words.mid(i, wanted.size()) == wanted)
+            ++count;
+    }
+    return count;
+}
+
+struct Backends : RealSpeechBackends {
+    SystemClock clock;
+
+    Platform platform(AudioEngine& engine, bool wholeFile)
+    {
+        return RealSpeechBackends::platform(clock, engine, wholeFile);
+    }
+};
+
+template <typename T> struct Result {
+    std::optional<T> value;
+    std::string error;
+    bool done = false;
+};
+
+QCoro::Task<void> startInto(SpeechTranscriber& transcriber, Result<bool>& result)
+{
+    try {
+        auto start = transcriber.start(QStringLiteral("en-US"), {});
+        co_await start;
+        result.value = true;
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    }
+    result.done = true;
+}
+
+QCoro::Task<void> stopInto(SpeechTranscriber& transcriber, Result<QString>& result)
+{
+    auto stop = transcriber.stop();
+    result.value = co_await stop;
+    result.done = true;
+}
+
+class SpeechTranscriberRealTest : public ::testing::TestWithParam<bool> { };
+
+TEST_P(SpeechTranscriberRealTest, ALongDictationIsTranscribedWithoutLosingOrDoublingWordsAtTheBoundaries)
+{
+    const LongDictation& dictation = LongDictation::shared();
+    if (!dictation.isUsable())
+        GTEST_SKIP() << "festival with the US English voice is needed";
+    ASSERT_GE(dictation.duration(), 65);
+    ASSERT_LE(dictation.duration(), 90);
+    const bool wholeFile = GetParam();
+
+    Backends backends;
+    FileFedAudioEngine microphone;
+    const auto source = backends.files.openFile(dictation.path());
+    microphone.setSource(*source);
+    QTemporaryDir recovery;
+    SpeechTranscriber transcriber(backends.platform(microphone, wholeFile), recovery.path());
+    QStringList progress;
+    QObject::connect(&transcriber, &SpeechTranscriber::processingMessageChanged, &transcriber,
+        [&] { progress.append(transcriber.processingMessage()); });
+
+    Result<bool> started;
+    auto start = startInto(transcriber, started);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
+    ASSERT_TRUE(started.value) << started.error;
+    microphone.deliverAll();
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return transcriber.recordedDuration() >= dictation.duration() - 1e-6; }));
+
+    Result<QString> stopped;
+    auto stop = stopInto(transcriber, stopped);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return stopped.done; }, 5min));
+    const QString text = *stopped.value;
+
+    const double errorRate = RealSpeech::wordErrorRate(dictation.reference(), text);
+    std::cout << "[ measured ] " << (wholeFile ? "whole-file" : "chunk") << " path over " << dictation.duration()
+              << " s: word error rate " << errorRate << "\n";
+    EXPECT_LT(errorRate, 0.3) << text.toStdString();
+    EXPECT_TRUE(transcriber.transcriptionComplete()) << transcriber.errorMessage().value_or("").toStdString();
+    EXPECT_EQ(progress.contains("Transcribing part 3 of 3…"), !wholeFile) << progress.join(", ").toStdString();
+    EXPECT_TRUE(QDir(recovery.path()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
+    // The sentences laid across the piece boundaries are there once each.
+    for (const char* phrase : { "large conference room", "wooden blocks" })
+        EXPECT_EQ(occurrences(text, phrase), 1) << phrase << " in: " << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SpeechTranscriberRealTest, ::testing::Values(true, false),
+    [](const auto& info) { return info.param ? "WholeFile" : "Pieces"; });
+
+QCoro::Task<void> recognizeInto(FileSpeechRecognition& recognition, QString path,
+    std::shared_ptr<SpeechRecognizer> recognizer, Result<FileSpeechRecognition::Result>& result)
+{
+    auto recognize = recognition.recognize(path, recognizer, {});
+    result.value = co_await recognize;
+    result.done = true;
+}
+
+// The pieces of the final pass, one by one, with the real recogniser: each
+// word lands where it was spoken, once.
+TEST(SpeechTranscriberRealWordTimesTest, MergedPiecesGiveEachWordOnceWhereItWasSpoken)
+{
+    const LongDictation& dictation = LongDictation::shared();
+    if (!dictation.isUsable())
+        GTEST_SKIP() << "festival with the US English voice is needed";
+    Backends backends;
+    QTemporaryDir dir;
+    const std::shared_ptr<SpeechRecognizer> recognizer = backends.speech.recognizer("en-US");
+    ChunkTranscriptAssembly merged;
+    for (const AudioChunk& chunk : AudioChunk::plan(dictation.duration())) {
+        const QString piece = AudioRecording::writeChunk(backends.files, dictation.path(), chunk, dir.path());
+        FileSpeechRecognition recognition(backends.clock);
+        Result<FileSpeechRecognition::Result> result;
+        auto task = recognizeInto(recognition, piece, recognizer, result);
+        ASSERT_TRUE(RealSpeech::waitUntil([&] { return result.done; }, 2min));
+        ASSERT_FALSE(result.value->error) << result.value->error->toStdString();
+        merged.append(SpeechTranscriber::wordsOfPiece(result.value->words, chunk, merged.words));
+    }
+
+    double previous = 0;
+    for (const TranscribedWord& word : merged.words) {
+        EXPECT_GE(word.start, previous) << word.text.toStdString();
+        EXPECT_GT(word.duration, 0) << word.text.toStdString();
+        EXPECT_LT(word.duration, 2.0) << word.text.toStdString();
+        EXPECT_LE(word.end(), dictation.duration() + 0.05) << word.text.toStdString();
+        previous = word.start;
+    }
+    // The words that only one utterance says sit inside its time span.
+    QHash<QString, int> saidBy;
+    for (const Utterance& utterance : dictation.utterances()) {
+        const QStringList words = RealSpeech::normalisedWords(utterance.text);
+        for (const QString& key : QSet<QString>(words.begin(), words.end()))
+            ++saidBy[key];
+    }
+    int placed = 0;
+    for (const Utterance& utterance : dictation.utterances()) {
+        for (const QString& key : RealSpeech::normalisedWords(utterance.text)) {
+            if (key.size() < 5 || saidBy.value(key) != 1)
+                continue;
+            for (const TranscribedWord& word : merged.words) {
+                if (RealSpeech::normalisedWords(word.text) == QStringList { key }) {
+                    EXPECT_GE(word.start, utterance.start - 0.3) << key.toStdString();
+                    EXPECT_LE(word.end(), utterance.end + 0.3) << key.toStdString();
+                    ++placed;
+                }
+            }
+        }
+    }
+    EXPECT_GE(placed, 10);
+    const QString text = merged.text();
+    for (const char* phrase : { "large conference room", "wooden blocks" })
+        EXPECT_EQ(occurrences(text, phrase), 1) << phrase << " in: " << text.toStdString();
+}
+
+// The real microphone: speech played into a null sink of the test's own,
+// whose monitor is the default source, is recorded and transcribed.
+TEST(SpeechTranscriberRealMicrophoneTest, SpeechPlayedIntoTheSinkIsRecordedAndTranscribed)
+{
+    if (qEnvironmentVariable("TOVALY_TEST_PULSE") != "1")
+        GTEST_SKIP() << "needs the private desktop's sound server (scripts/with-desktop)";
+    const QString paplay = QStandardPaths::findExecutable("paplay");
+    ASSERT_FALSE(paplay.isEmpty());
+    QTemporaryDir dir;
+    const QString sentence = "Please send the quarterly report to the finance team before Friday afternoon.";
+    const QString wav = RealSpeech::synthesise(sentence, dir.path(), "spoken");
+    if (wav.isEmpty())
+        GTEST_SKIP() << "festival with the US English voice is needed";
+
+    const PrivateNullSink sink; // no other test's sound in this recording
+    ASSERT_TRUE(sink.isValid());
+    Backends backends;
+    PulseAudioEngine microphone;
+    SpeechTranscriber transcriber(backends.platform(microphone, true), dir.filePath("Recovery"));
+    Result<bool> started;
+    auto start = startInto(transcriber, started);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
+    ASSERT_TRUE(started.value) << started.error;
+
+    QProcess player;
+    player.start(paplay, { "--device=" + sink.name(), wav });
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return player.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    // A little more of the quiet after the sentence is captured.
+    const double played = transcriber.recordedDuration();
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return transcriber.recordedDuration() >= played + 0.5; }));
+
+    Result<QString> stopped;
+    auto stop = stopInto(transcriber, stopped);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return stopped.done; }, 2min));
+    const double errorRate = RealSpeech::wordErrorRate(sentence, *stopped.value);
+    std::cout << "[ measured ] microphone: \"" << stopped.value->toStdString() << "\", word error rate " << errorRate
+              << "\n";
+    EXPECT_LT(errorRate, 0.35);
+    EXPECT_TRUE(transcriber.transcriptionComplete()) << transcriber.errorMessage().value_or("").toStdString();
+}
+
+} // namespace
