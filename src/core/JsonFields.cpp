@@ -40,107 +40,92 @@ int digits(QStringView text, qsizetype from, qsizetype count)
 
 } // namespace
 
-QString JsonFields::path(const QString& parent, QLatin1String key)
-{
-    return parent.isEmpty() ? QString(key) : parent + u'.' + key;
-}
-
-QString JsonFields::path(const QString& parent, qsizetype index)
-{
-    return parent + u'[' + QString::number(index) + u']';
-}
-
-QJsonObject JsonFields::object(const QJsonValue& value, const QString& path)
+QJsonObject JsonFields::object(const QJsonValue& value, const JsonPath& path)
 {
     if (value.isNull() || value.isUndefined())
-        throw DecodingError(path, QStringLiteral("is null"));
+        throw DecodingError(path.toString(), QStringLiteral("is null"));
     if (!value.isObject())
-        throw DecodingError(path, typeProblem("an object"));
+        throw DecodingError(path.toString(), typeProblem("an object"));
     return value.toObject();
 }
 
-QJsonValue JsonFields::required(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+QJsonValue JsonFields::required(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
-        throw DecodingError(path(parentPath, key), QStringLiteral("is missing"));
+        throw DecodingError(parent.key(key).toString(), QStringLiteral("is missing"));
     if (it->isNull())
-        throw DecodingError(path(parentPath, key), QStringLiteral("is null"));
+        throw DecodingError(parent.key(key).toString(), QStringLiteral("is null"));
     return *it;
 }
 
-QJsonObject JsonFields::object(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+QJsonArray JsonFields::array(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    return JsonFields::object(required(object, key, parentPath), path(parentPath, key));
-}
-
-QJsonArray JsonFields::array(const QJsonObject& object, QLatin1String key, const QString& parentPath)
-{
-    const QJsonValue value = required(object, key, parentPath);
+    const QJsonValue value = required(object, key, parent);
     if (!value.isArray())
-        throw DecodingError(path(parentPath, key), typeProblem("an array"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("an array"));
     return value.toArray();
 }
 
-QString JsonFields::string(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+QString JsonFields::string(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    return string(required(object, key, parentPath), path(parentPath, key));
+    return string(required(object, key, parent), parent.key(key));
 }
 
-QString JsonFields::string(const QJsonValue& value, const QString& path)
+QString JsonFields::string(const QJsonValue& value, const JsonPath& path)
 {
     if (value.isNull() || value.isUndefined())
-        throw DecodingError(path, QStringLiteral("is null"));
+        throw DecodingError(path.toString(), QStringLiteral("is null"));
     if (!value.isString())
-        throw DecodingError(path, typeProblem("a string"));
+        throw DecodingError(path.toString(), typeProblem("a string"));
     return value.toString();
 }
 
-bool JsonFields::boolean(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+bool JsonFields::boolean(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    const QJsonValue value = required(object, key, parentPath);
+    const QJsonValue value = required(object, key, parent);
     if (!value.isBool())
-        throw DecodingError(path(parentPath, key), typeProblem("true or false"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("true or false"));
     return value.toBool();
 }
 
-double JsonFields::number(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+double JsonFields::number(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    const QJsonValue value = required(object, key, parentPath);
+    const QJsonValue value = required(object, key, parent);
     if (!value.isDouble())
-        throw DecodingError(path(parentPath, key), typeProblem("a number"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("a number"));
     return value.toDouble();
 }
 
-qint64 JsonFields::integer(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+qint64 JsonFields::integer(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    const QJsonValue value = required(object, key, parentPath);
+    const QJsonValue value = required(object, key, parent);
     if (!value.isDouble())
-        throw DecodingError(path(parentPath, key), typeProblem("a number"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("a number"));
     // toInteger answers the default for a fraction or a value beyond 64 bits;
     // two different defaults tell such a value from one that equals a default.
     const qint64 a = value.toInteger(0);
     const qint64 b = value.toInteger(1);
     if (a != b)
-        throw DecodingError(path(parentPath, key), typeProblem("a whole number"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("a whole number"));
     return a;
 }
 
-QUuid JsonFields::uuid(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+QUuid JsonFields::uuid(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    const QString text = string(object, key, parentPath);
+    const QString text = string(object, key, parent);
     const std::optional<QUuid> id = parseUuid(text);
     if (!id)
-        throw DecodingError(path(parentPath, key), typeProblem("an identifier (UUID)"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("an identifier (UUID)"));
     return *id;
 }
 
-QDateTime JsonFields::date(const QJsonObject& object, QLatin1String key, const QString& parentPath)
+QDateTime JsonFields::date(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    const QString text = string(object, key, parentPath);
+    const QString text = string(object, key, parent);
     const std::optional<QDateTime> date = parseDate(text);
     if (!date)
-        throw DecodingError(path(parentPath, key), typeProblem("a date and time such as 2025-03-14T09:26:53Z"));
+        throw DecodingError(parent.key(key).toString(), typeProblem("a date and time such as 2025-03-14T09:26:53Z"));
     return *date;
 }
 
@@ -196,24 +181,24 @@ std::optional<QDateTime> JsonFields::parseDate(QStringView text)
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
-QString JsonFields::dateText(const QDateTime& date, const QString& path)
+QString JsonFields::dateText(const QDateTime& date, const JsonPath& path)
 {
     if (!date.isValid())
-        throw EncodingError(path, QStringLiteral("is not a valid date"));
+        throw EncodingError(path.toString(), QStringLiteral("is not a valid date"));
     const QDateTime utc = date.toUTC();
     const QDate day = utc.date();
     const QTime time = utc.time();
     if (day.year() < 1 || day.year() > 9999)
-        throw EncodingError(path, QStringLiteral("is outside the years 1 to 9999"));
+        throw EncodingError(path.toString(), QStringLiteral("is outside the years 1 to 9999"));
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", day.year(), day.month(), day.day(),
         time.hour(), time.minute(), time.second());
     return QString::fromLatin1(buffer, 20);
 }
 
-double JsonFields::finiteNumber(double value, const QString& path)
+double JsonFields::finiteNumber(double value, const JsonPath& path)
 {
     if (!std::isfinite(value))
-        throw EncodingError(path, QStringLiteral("is not a finite number"));
+        throw EncodingError(path.toString(), QStringLiteral("is not a finite number"));
     return value;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonPath.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,29 +20,24 @@ class JsonFields {
 public:
     JsonFields() = delete;
 
-    // Paths for error messages: "history", "history[2]", "history[2].duration".
-    static QString path(const QString& parent, QLatin1String key);
-    static QString path(const QString& parent, qsizetype index);
+    static QJsonObject object(const QJsonValue& value, const JsonPath& path);
+    static QString string(const QJsonValue& value, const JsonPath& path);
 
-    static QJsonObject object(const QJsonValue& value, const QString& path);
     // The value under `key`; throws when it is missing or null.
-    static QJsonValue required(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-
-    static QJsonObject object(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-    static QJsonArray array(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-    static QString string(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-    static QString string(const QJsonValue& value, const QString& path);
-    static bool boolean(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-    static double number(const QJsonObject& object, QLatin1String key, const QString& parentPath);
+    static QJsonValue required(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
+    static QJsonArray array(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
+    static QString string(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
+    static bool boolean(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
+    static double number(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
     // A JSON number whose value is a whole number that fits 64 bits.
-    static qint64 integer(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-    static QUuid uuid(const QJsonObject& object, QLatin1String key, const QString& parentPath);
-    static QDateTime date(const QJsonObject& object, QLatin1String key, const QString& parentPath);
+    static qint64 integer(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
+    static QUuid uuid(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
+    static QDateTime date(const QJsonObject& object, QLatin1String key, const JsonPath& parent);
 
     // The 36-character form, 8-4-4-4-12 hexadecimal digits (either case);
     // nothing for any other text (braces, missing hyphens, other lengths).
     static std::optional<QUuid> parseUuid(QStringView text);
-    // The written form in upper case.
+    // The written form, in upper case.
     static QString uuidText(const QUuid& id);
 
     // An internet date and time (RFC 3339) without a fraction of a second:
@@ -48,7 +45,7 @@ public:
     static std::optional<QDateTime> parseDate(QStringView text);
     // The written form: UTC, whole seconds (the fraction is cut), zone "Z".
     // Throws an EncodingError for a date that cannot be written so.
-    static QString dateText(const QDateTime& date, const QString& path);
+    static QString dateText(const QDateTime& date, const JsonPath& path);
     // Throws an EncodingError unless `value` is finite.
-    static double finiteNumber(double value, const QString& path);
+    static double finiteNumber(double value, const JsonPath& path);
 };

@@ -2,153 +2,172 @@
 
 #include "EncodingError.h"
 
-#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <charconv>
 #include <cmath>
 
-namespace {
-
-void indent(QByteArray& out, int level)
+void JsonWriter::newLine()
 {
-    out.append(qsizetype(level) * 2, ' ');
+    m_out += '\n';
+    m_out.append(m_filled.size() * 2, ' ');
 }
 
-void writeString(QByteArray& out, const QString& text)
+void JsonWriter::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_filled.empty())
+        return;
+    if (m_filled.back())
+        m_out += ',';
+    m_filled.back() = true;
+    newLine();
+}
+
+void JsonWriter::open(char bracket)
+{
+    beforeValue();
+    m_out += bracket;
+    m_filled.push_back(false);
+}
+
+void JsonWriter::close(char bracket)
+{
+    const bool filled = m_filled.back();
+    m_filled.pop_back();
+    if (filled)
+        newLine();
+    m_out += bracket;
+}
+
+void JsonWriter::beginObject()
+{
+    open('{');
+}
+void JsonWriter::endObject()
+{
+    close('}');
+}
+void JsonWriter::beginArray()
+{
+    open('[');
+}
+void JsonWriter::endArray()
+{
+    close(']');
+}
+
+void JsonWriter::key(QLatin1String name)
+{
+    // Keys are the library's own ASCII names.
+    beforeValue();
+    m_out += '"';
+    m_out.append(name.data(), size_t(name.size()));
+    m_out += "\" : ";
+    m_afterKey = true;
+}
+
+void JsonWriter::string(QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.append('"');
-    for (const char byte : utf8) {
-        const auto c = static_cast<unsigned char>(byte);
-        switch (c) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '/':
-            out.append("\\/");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        default:
-            if (c < 0x20) {
-                const char escape[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF] };
-                out.append(escape, sizeof escape);
-            } else {
-                out.append(byte);
+    beforeValue();
+    m_out += '"';
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            switch (c) {
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '/':
+                m_out += "\\/";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    const char escape[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF] };
+                    m_out.append(escape, sizeof escape);
+                } else {
+                    m_out += char(c);
+                }
             }
+            continue;
         }
+        if (QChar::isHighSurrogate(c) && i + 1 < length && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD; // a lone surrogate has no UTF-8 form
+        }
+        if (c < 0x800) {
+            m_out += char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            m_out += char(0xE0 | (c >> 12));
+            m_out += char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            m_out += char(0xF0 | (c >> 18));
+            m_out += char(0x80 | ((c >> 12) & 0x3F));
+            m_out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        m_out += char(0x80 | (c & 0x3F));
     }
-    out.append('"');
+    m_out += '"';
 }
 
-void writeNumber(QByteArray& out, const QJsonValue& value)
+void JsonWriter::boolean(bool value)
 {
-    // An integer kept as such (beyond the 53 bits of a double) is written exactly.
-    const qint64 whole = value.toInteger(0);
-    if (whole == value.toInteger(1)) {
-        char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
-        out.append(buffer, end - buffer);
-        return;
-    }
-    const double number = value.toDouble();
-    if (!std::isfinite(number))
+    beforeValue();
+    m_out += value ? "true" : "false";
+}
+
+void JsonWriter::integer(qint64 value)
+{
+    beforeValue();
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    m_out.append(buffer, size_t(end - buffer));
+}
+
+void JsonWriter::number(double value)
+{
+    if (!std::isfinite(value))
         throw EncodingError(QStringLiteral("value"), QStringLiteral("is not a finite number"));
+    beforeValue();
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    out.append(buffer, end - buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    m_out.append(buffer, size_t(end - buffer));
 }
 
-void writeValue(QByteArray& out, const QJsonValue& value, int level);
-
-void writeObject(QByteArray& out, const QJsonObject& object, int level)
+QByteArray JsonWriter::finish()
 {
-    if (object.isEmpty()) {
-        out.append("{}");
-        return;
-    }
-    out.append("{\n");
-    // QJsonObject keeps its keys sorted.
-    bool first = true;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!first)
-            out.append(",\n");
-        first = false;
-        indent(out, level + 1);
-        writeString(out, it.key());
-        out.append(" : ");
-        writeValue(out, it.value(), level + 1);
-    }
-    out.append('\n');
-    indent(out, level);
-    out.append('}');
+    m_out += '\n';
+    QByteArray result = QByteArray::fromStdString(m_out);
+    m_out.clear();
+    return result;
 }
 
-void writeArray(QByteArray& out, const QJsonArray& array, int level)
+QJsonObject JsonWriter::finishObject()
 {
-    if (array.isEmpty()) {
-        out.append("[]");
-        return;
-    }
-    out.append("[\n");
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (i > 0)
-            out.append(",\n");
-        indent(out, level + 1);
-        writeValue(out, array.at(i), level + 1);
-    }
-    out.append('\n');
-    indent(out, level);
-    out.append(']');
-}
-
-void writeValue(QByteArray& out, const QJsonValue& value, int level)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        out.append("null");
-        break;
-    case QJsonValue::Bool:
-        out.append(value.toBool() ? "true" : "false");
-        break;
-    case QJsonValue::Double:
-        writeNumber(out, value);
-        break;
-    case QJsonValue::String:
-        writeString(out, value.toString());
-        break;
-    case QJsonValue::Array:
-        writeArray(out, value.toArray(), level);
-        break;
-    case QJsonValue::Object:
-        writeObject(out, value.toObject(), level);
-        break;
-    }
-}
-
-} // namespace
-
-QByteArray JsonWriter::prettyPrinted(const QJsonObject& object)
-{
-    QByteArray out;
-    writeObject(out, object, 0);
-    out.append('\n');
-    return out;
+    return QJsonDocument::fromJson(finish()).object();
 }

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -23,6 +24,30 @@ QString quoted(const QString& path)
     return u'\u201C' + path + u'\u201D';
 }
 
+// Throws when a folder on the way to the missing `path` is a symbolic link to
+// nothing (a folder on a drive that is not mounted): the library is then out
+// of reach, not missing.
+void checkFoldersLeadSomewhere(const QString& path)
+{
+    for (QString folder = OwnerOnlyFile::parentFolder(path);; folder = OwnerOnlyFile::parentFolder(folder)) {
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat status { };
+        if (::lstat(name.constData(), &status) == 0) {
+            if (S_ISLNK(status.st_mode) && ::stat(name.constData(), &status) != 0) {
+                throw FileSystemError(
+                    QStringLiteral("The folder %1 of the library is a symbolic link to something that does not exist.")
+                        .arg(quoted(folder)),
+                    errno);
+            }
+            return;
+        }
+        if (errno != ENOENT)
+            FileSystemError::raise(QStringLiteral("The folder %1 could not be examined").arg(quoted(folder)), errno);
+        if (folder == OwnerOnlyFile::parentFolder(folder))
+            return;
+    }
+}
+
 // The whole content of the file at `path`, or nothing when nothing at all is
 // there. Anything else that is not a readable regular file fails: a dangling
 // symbolic link, a folder, a path that cannot be examined.
@@ -31,8 +56,10 @@ std::optional<QByteArray> readIfPresent(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     struct stat status { };
     if (::lstat(name.constData(), &status) != 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT) {
+            checkFoldersLeadSomewhere(path);
             return std::nullopt;
+        }
         FileSystemError::raise(QStringLiteral("The library file %1 could not be examined").arg(quoted(path)), errno);
     }
     const bool isLink = S_ISLNK(status.st_mode);
@@ -74,6 +101,25 @@ std::optional<QByteArray> readIfPresent(const QString& path)
     }
     data.truncate(filled);
     return data;
+}
+
+// Where a save writes: the library file, or the file a symbolic link in its
+// place leads to, so that saving keeps the link that loading follows. A link
+// that leads nowhere fails rather than being replaced.
+QString saveTarget(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved) {
+        FileSystemError::raise(
+            QStringLiteral("The library file %1 is a symbolic link that cannot be followed").arg(quoted(path)), errno);
+    }
+    const QString target = QFile::decodeName(resolved);
+    ::free(resolved);
+    return target;
 }
 
 QString localPath(const QUrl& url)
@@ -151,7 +197,9 @@ void LocalRepository::save(const AppSnapshot& snapshot) const
 {
     const QString path = localPath(m_fileURL);
     // Encoded first: a snapshot that cannot be written leaves no trace.
-    const QByteArray data = JsonWriter::prettyPrinted(snapshot.toJson());
+    JsonWriter writer;
+    snapshot.writeJson(writer);
+    const QByteArray data = writer.finish();
     OwnerOnlyFile::createFolders(OwnerOnlyFile::parentFolder(path));
-    OwnerOnlyFile::replaceAtomically(path, data);
+    OwnerOnlyFile::replaceAtomically(saveTarget(path), data);
 }

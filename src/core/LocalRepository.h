@@ -46,9 +46,10 @@ public:
     QString filePath() const { return m_fileURL.toLocalFile(); }
 
     // Reads the library. Answers the empty library (AppSnapshot {}) only when
-    // nothing at all is at the file's path; a dangling symbolic link, a folder,
-    // or a path that cannot be examined fails, so that the next save cannot
-    // replace a library that was merely out of reach. Versions 1 and 2 are
+    // nothing at all is at the file's path; a dangling symbolic link (of the
+    // file or of a folder above it), a folder, or a path that cannot be
+    // examined fails, so that the next save cannot replace a library that was
+    // merely out of reach. Versions 1 and 2 are
     // read; the answer has version 2 and its dictionary consolidated. Never
     // writes. Throws FileSystemError, DecodingError or RepositoryError.
     AppSnapshot load() const;
@@ -56,7 +57,8 @@ public:
     // Writes the snapshot as given (its schemaVersion included): creates the
     // missing folders owner-only (0700), writes an owner-only (0600) auxiliary
     // file in the same folder, and renames it over the library file, so that a
-    // reader sees the whole old file or the whole new one. Throws
+    // reader sees the whole old file or the whole new one. A symbolic link in
+    // the file's place is kept and the file it leads to is replaced. Throws
     // EncodingError (nothing written) or FileSystemError (the old file remains,
     // unless only the final permission change failed).
     void save(const AppSnapshot& snapshot) const;

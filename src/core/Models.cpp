@@ -1,6 +1,7 @@
 #include "Models.h"
 
 #include "JsonFields.h"
+#include "JsonWriter.h"
 #include "UnicodeText.h"
 
 #include <QJsonArray>
@@ -9,26 +10,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> QJsonArray arrayOf(const QList<T>& values, const QString& codingPath)
+template <typename T> QList<T> listOf(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    QJsonArray array;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if constexpr (std::is_same_v<T, VocabularyEntry>)
-            array.append(values[i].toJson());
-        else
-            array.append(values[i].toJson(JsonFields::path(codingPath, i)));
-    }
-    return array;
-}
-
-template <typename T> QList<T> listOf(const QJsonObject& object, QLatin1String key, const QString& parentPath)
-{
-    const QJsonArray array = JsonFields::array(object, key, parentPath);
-    const QString arrayPath = JsonFields::path(parentPath, key);
+    const QJsonArray array = JsonFields::array(object, key, parent);
+    const JsonPath arrayPath = parent.key(key);
     QList<T> values;
     values.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
-        values.append(T::fromJson(array.at(i), JsonFields::path(arrayPath, i)));
+        values.append(T::fromJson(array.at(i), arrayPath.index(i)));
     return values;
 }
 
@@ -52,22 +41,30 @@ qsizetype TranscriptRecord::wordCount() const
     return UnicodeText::wordCount(text);
 }
 
-QJsonObject TranscriptRecord::toJson(const QString& codingPath) const
+void TranscriptRecord::writeJson(JsonWriter& writer, const JsonPath& path) const
 {
-    return QJsonObject {
-        { "createdAt"_L1, JsonFields::dateText(createdAt, JsonFields::path(codingPath, "createdAt"_L1)) },
-        { "duration"_L1, JsonFields::finiteNumber(duration, JsonFields::path(codingPath, "duration"_L1)) },
-        { "id"_L1, JsonFields::uuidText(id) },
-        { "text"_L1, text },
-    };
+    writer.beginObject();
+    writer.key("createdAt"_L1);
+    writer.string(JsonFields::dateText(createdAt, path.key("createdAt"_L1)));
+    writer.key("duration"_L1);
+    writer.number(JsonFields::finiteNumber(duration, path.key("duration"_L1)));
+    writer.key("id"_L1);
+    writer.string(JsonFields::uuidText(id));
+    writer.key("text"_L1);
+    writer.string(text);
+    writer.endObject();
 }
 
-TranscriptRecord TranscriptRecord::fromJson(const QJsonValue& value, const QString& codingPath)
+QJsonObject TranscriptRecord::toJson() const
 {
-    const QJsonObject object = JsonFields::object(value, codingPath);
-    return TranscriptRecord { JsonFields::uuid(object, "id"_L1, codingPath),
-        JsonFields::date(object, "createdAt"_L1, codingPath), JsonFields::string(object, "text"_L1, codingPath),
-        JsonFields::number(object, "duration"_L1, codingPath) };
+    return JsonWriter::objectOf(*this);
+}
+
+TranscriptRecord TranscriptRecord::fromJson(const QJsonValue& value, const JsonPath& path)
+{
+    const QJsonObject object = JsonFields::object(value, path);
+    return TranscriptRecord { JsonFields::uuid(object, "id"_L1, path), JsonFields::date(object, "createdAt"_L1, path),
+        JsonFields::string(object, "text"_L1, path), JsonFields::number(object, "duration"_L1, path) };
 }
 
 bool operator==(const TranscriptRecord& a, const TranscriptRecord& b)
@@ -88,20 +85,28 @@ Snippet::Snippet(QString trigger, QString content)
 {
 }
 
-QJsonObject Snippet::toJson(const QString&) const
+void Snippet::writeJson(JsonWriter& writer) const
 {
-    return QJsonObject {
-        { "content"_L1, content },
-        { "id"_L1, JsonFields::uuidText(id) },
-        { "trigger"_L1, trigger },
-    };
+    writer.beginObject();
+    writer.key("content"_L1);
+    writer.string(content);
+    writer.key("id"_L1);
+    writer.string(JsonFields::uuidText(id));
+    writer.key("trigger"_L1);
+    writer.string(trigger);
+    writer.endObject();
 }
 
-Snippet Snippet::fromJson(const QJsonValue& value, const QString& codingPath)
+QJsonObject Snippet::toJson() const
 {
-    const QJsonObject object = JsonFields::object(value, codingPath);
-    return Snippet { JsonFields::uuid(object, "id"_L1, codingPath),
-        JsonFields::string(object, "trigger"_L1, codingPath), JsonFields::string(object, "content"_L1, codingPath) };
+    return JsonWriter::objectOf(*this);
+}
+
+Snippet Snippet::fromJson(const QJsonValue& value, const JsonPath& path)
+{
+    const QJsonObject object = JsonFields::object(value, path);
+    return Snippet { JsonFields::uuid(object, "id"_L1, path), JsonFields::string(object, "trigger"_L1, path),
+        JsonFields::string(object, "content"_L1, path) };
 }
 
 bool operator==(const Snippet& a, const Snippet& b)
@@ -109,24 +114,33 @@ bool operator==(const Snippet& a, const Snippet& b)
     return a.id == b.id && UnicodeText::textEqual(a.trigger, b.trigger) && UnicodeText::textEqual(a.content, b.content);
 }
 
-QJsonObject AppSettings::toJson() const
+void AppSettings::writeJson(JsonWriter& writer) const
 {
-    return QJsonObject {
-        { "autoPaste"_L1, autoPaste },
-        { "languageIdentifier"_L1, languageIdentifier },
-        { "removeFillers"_L1, removeFillers },
-        { "smartPunctuation"_L1, smartPunctuation },
-    };
+    writer.beginObject();
+    writer.key("autoPaste"_L1);
+    writer.boolean(autoPaste);
+    writer.key("languageIdentifier"_L1);
+    writer.string(languageIdentifier);
+    writer.key("removeFillers"_L1);
+    writer.boolean(removeFillers);
+    writer.key("smartPunctuation"_L1);
+    writer.boolean(smartPunctuation);
+    writer.endObject();
 }
 
-AppSettings AppSettings::fromJson(const QJsonValue& value, const QString& codingPath)
+QJsonObject AppSettings::toJson() const
 {
-    const QJsonObject object = JsonFields::object(value, codingPath);
+    return JsonWriter::objectOf(*this);
+}
+
+AppSettings AppSettings::fromJson(const QJsonValue& value, const JsonPath& path)
+{
+    const QJsonObject object = JsonFields::object(value, path);
     AppSettings settings;
-    settings.autoPaste = JsonFields::boolean(object, "autoPaste"_L1, codingPath);
-    settings.languageIdentifier = JsonFields::string(object, "languageIdentifier"_L1, codingPath);
-    settings.removeFillers = JsonFields::boolean(object, "removeFillers"_L1, codingPath);
-    settings.smartPunctuation = JsonFields::boolean(object, "smartPunctuation"_L1, codingPath);
+    settings.autoPaste = JsonFields::boolean(object, "autoPaste"_L1, path);
+    settings.languageIdentifier = JsonFields::string(object, "languageIdentifier"_L1, path);
+    settings.removeFillers = JsonFields::boolean(object, "removeFillers"_L1, path);
+    settings.smartPunctuation = JsonFields::boolean(object, "smartPunctuation"_L1, path);
     return settings;
 }
 
@@ -147,26 +161,47 @@ AppSnapshot::AppSnapshot(QList<TranscriptRecord> history, QList<VocabularyEntry>
 {
 }
 
+void AppSnapshot::writeJson(JsonWriter& writer) const
+{
+    const JsonPath historyPath("history"_L1);
+    writer.beginObject();
+    writer.key("history"_L1);
+    writer.beginArray();
+    for (qsizetype i = 0; i < history.size(); ++i)
+        history[i].writeJson(writer, historyPath.index(i));
+    writer.endArray();
+    writer.key("schemaVersion"_L1);
+    writer.integer(schemaVersion);
+    writer.key("scratchpad"_L1);
+    writer.string(scratchpad);
+    writer.key("settings"_L1);
+    settings.writeJson(writer);
+    writer.key("snippets"_L1);
+    writer.beginArray();
+    for (const Snippet& snippet : snippets)
+        snippet.writeJson(writer);
+    writer.endArray();
+    writer.key("vocabulary"_L1);
+    writer.beginArray();
+    for (const VocabularyEntry& entry : vocabulary)
+        entry.writeJson(writer);
+    writer.endArray();
+    writer.endObject();
+}
+
 QJsonObject AppSnapshot::toJson() const
 {
-    return QJsonObject {
-        { "history"_L1, arrayOf(history, u"history"_s) },
-        { "schemaVersion"_L1, schemaVersion },
-        { "scratchpad"_L1, scratchpad },
-        { "settings"_L1, settings.toJson() },
-        { "snippets"_L1, arrayOf(snippets, u"snippets"_s) },
-        { "vocabulary"_L1, arrayOf(vocabulary, u"vocabulary"_s) },
-    };
+    return JsonWriter::objectOf(*this);
 }
 
 AppSnapshot AppSnapshot::fromJson(const QJsonObject& object)
 {
-    const QString root;
+    const JsonPath root;
     // Braced, so the values are read in this order.
     return AppSnapshot { listOf<TranscriptRecord>(object, "history"_L1, root),
         listOf<VocabularyEntry>(object, "vocabulary"_L1, root), listOf<Snippet>(object, "snippets"_L1, root),
         JsonFields::string(object, "scratchpad"_L1, root),
-        AppSettings::fromJson(JsonFields::required(object, "settings"_L1, root), u"settings"_s),
+        AppSettings::fromJson(JsonFields::required(object, "settings"_L1, root), root.key("settings"_L1)),
         JsonFields::integer(object, "schemaVersion"_L1, root) };
 }
 

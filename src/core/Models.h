@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "VocabularyEntry.h"
 
 #include <QDateTime>
@@ -8,10 +9,13 @@
 #include <QString>
 #include <QUuid>
 
+class JsonWriter;
+
 // The records of the user's library. Plain values with public fields,
-// compared field by field (texts by canonical equivalence). Each has the JSON form the library file stores: toJson
-// throws an EncodingError for a value that cannot be written, fromJson a DecodingError for a value that is not exactly
-// in the stored form; `codingPath` names the value in those errors.
+// compared field by field (texts by canonical equivalence). Each has the JSON
+// form the library file stores: writeJson and toJson throw an EncodingError for
+// a value that cannot be written, fromJson a DecodingError for a value that is
+// not exactly in the stored form; the path names the value in those errors.
 
 // One saved dictation.
 struct TranscriptRecord {
@@ -35,8 +39,9 @@ struct TranscriptRecord {
     qsizetype wordCount() const;
 
     // {"createdAt": "2025-03-14T09:26:53Z", "duration": 1.5, "id": "...", "text": "..."}
-    QJsonObject toJson(const QString& codingPath = QStringLiteral("record")) const;
-    static TranscriptRecord fromJson(const QJsonValue& value, const QString& codingPath = QStringLiteral("record"));
+    void writeJson(JsonWriter& writer, const JsonPath& path = JsonPath(QLatin1String("record"))) const;
+    QJsonObject toJson() const;
+    static TranscriptRecord fromJson(const QJsonValue& value, const JsonPath& path = JsonPath(QLatin1String("record")));
 
     friend bool operator==(const TranscriptRecord& a, const TranscriptRecord& b);
 };
@@ -54,8 +59,9 @@ struct Snippet {
     Snippet(QString trigger, QString content);
 
     // {"content": "...", "id": "...", "trigger": "..."}
-    QJsonObject toJson(const QString& codingPath = QStringLiteral("snippet")) const;
-    static Snippet fromJson(const QJsonValue& value, const QString& codingPath = QStringLiteral("snippet"));
+    void writeJson(JsonWriter& writer) const;
+    QJsonObject toJson() const;
+    static Snippet fromJson(const QJsonValue& value, const JsonPath& path = JsonPath(QLatin1String("snippet")));
 
     friend bool operator==(const Snippet& a, const Snippet& b);
 };
@@ -71,8 +77,9 @@ struct AppSettings {
     bool smartPunctuation = true;
 
     // {"autoPaste": false, "languageIdentifier": "en-AU", "removeFillers": true, "smartPunctuation": true}
+    void writeJson(JsonWriter& writer) const;
     QJsonObject toJson() const;
-    static AppSettings fromJson(const QJsonValue& value, const QString& codingPath = QStringLiteral("settings"));
+    static AppSettings fromJson(const QJsonValue& value, const JsonPath& path = JsonPath(QLatin1String("settings")));
 
     friend bool operator==(const AppSettings& a, const AppSettings& b);
 };
@@ -97,6 +104,7 @@ struct AppSnapshot {
 
     // {"history": [...], "schemaVersion": 2, "scratchpad": "...", "settings": {...},
     //  "snippets": [...], "vocabulary": [...]}
+    void writeJson(JsonWriter& writer) const;
     QJsonObject toJson() const;
     // Reads the top-level object strictly; keys it does not know are ignored.
     // Does not check the version or upgrade anything (the repository does).

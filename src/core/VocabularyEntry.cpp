@@ -2,6 +2,7 @@
 
 #include "DecodingError.h"
 #include "JsonFields.h"
+#include "JsonWriter.h"
 #include "UnicodeText.h"
 
 #include <QHash>
@@ -119,32 +120,44 @@ bool operator==(const VocabularyEntry& a, const VocabularyEntry& b)
         && std::equal(a.aliases.begin(), a.aliases.end(), b.aliases.begin(), &UnicodeText::textEqual);
 }
 
-QJsonObject VocabularyEntry::toJson() const
+void VocabularyEntry::writeJson(JsonWriter& writer) const
 {
-    return QJsonObject {
-        { "aliases"_L1, QJsonArray::fromStringList(aliases) },
-        { "id"_L1, JsonFields::uuidText(id) },
-        { "phrase"_L1, phrase },
-        { "replacement"_L1, replacement },
-    };
+    writer.beginObject();
+    writer.key("aliases"_L1);
+    writer.beginArray();
+    for (const QString& alias : aliases)
+        writer.string(alias);
+    writer.endArray();
+    writer.key("id"_L1);
+    writer.string(JsonFields::uuidText(id));
+    writer.key("phrase"_L1);
+    writer.string(phrase);
+    writer.key("replacement"_L1);
+    writer.string(replacement);
+    writer.endObject();
 }
 
-VocabularyEntry VocabularyEntry::fromJson(const QJsonValue& value, const QString& codingPath)
+QJsonObject VocabularyEntry::toJson() const
 {
-    const QJsonObject object = JsonFields::object(value, codingPath);
-    const QUuid id = JsonFields::uuid(object, "id"_L1, codingPath);
-    QString phrase = JsonFields::string(object, "phrase"_L1, codingPath);
-    QString replacement = JsonFields::string(object, "replacement"_L1, codingPath);
+    return JsonWriter::objectOf(*this);
+}
+
+VocabularyEntry VocabularyEntry::fromJson(const QJsonValue& value, const JsonPath& path)
+{
+    const QJsonObject object = JsonFields::object(value, path);
+    const QUuid id = JsonFields::uuid(object, "id"_L1, path);
+    QString phrase = JsonFields::string(object, "phrase"_L1, path);
+    QString replacement = JsonFields::string(object, "replacement"_L1, path);
     QStringList aliases;
     const QJsonValue aliasesValue = object.value("aliases"_L1);
     if (!aliasesValue.isUndefined() && !aliasesValue.isNull()) {
-        const QString aliasesPath = JsonFields::path(codingPath, "aliases"_L1);
+        const JsonPath aliasesPath = path.key("aliases"_L1);
         if (!aliasesValue.isArray())
-            throw DecodingError(aliasesPath, QStringLiteral("is not an array"));
+            throw DecodingError(aliasesPath.toString(), QStringLiteral("is not an array"));
         const QJsonArray array = aliasesValue.toArray();
         aliases.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i)
-            aliases.append(JsonFields::string(array.at(i), JsonFields::path(aliasesPath, i)));
+            aliases.append(JsonFields::string(array.at(i), aliasesPath.index(i)));
     }
     return VocabularyEntry(id, std::move(phrase), std::move(replacement), std::move(aliases));
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "JsonPath.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
 #include <QUuid>
 #include <optional>
+
+class JsonWriter;
 
 // One entry of the user's dictionary: a preferred spelling and the spoken
 // forms that the recogniser tends to produce for it.
@@ -51,9 +55,10 @@ public:
     friend bool operator==(const VocabularyEntry& a, const VocabularyEntry& b);
 
     // {"aliases": [...], "id": "...", "phrase": "...", "replacement": "..."}
+    void writeJson(JsonWriter& writer) const;
     QJsonObject toJson() const;
     // Reads the four values strictly ("aliases" may be missing or null) and
     // passes them through the normalising constructor. Throws DecodingError;
-    // `codingPath` names the entry in error messages.
-    static VocabularyEntry fromJson(const QJsonValue& value, const QString& codingPath = QStringLiteral("entry"));
+    // `path` names the entry in error messages.
+    static VocabularyEntry fromJson(const QJsonValue& value, const JsonPath& path = JsonPath(QLatin1String("entry")));
 };

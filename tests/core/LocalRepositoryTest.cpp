@@ -369,6 +369,37 @@ TEST_F(LocalRepositoryTest, OnlyATrulyMissingPathLoadsAsTheEmptyLibrary)
     loadFails<FileSystemError>();
 }
 
+TEST_F(LocalRepositoryTest, AFolderLinkThatLeadsNowhereFailsTheLoad)
+{
+    // The "Tovaly" folder links to a drive that is not mounted.
+    ASSERT_EQ(::symlink("/nonexistent/drive/Tovaly", QFile::encodeName(folder()).constData()), 0);
+    EXPECT_TRUE(loadFails<FileSystemError>().description().contains("symbolic link"));
+    EXPECT_THROW(repository().save(smallSnapshot()), FileSystemError);
+}
+
+TEST_F(LocalRepositoryTest, SavingThroughASymbolicLinkKeepsTheLink)
+{
+    const QString target = temporary.path() + u"/synced/library.json"_s;
+    writeBytes(target, validDocument);
+    QDir().mkpath(folder());
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path()).constData()), 0);
+
+    AppSnapshot snapshot = repository().load();
+    snapshot.scratchpad = u"changed"_s;
+    repository().save(snapshot);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(repository().load(), snapshot);
+    EXPECT_EQ(LocalRepository(QUrl::fromLocalFile(target)).load(), snapshot);
+    EXPECT_EQ(permissions(target), 0600u);
+    EXPECT_EQ(entriesOf(temporary.path() + u"/synced"_s), QStringList { u"library.json"_s });
+
+    // A link that leads nowhere is not replaced by a file.
+    QFile::remove(target);
+    EXPECT_THROW(repository().save(snapshot), FileSystemError);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 TEST_F(LocalRepositoryTest, AnUnreadableFileFailsTheLoad)
 {
     if (::geteuid() == 0)
