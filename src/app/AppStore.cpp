@@ -34,6 +34,12 @@ const QString saveFailurePrefix = QStringLiteral("Could not save the library: ")
 const QString pasteFallbackHint
     = QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
 
+// Where a dictation's audio was kept, for a message about its unsaved text.
+QString keptRecordingNote(const std::optional<QString>& recording)
+{
+    return recording ? QStringLiteral(" The recording was kept at %1.").arg(*recording) : QString();
+}
+
 QString describe(const std::exception& error)
 {
     if (const auto* tovalyError = dynamic_cast<const TovalyError*>(&error))
@@ -378,6 +384,9 @@ void AppStore::startRecording(bool holdToTalk)
     setBusy(true);
     clearErrorMessage();
     setStatusMessage(preparingText);
+    // The transcriber lets go of the last dictation's recording when it
+    // starts: if its text is still not on disk, the audio stays for recovery.
+    m_unsavedRecording.reset();
     // A hot-key dictation may paste into this application's own text field;
     // a button dictation goes to the last other application.
     m_recordingTarget = SystemIntegration::captureDestination(m_platform, m_lastExternalApp, holdToTalk);
@@ -505,32 +514,43 @@ QCoro::Task<void> AppStore::finishRecording()
         end();
         co_return;
     }
-    save();
+    // The recording goes once this has the text on disk.
+    const bool saved = save();
 
-    // Without a library file nothing may claim that the text was saved.
-    const bool saving = m_persistenceEnabled;
+    // Nothing may claim that a text is saved when it is not. A failed save
+    // has said why, and where the recording is, in the error.
+    const QString notSaved
+        = m_persistenceEnabled ? QStringLiteral("not saved") : QStringLiteral("not saved: saving is disabled");
     if (!complete) {
+        // The error tells where the transcriber kept the audio.
         SystemIntegration::copy(m_platform, text);
-        setStatusMessage(saving
-                ? std::nullopt
-                : std::optional(QStringLiteral("Copied to the clipboard but not saved: saving is disabled.")));
+        if (m_persistenceEnabled)
+            setStatusMessage(std::nullopt);
+        else
+            setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral("."));
     } else if (m_recordingShouldPaste) {
         const bool pasted = co_await SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown);
         if (!self)
             co_return;
-        if (pasted) {
-            setStatusMessage(saving
-                    ? QStringLiteral("Saved and paste requested at your cursor.")
-                    : QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled."));
+        if (saved && pasted) {
+            setStatusMessage(QStringLiteral("Saved and paste requested at your cursor."));
+        } else if (saved) {
+            setStatusMessage(QStringLiteral("Saved and copied. ") + pasteFallbackHint);
+        } else if (pasted) {
+            setStatusMessage(QStringLiteral("Paste requested at your cursor and copied, but ") + notSaved
+                + QStringLiteral(".") + keptRecordingNote(m_unsavedRecording));
         } else {
-            setStatusMessage((saving ? QStringLiteral("Saved and copied. ")
-                                     : QStringLiteral("Copied but not saved: saving is disabled. "))
-                + pasteFallbackHint);
+            setStatusMessage(QStringLiteral("Copied but ") + notSaved + QStringLiteral(". ") + pasteFallbackHint
+                + keptRecordingNote(m_unsavedRecording));
         }
     } else {
         SystemIntegration::copy(m_platform, text);
-        setStatusMessage(saving ? QStringLiteral("Saved to history and copied to the clipboard.")
-                                : QStringLiteral("Copied to the clipboard but not saved: saving is disabled."));
+        if (saved) {
+            setStatusMessage(QStringLiteral("Saved to history and copied to the clipboard."));
+        } else {
+            setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral(".")
+                + keptRecordingNote(m_unsavedRecording));
+        }
     }
     end();
 }
@@ -541,13 +561,21 @@ QString AppStore::keepFinalText(const QString& raw, double wallDuration)
     TranscriptDisplay display = m_transcriptDisplay;
     display.finish(text);
     setTranscriptDisplay(display);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        // Nothing to keep. (The audio of an incomplete transcription is the
+        // transcriber's to keep, and stays.)
+        m_transcriber->discardCompletedRecording();
         return text;
+    }
     const double recorded = m_transcriber->recordedDuration();
     const double duration = recorded > 0 && std::isfinite(recorded) ? recorded : wallDuration;
     QList<TranscriptRecord> history = m_history;
     history.prepend(TranscriptRecord(QUuid::createUuid(), m_platform.clock->now(), text, duration));
     setHistory(std::move(history));
+    // Until the library holds the text on disk, its recording is all that
+    // would survive a crash: it stays, named for recovery.
+    m_transcriber->keepCompletedRecording();
+    m_unsavedRecording = m_transcriber->recoveryAudioURL();
     return text;
 }
 
@@ -585,8 +613,9 @@ void AppStore::shutdown()
         m_overlayPreview->cancel();
     if (m_finishing && !m_finishing->shutDown.isCancelled()) {
         m_finishing->shutDown.cancel();
-        // A pass that has completed has deleted its audio, while its text is
-        // still on its way to the finish that quitting cuts short: keep it here.
+        // A pass that has completed has its text on the way to the finish
+        // that quitting cuts short: keep it here (its audio stays until the
+        // save below has it on disk).
         if (m_finishing->awaitingText && m_transcriber->transcriptionComplete())
             keepFinalText(m_transcriber->transcript(), m_finishing->wallDuration);
     }
@@ -594,6 +623,7 @@ void AppStore::shutdown()
     m_transcriber->cancel(true);
     m_overlay->hide();
     m_hotkey->unregister();
+    // The audio of a text that this cannot put on disk stays.
     save();
 }
 
@@ -615,19 +645,23 @@ void AppStore::revealRecoveryAudio()
 
 // Library.
 
-void AppStore::save()
+bool AppStore::save()
 {
     if (!m_persistenceEnabled || !m_repository)
-        return;
+        return false;
     try {
         m_repository->save(AppSnapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings));
     } catch (const std::exception& error) {
-        setErrorMessage(saveFailurePrefix + describe(error));
-        return;
+        setErrorMessage(saveFailurePrefix + describe(error) + keptRecordingNote(m_unsavedRecording));
+        return false;
     }
+    // The last dictation's text is safe now: its audio is no longer needed.
+    if (std::exchange(m_unsavedRecording, std::nullopt))
+        m_transcriber->discardCompletedRecording();
     // The library is on disk again: an earlier save failure no longer holds.
     if (m_errorMessage && m_errorMessage->startsWith(saveFailurePrefix))
         setErrorMessage(std::nullopt);
+    return true;
 }
 
 void AppStore::copyTranscript(const QString& text)

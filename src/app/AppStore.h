@@ -134,7 +134,8 @@ public:
     // At quit: stops everything (a recording keeps its audio for recovery; a
     // final text that is complete but has not reached the history yet goes
     // into it), hides the indicator, lets the hot key go and saves the
-    // library. Safe to call any number of times.
+    // library. The audio of a dictation whose text is then still not on disk
+    // stays. Safe to call any number of times.
     void shutdown();
     // Shows the indicator with made-up levels for a few seconds. Ignored while
     // busy or recording; a second call starts it over.
@@ -143,9 +144,11 @@ public:
     void revealRecoveryAudio();
 
     // Library.
-    // Writes the library now (nothing while saving is disabled). A failure is
-    // shown as the error; a later success clears it.
-    void save();
+    // Writes the library now (nothing while saving is disabled) and answers
+    // whether it is on disk. A failure is shown as the error; a later success
+    // clears it. A success also lets go of the recording of a dictation whose
+    // text was waiting for it.
+    bool save();
     void copyTranscript(const QString& text);
     void deleteTranscript(const TranscriptRecord& record);
     void clearHistory();
@@ -217,7 +220,9 @@ private:
     QCoro::Task<void> finishRecording();
     void finishInBackground();
     // Cleans the final text, shows it and, unless it is empty, puts its record
-    // at the front of the history. Answers the text.
+    // at the front of the history. Answers the text. A recording whose
+    // transcription was complete goes at once when there is no text to keep,
+    // else it stays (as the recovery audio) until a save has the text on disk.
     QString keepFinalText(const QString& raw, double wallDuration);
     void presentSetup(SetupStep step);
 
@@ -273,6 +278,11 @@ private:
         bool awaitingText = true;
     };
     std::optional<Finishing> m_finishing;
+    // The recording of the last dictation while its text is in the history
+    // but not yet on disk: named when a save fails, and deleted by the save
+    // that succeeds (when its transcription was complete; the audio of an
+    // incomplete one stays for recovery). A new dictation lets go of it.
+    std::optional<QString> m_unsavedRecording;
     bool m_persistenceEnabled = true;
     std::optional<QString> m_loadFailureMessage;
     std::unique_ptr<ClockTimer> m_autosaveTimer;

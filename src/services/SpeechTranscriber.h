@@ -96,7 +96,8 @@ public:
     const QString& processingMessage() const { return m_processingMessage; }
     // Whether the last stop() confirmed its transcription complete.
     bool transcriptionComplete() const { return m_transcriptionComplete; }
-    // The kept "recording.caf" of an incomplete or interrupted dictation.
+    // The kept "recording.caf" of an incomplete or interrupted dictation, or
+    // of a complete one whose text is not safe yet (keepCompletedRecording()).
     const std::optional<QString>& recoveryAudioURL() const { return m_recoveryAudioURL; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool usesOnDeviceRecognition() const { return m_usesOnDeviceRecognition; }
@@ -116,7 +117,25 @@ public:
     // call while that runs awaits the same result. During a start it cancels
     // the dictation and answers the empty text; with no dictation it answers
     // the current transcript. Never throws.
+    //
+    // The recording outlives a complete transcription: its text exists only
+    // in memory until the caller has stored it, so the recording stays on
+    // disk, unnamed by recoveryAudioURL, until discardCompletedRecording().
+    // An incomplete one is kept for recovery and named at once.
     QCoro::Task<QString> stop();
+
+    // Names the recording of the last complete stop() in recoveryAudioURL,
+    // so that it can be found while its text is not safe yet; it can still be
+    // discarded. Nothing without such a recording.
+    void keepCompletedRecording();
+    // Deletes the recording of the last complete stop() once its text is
+    // safe (or there is no text to keep), and stops naming it. Nothing
+    // without such a recording. A failure to delete it is the errorMessage.
+    //
+    // A recording that is never discarded stays on disk for good: the next
+    // start() and the transcriber's end let go of it without deleting it, as
+    // nobody said that its text is safe; cancel() leaves it alone.
+    void discardCompletedRecording();
 
     // Ends whatever runs, at once. The recording is deleted unless
     // `preserveAudio`, in which case recoveryAudioURL names it. Harmless when
@@ -229,4 +248,7 @@ private:
     // The chunk cut in progress (or the last one), so that deleting the
     // session folder can wait for it.
     QFuture<CutResult> m_runningCut;
+    // The recording of the last complete stop(), until its caller has made
+    // the text safe.
+    std::shared_ptr<AudioRecording> m_completedRecording;
 };

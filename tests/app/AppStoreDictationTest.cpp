@@ -14,6 +14,12 @@ const QString incompleteStart = QStringLiteral(
     "The complete transcription could not be confirmed. Automatic paste was skipped. Your original audio is saved at ");
 const QString timeoutText = QStringLiteral("Recognition timed out before a complete result was available.");
 
+// What a message adds when a text is not saved.
+QString keptNote(const QString& recording)
+{
+    return QStringLiteral(" The recording was kept at ") + recording + QStringLiteral(".");
+}
+
 } // namespace
 
 class AppStoreDictationTest : public StoreFixture {
@@ -22,6 +28,37 @@ protected:
 
     bool indicatorVisible() const { return desktop.floatingPanels.panel && desktop.floatingPanels.panel->visible; }
     QStringList sessionFolders() const { return QDir(recoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    QList<TranscriptRecord> savedHistory() const
+    {
+        return libraryExists() ? LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history
+                               : QList<TranscriptRecord>();
+    }
+    // A folder where the library file goes: every save fails until unblocked.
+    void blockLibrary() const { ASSERT_TRUE(QDir().mkpath(libraryPath())); }
+    void unblockLibrary() const { ASSERT_TRUE(QDir(libraryPath()).removeRecursively()); }
+
+    // Releases the hot key and runs `action` in the event after the final pass
+    // has completed, before its text has reached the finish. Answers whether
+    // it ran.
+    bool releaseWhenThePassCompletes(const std::function<void()>& action)
+    {
+        QObject listening;
+        bool ran = false;
+        QObject::connect(&store(), &AppStore::changed, &listening, [&] {
+            QMetaObject::invokeMethod(
+                &listening,
+                [&] {
+                    const auto& face = desktop.floatingPanels.panel->lastFace;
+                    if (ran || !face || face->detail != QStringLiteral("Transcription complete"))
+                        return;
+                    ran = true;
+                    action();
+                },
+                Qt::QueuedConnection);
+        });
+        releaseHotkey();
+        return ran;
+    }
 };
 
 // How a dictation ends.
@@ -611,27 +648,16 @@ TEST_F(AppStoreDictationTest, AQuitJustAfterTheFinalPassCompletedKeepsItsText)
     ASSERT_TRUE(pressHotkey());
     capture();
 
-    // The pass completes (its audio is deleted then) and the quit comes before
-    // its text has reached the finish: in the next event after the change.
-    QObject listening;
-    bool quitting = false;
-    QObject::connect(&store(), &AppStore::changed, &listening, [&] {
-        QMetaObject::invokeMethod(
-            &listening,
-            [&] {
-                const auto& face = desktop.floatingPanels.panel->lastFace;
-                if (quitting || !face || face->detail != QStringLiteral("Transcription complete"))
-                    return;
-                quitting = true;
-                EXPECT_TRUE(store().history().isEmpty());
-                store().shutdown();
-            },
-            Qt::QueuedConnection);
-    });
-    releaseHotkey();
-    ASSERT_TRUE(quitting);
-    // The complete pass deleted the audio: the text is all there is.
+    // The pass completes and the quit comes before its text has reached the
+    // finish.
+    ASSERT_TRUE(releaseWhenThePassCompletes([&] {
+        EXPECT_TRUE(store().history().isEmpty());
+        EXPECT_EQ(sessionFolders().size(), 1); // the audio waits for the text to be safe
+        store().shutdown();
+    }));
+    // The quit has saved the text: its audio went.
     EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
 
     EXPECT_FALSE(store().isBusy());
     EXPECT_FALSE(indicatorVisible());
@@ -660,24 +686,132 @@ TEST_F(AppStoreDictationTest, WithSavingDisabledNoDictationClaimsToBeSaved)
     const std::optional<QString> warning = store().errorMessage();
     ASSERT_TRUE(warning);
 
+    // The texts live in memory only, so each recording stays, named for
+    // recovery, and the status says where.
+    const auto kept = [&] {
+        const std::optional<QString> recording = store().recoveryAudioURL();
+        EXPECT_TRUE(recording && QFile::exists(*recording));
+        return keptNote(recording.value_or(QString()));
+    };
+
     dictateWithHotkey(QStringLiteral("pasted only"));
     EXPECT_EQ(store().statusMessage(),
-        QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled."));
+        QStringLiteral("Paste requested at your cursor and copied, but not saved: saving is disabled.") + kept());
     EXPECT_EQ(store().errorMessage(), warning);
 
     desktop.accessibility.focus.reset();
     dictateWithHotkey(QStringLiteral("copied only"));
     EXPECT_EQ(store().statusMessage(),
         QStringLiteral("Copied but not saved: saving is disabled. Paste with Ctrl+V; automatic paste needs "
-                       "Accessibility access and the original text field."));
+                       "Accessibility access and the original text field.")
+            + kept());
     EXPECT_EQ(store().errorMessage(), warning);
 
     dictateWithButton(QStringLiteral("button"));
-    EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved: saving is disabled."));
+    EXPECT_EQ(
+        store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved: saving is disabled.") + kept());
     EXPECT_EQ(store().errorMessage(), warning);
 
     EXPECT_EQ(store().history().size(), 3);
+    EXPECT_EQ(sessionFolders().size(), 3);
+    store().shutdown();
+    EXPECT_EQ(sessionFolders().size(), 3);
     EXPECT_EQ(readLibrary(), QByteArray("[]"));
+}
+
+// The recording and the saved text.
+
+TEST_F(AppStoreDictationTest, TheRecordingGoesOnlyOnceTheLibraryHoldsItsText)
+{
+    QObject listening;
+    int records = 0;
+    QObject::connect(&store(), &AppStore::historyChanged, &listening, [&] {
+        ++records;
+        EXPECT_TRUE(savedHistory().isEmpty());
+        EXPECT_EQ(sessionFolders().size(), 1);
+    });
+    dictateWithHotkey(QStringLiteral("hello world"));
+
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    EXPECT_EQ(store().errorMessage(), std::nullopt);
+}
+
+TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
+{
+    blockLibrary();
+    dictateWithHotkey(QStringLiteral("hello world"));
+    ASSERT_EQ(store().history().size(), 1);
+    ASSERT_TRUE(store().recoveryAudioURL());
+    const QString recording = *store().recoveryAudioURL();
+    EXPECT_TRUE(QFile::exists(recording));
+    ASSERT_TRUE(store().errorMessage());
+    EXPECT_TRUE(store().errorMessage()->startsWith(QStringLiteral("Could not save the library: ")));
+    EXPECT_TRUE(store().errorMessage()->endsWith(keptNote(recording))) << store().errorMessage()->toStdString();
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Paste requested at your cursor and copied, but not saved.") + keptNote(recording));
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+
+    // Each later save that fails still says where the audio is; so does a
+    // quit that cannot save, and the audio stays.
+    store().setScratchpad(QStringLiteral("edited"));
+    desktop.clock.advance(250ms);
+    store().shutdown();
+    EXPECT_TRUE(store().errorMessage()->endsWith(keptNote(recording))) << store().errorMessage()->toStdString();
+    EXPECT_TRUE(QFile::exists(recording));
+    EXPECT_EQ(store().recoveryAudioURL(), recording);
+
+    // The first save that succeeds has the text on disk: the audio goes.
+    unblockLibrary();
+    store().shutdown();
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    EXPECT_EQ(store().errorMessage(), std::nullopt);
+}
+
+TEST_F(AppStoreDictationTest, ANewDictationLeavesTheAudioOfAnUnsavedTextAlone)
+{
+    blockLibrary();
+    dictateWithButton(QStringLiteral("first words"));
+    ASSERT_TRUE(store().recoveryAudioURL());
+    const QString first = *store().recoveryAudioURL();
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved.") + keptNote(first));
+    unblockLibrary();
+
+    // A save in the moment the next pass has completed has the first text on
+    // disk, but not the second: the second recording stays.
+    pieceText = QStringLiteral("second words");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    ASSERT_TRUE(releaseWhenThePassCompletes([&] {
+        EXPECT_TRUE(store().save());
+        EXPECT_EQ(sessionFolders().size(), 2);
+    }));
+
+    // Once its own text is saved, it goes; the first one stays for recovery.
+    EXPECT_EQ(store().history().size(), 2);
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_EQ(sessionFolders(), QStringList { QFileInfo(first).dir().dirName() });
+    EXPECT_TRUE(QFile::exists(first));
+}
+
+TEST_F(AppStoreDictationTest, AQuitThatCannotSaveKeepsTheAudioOfACompletedPass)
+{
+    pieceText = QStringLiteral("words worth keeping");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    blockLibrary();
+    ASSERT_TRUE(releaseWhenThePassCompletes([&] { store().shutdown(); }));
+
+    EXPECT_EQ(store().history().size(), 1);
+    ASSERT_TRUE(store().recoveryAudioURL());
+    const QString recording = *store().recoveryAudioURL();
+    EXPECT_TRUE(QFile::exists(recording));
+    ASSERT_TRUE(store().errorMessage());
+    EXPECT_TRUE(store().errorMessage()->endsWith(keptNote(recording))) << store().errorMessage()->toStdString();
 }
 
 // The indicator preview and the kept recording.

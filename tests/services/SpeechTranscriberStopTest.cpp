@@ -1,6 +1,7 @@
 #include "TranscriberFixture.h"
 #include "platform/audio/AudioFileReader.h"
 
+#include <QFileInfo>
 #include <condition_variable>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -124,7 +125,7 @@ protected:
     QStringList m_progress;
 };
 
-TEST_F(SpeechTranscriberStopTest, AWholeFileTextIsAcceptedAndTheCompleteDictationLeavesNoAudio)
+TEST_F(SpeechTranscriberStopTest, AWholeFileTextIsAcceptedAsCompleteWithoutCuttingPieces)
 {
     record(10, "hello world");
     watchProgress();
@@ -140,7 +141,7 @@ TEST_F(SpeechTranscriberStopTest, AWholeFileTextIsAcceptedAndTheCompleteDictatio
     EXPECT_EQ(transcriber().transcript(), "Hello world.");
     EXPECT_TRUE(transcriber().transcriptionComplete());
     EXPECT_EQ(m_progress, QStringList({ "Transcribing the full recording…", "Transcription complete" }));
-    EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_EQ(QDir(onlySessionFolder()).entryList(QDir::Files), QStringList { "recording.caf" }); // until discarded
     EXPECT_FALSE(transcriber().recoveryAudioURL());
     EXPECT_FALSE(transcriber().errorMessage());
     EXPECT_TRUE(chunkTasks().isEmpty());
@@ -207,7 +208,8 @@ TEST_F(SpeechTranscriberStopTest, WithoutTheWholeFilePassTheRecordingIsTranscrib
         EXPECT_FALSE(tasks[i]->request()->shouldReportPartialResults);
         EXPECT_EQ(tasks[i]->request()->contextualStrings, QStringList { "Tovaly" });
     }
-    EXPECT_TRUE(sessionFolders().isEmpty()); // chunk files and recording gone
+    // The chunk files are gone; the recording waits for its text to be safe.
+    EXPECT_EQ(QDir(onlySessionFolder()).entryList(QDir::Files), QStringList { "recording.caf" });
 }
 
 TEST_F(SpeechTranscriberStopTest, WordsHeardByTwoPiecesAreTakenOnceAndFragmentsAtTheCutsAreDropped)
@@ -246,6 +248,11 @@ TEST_F(SpeechTranscriberStopTest, APieceThatCannotBeCutIsSkippedAndTheRecordingK
     EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { "Part 2: No space left on the device." }));
     EXPECT_EQ(m_progress.last(), "Recording kept for recovery");
     EXPECT_EQ(QDir(onlySessionFolder()).entryList(QDir::Files), QStringList { "recording.caf" });
+
+    // The audio of an incomplete result is not the caller's to discard.
+    transcriber().discardCompletedRecording();
+    EXPECT_TRUE(QFile::exists(m_recording));
+    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
 }
 
 TEST_F(SpeechTranscriberStopTest, ACaptureFailureAndATimedOutPieceAreBothExplainedInOrder)
@@ -331,6 +338,7 @@ TEST_F(SpeechTranscriberStopTest, ARecordingWithoutAudioOrSpeechIsCompleteAndEmp
     EXPECT_EQ(transcriber().recordedDuration(), 0);
     EXPECT_TRUE(chunkTasks().isEmpty());
     EXPECT_TRUE(transcriber().transcriptionComplete());
+    transcriber().discardCompletedRecording(); // no text to keep
     EXPECT_TRUE(sessionFolders().isEmpty());
 }
 
@@ -358,6 +366,71 @@ TEST_F(SpeechTranscriberStopTest, TwoStopsShareOneFinalPass)
     EXPECT_EQ(*second->value, "Hello.");
     EXPECT_EQ(m_wholeFile.analyzersMade(), 1);
     startRecording(); // nothing is left finishing
+}
+
+// The recording of a complete dictation.
+
+TEST_F(SpeechTranscriberStopTest, ACompleteRecordingStaysUntilItsTextIsSafe)
+{
+    record(10, "hello");
+    const auto stopped = stopTranscriber();
+    answerWholeFile({ { "Hello.", 0.1 } });
+    finish(stopped);
+    ASSERT_TRUE(transcriber().transcriptionComplete());
+    EXPECT_TRUE(QFile::exists(m_recording));
+    EXPECT_FALSE(transcriber().recoveryAudioURL());
+
+    // A cancel, keeping the audio or not, is about a running dictation only.
+    transcriber().cancel(false);
+    transcriber().cancel(true);
+    EXPECT_TRUE(QFile::exists(m_recording));
+    EXPECT_FALSE(transcriber().recoveryAudioURL());
+
+    // Named for recovery while its text is not safe; once it is, it goes.
+    transcriber().keepCompletedRecording();
+    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    EXPECT_TRUE(QFile::exists(m_recording));
+    transcriber().discardCompletedRecording();
+    EXPECT_TRUE(sessionFolders().isEmpty());
+    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().errorMessage());
+
+    // Then there is nothing left to keep or discard.
+    int changes = 0;
+    QObject::connect(&transcriber(), &SpeechTranscriber::changed, [&] { ++changes; });
+    transcriber().keepCompletedRecording();
+    transcriber().discardCompletedRecording();
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(transcriber().recoveryAudioURL());
+}
+
+TEST_F(SpeechTranscriberStopTest, ACompleteRecordingNeverDiscardedStaysOnDisk)
+{
+    const auto dictate = [&](const QString& text) {
+        startRecording();
+        speak(10);
+        hearLive(text);
+        const auto stopped = stopTranscriber();
+        answerWholeFile({ { text, 0.1 } });
+        finish(stopped);
+        ASSERT_TRUE(transcriber().transcriptionComplete());
+    };
+    dictate("first");
+    const QString first = onlySessionFolder();
+    transcriber().keepCompletedRecording();
+
+    // The next dictation lets go of it without deleting it (nobody said that
+    // its text is safe) and no longer names it.
+    dictate("second");
+    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    ASSERT_EQ(sessionFolders().size(), 2);
+    transcriber().discardCompletedRecording(); // the second one's
+    EXPECT_EQ(sessionFolders(), QStringList { QFileInfo(first).fileName() });
+
+    // Nor does the transcriber's end delete one.
+    dictate("third");
+    m_transcriber.reset();
+    EXPECT_EQ(sessionFolders().size(), 2);
 }
 
 TEST_F(SpeechTranscriberStopTest, AStopDuringTheStartCancelsTheDictation)
@@ -501,6 +574,9 @@ TEST_F(SpeechTranscriberStopTest, AFolderThatCannotBeRemovedLeavesTheDictationCo
     const auto stopped = stopTranscriber();
     answerWholeFile({ { "Hello.", 0.1 } });
     finish(stopped);
+    EXPECT_FALSE(transcriber().errorMessage());
+    transcriber().keepCompletedRecording();
+    transcriber().discardCompletedRecording();
 
     EXPECT_TRUE(transcriber().transcriptionComplete());
     EXPECT_EQ(transcriber().processingMessage(), "Transcription complete");

@@ -215,6 +215,11 @@ TEST_P(SpeechTranscriberRealTest, ALongDictationIsTranscribedWithoutLosingOrDoub
     EXPECT_LT(errorRate, 0.3) << text.toStdString();
     EXPECT_TRUE(transcriber.transcriptionComplete()) << transcriber.errorMessage().value_or("").toStdString();
     EXPECT_EQ(progress.contains("Transcribing part 3 of 3…"), !wholeFile) << progress.join(", ").toStdString();
+    // The chunk files are gone; the recording waits for its text to be safe.
+    const QStringList folders = QDir(recovery.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(QDir(recovery.filePath(folders.first())).entryList(QDir::Files), QStringList { "recording.caf" });
+    transcriber.discardCompletedRecording();
     EXPECT_TRUE(QDir(recovery.path()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
     // The sentences laid across the piece boundaries are there once each.
     for (const char* phrase : { "large conference room", "wooden blocks" })
