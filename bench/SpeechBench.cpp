@@ -169,6 +169,7 @@ void finalPass(benchmark::State& state, bool wholeFile)
         state.counters["ratio"] = elapsed / seconds;
         state.counters["words"] = double(RealSpeech::normalisedWords(*text).size());
         state.counters["complete"] = transcriber.transcriptionComplete() ? 1 : 0;
+        transcriber.discardCompletedRecording(); // nothing here keeps the text
     }
 }
 
