@@ -33,6 +33,15 @@ protected:
         return libraryExists() ? LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history
                                : QList<TranscriptRecord>();
     }
+    // The library on disk holds the whole history, and no recording is left
+    // or named.
+    void expectSavedWithoutAudio()
+    {
+        EXPECT_EQ(savedHistory(), store().history());
+        EXPECT_TRUE(sessionFolders().isEmpty());
+        EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+        EXPECT_EQ(store().errorMessage(), std::nullopt);
+    }
     // A folder where the library file goes: every save fails until unblocked.
     void blockLibrary() const { ASSERT_TRUE(QDir().mkpath(libraryPath())); }
     void unblockLibrary() const { ASSERT_TRUE(QDir(libraryPath()).removeRecursively()); }
@@ -733,10 +742,7 @@ TEST_F(AppStoreDictationTest, TheRecordingGoesOnlyOnceTheLibraryHoldsItsText)
     dictateWithHotkey(QStringLiteral("hello world"));
 
     EXPECT_EQ(records, 1);
-    EXPECT_EQ(savedHistory(), store().history());
-    EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
-    EXPECT_EQ(store().errorMessage(), std::nullopt);
+    expectSavedWithoutAudio();
 }
 
 TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
@@ -766,10 +772,7 @@ TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
     // The first save that succeeds has the text on disk: the audio goes.
     unblockLibrary();
     store().shutdown();
-    EXPECT_EQ(savedHistory(), store().history());
-    EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
-    EXPECT_EQ(store().errorMessage(), std::nullopt);
+    expectSavedWithoutAudio();
 }
 
 TEST_F(AppStoreDictationTest, ANewDictationLeavesTheAudioOfAnUnsavedTextAlone)
