@@ -1,0 +1,3 @@
+#include "TovalyPch.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
