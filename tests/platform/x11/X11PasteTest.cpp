@@ -96,9 +96,9 @@ TEST_F(X11PasteTest, WithoutTheCapturedFieldOrItsWindowTheTextIsOnlyCopied)
 }
 
 // Not a test: the other application that the cross-process paste test starts
-// (this executable again, with TOVALY_X11_PASTE_TARGET set). It shows a text
-// field, says its window, and reports what lands in the field.
-TEST(X11PasteTargetProcess, DISABLED_ShowsATextField)
+// (this executable again, with TOVALY_X11_PASTE_TARGET set; CTest leaves it
+// out). It shows a text field, says its window, and reports what lands in it.
+TEST(X11PasteTargetProcess, ShowsATextField)
 {
     if (qEnvironmentVariableIsEmpty(targetEnvironment))
         GTEST_SKIP();
@@ -124,7 +124,7 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
     environment.insert(targetEnvironment, "1");
     target.setProcessEnvironment(environment);
     target.start(QCoreApplication::applicationFilePath(),
-        { "--gtest_also_run_disabled_tests", "--gtest_filter=X11PasteTargetProcess.DISABLED_ShowsATextField" });
+        { "--gtest_filter=X11PasteTargetProcess.ShowsATextField" });
     QByteArray output;
     // The last line that starts so.
     auto lineStartingWith = [&](const QByteArray& prefix) -> std::optional<QByteArray> {
