@@ -278,6 +278,22 @@ TEST_F(SpeechTranscriberStopTest, ACaptureFailureAndATimedOutPieceAreBothExplain
     EXPECT_TRUE(QFile::exists(m_recording));
 }
 
+TEST_F(SpeechTranscriberStopTest, AWriteFailureWhoseNewsIsStillOnItsWayWhenTheStopComesMakesTheResultIncomplete)
+{
+    record(10, "hello there");
+    m_files.setWriteFault(TestAudioFiles::Fault { "The disk is full.", {} }, 2048);
+    m_engine.setSamples(QList<float>(6000, 0.1f));
+    m_engine.deliverAll(); // the hand-overs, the failure's among them, are still queued
+    const auto stopped = stopTranscriber();
+    answerWholeFile({ { "Hello there.", 0.1 } });
+    finish(stopped);
+
+    EXPECT_EQ(*stopped->value, "Hello there.");
+    EXPECT_FALSE(transcriber().transcriptionComplete());
+    EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { "Audio capture failed: The disk is full." }));
+    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+}
+
 TEST_F(SpeechTranscriberStopTest, ARecognitionErrorKeepsThePiecesWordsButNotTheCompleteness)
 {
     m_withWholeFile = false;
