@@ -172,6 +172,39 @@ TEST_F(SpeechTranscriberStopTest, AWholeFileTextFarShorterThanTheLiveTextGivesWa
     EXPECT_FALSE(transcriber().errorMessage());
 }
 
+TEST_F(SpeechTranscriberStopTest, AWholeFilePassThatBreaksOffGivesWayToThePiecesWithoutAProblemOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> failure; // else the watchdog fires
+    };
+    const Case cases[] = {
+        { "the analysis fails", "The analysis broke off." },
+        { "the watchdog fires", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record(10, "hello there");
+        m_chunkAnswers[0].words = { { "hello", 1.0, 0.3 }, { "there", 1.4, 0.3 } };
+        const qsizetype piecesBefore = chunkTasks().size();
+        const auto stopped = stopTranscriber();
+        ASSERT_TRUE(driveUntil([&] { return analyzer() && analyzer()->isStarted(); }));
+        analyzer()->pushResult("hello", 0.2, 0.5);
+        ManualClock::settle();
+        if (c.failure)
+            analyzer()->fail(*c.failure);
+        else
+            m_clock.advance(120s);
+        finish(stopped);
+
+        EXPECT_EQ(*stopped->value, "hello there");
+        EXPECT_EQ(chunkTasks().size(), piecesBefore + 1);
+        EXPECT_TRUE(transcriber().transcriptionComplete());
+        EXPECT_FALSE(transcriber().errorMessage());
+        transcriber().discardCompletedRecording();
+    }
+}
+
 TEST_F(SpeechTranscriberStopTest, TheIntegrityTestNeverRejectsAgainstFewerThanTwelveLiveWords)
 {
     record(20, numberedWords(11));
