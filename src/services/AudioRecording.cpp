@@ -117,6 +117,12 @@ AudioRecording::Status AudioRecording::recordFailure(const QString& description)
     return statusLocked();
 }
 
+std::optional<QString> AudioRecording::failure() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_failure;
+}
+
 void AudioRecording::close()
 {
     std::unique_ptr<AudioFileWriter> file;

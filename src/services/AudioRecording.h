@@ -92,6 +92,8 @@ public:
     // every append answers the failure. The text is "Audio capture failed: "
     // followed by `description`.
     Status recordFailure(const QString& description);
+    // The first failure's text, if any.
+    std::optional<QString> failure() const;
 
     // Detaches the live request (without ending it) and closes the file;
     // later appends write nothing. Harmless when repeated.

@@ -584,6 +584,10 @@ QCoro::Task<QString> SpeechTranscriber::stop()
     } catch (const std::exception&) {
         // The tap's last duration stands.
     }
+    // A failure whose hand-over was still on its way when the capture stopped
+    // was dropped with it; the recording itself still knows.
+    if (const std::optional<QString> failure = m_capture->failure(); failure && !m_errorMessage)
+        setErrorMessage(failure);
     const std::optional<QString> captureError = m_errorMessage;
 
     const auto task = std::make_shared<FinishTask>();

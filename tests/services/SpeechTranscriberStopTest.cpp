@@ -172,6 +172,39 @@ TEST_F(SpeechTranscriberStopTest, AWholeFileTextFarShorterThanTheLiveTextGivesWa
     EXPECT_FALSE(transcriber().errorMessage());
 }
 
+TEST_F(SpeechTranscriberStopTest, AWholeFilePassThatBreaksOffGivesWayToThePiecesWithoutAProblemOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> failure; // else the watchdog fires
+    };
+    const Case cases[] = {
+        { "the analysis fails", "The analysis broke off." },
+        { "the watchdog fires", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record(10, "hello there");
+        m_chunkAnswers[0].words = { { "hello", 1.0, 0.3 }, { "there", 1.4, 0.3 } };
+        const qsizetype piecesBefore = chunkTasks().size();
+        const auto stopped = stopTranscriber();
+        ASSERT_TRUE(driveUntil([&] { return analyzer() && analyzer()->isStarted(); }));
+        analyzer()->pushResult("hello", 0.2, 0.5);
+        ManualClock::settle();
+        if (c.failure)
+            analyzer()->fail(*c.failure);
+        else
+            m_clock.advance(120s);
+        finish(stopped);
+
+        EXPECT_EQ(*stopped->value, "hello there");
+        EXPECT_EQ(chunkTasks().size(), piecesBefore + 1);
+        EXPECT_TRUE(transcriber().transcriptionComplete());
+        EXPECT_FALSE(transcriber().errorMessage());
+        transcriber().discardCompletedRecording();
+    }
+}
+
 TEST_F(SpeechTranscriberStopTest, TheIntegrityTestNeverRejectsAgainstFewerThanTwelveLiveWords)
 {
     record(20, numberedWords(11));
@@ -276,6 +309,22 @@ TEST_F(SpeechTranscriberStopTest, ACaptureFailureAndATimedOutPieceAreBothExplain
             { "Audio capture failed: The microphone was unplugged.",
                 "Part 2: Recognition timed out before a complete result was available." }));
     EXPECT_TRUE(QFile::exists(m_recording));
+}
+
+TEST_F(SpeechTranscriberStopTest, AWriteFailureWhoseNewsIsStillOnItsWayWhenTheStopComesMakesTheResultIncomplete)
+{
+    record(10, "hello there");
+    m_files.setWriteFault(TestAudioFiles::Fault { "The disk is full.", {} }, 2048);
+    m_engine.setSamples(QList<float>(6000, 0.1f));
+    m_engine.deliverAll(); // the hand-overs, the failure's among them, are still queued
+    const auto stopped = stopTranscriber();
+    answerWholeFile({ { "Hello there.", 0.1 } });
+    finish(stopped);
+
+    EXPECT_EQ(*stopped->value, "Hello there.");
+    EXPECT_FALSE(transcriber().transcriptionComplete());
+    EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { "Audio capture failed: The disk is full." }));
+    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
 }
 
 TEST_F(SpeechTranscriberStopTest, ARecognitionErrorKeepsThePiecesWordsButNotTheCompleteness)
