@@ -139,8 +139,12 @@ TEST(PulseAudioEngineTest, TheDefaultSourceIsCapturedInTapBlocksOnTheCaptureThre
         std::lock_guard lock(captured.mutex);
         EXPECT_FALSE(captured.onMainThread);
         EXPECT_EQ(captured.format, (AudioFormat { 16000, 1 }));
-        for (qint64 size : captured.blockSizes)
-            EXPECT_EQ(size, 2048);
+        // Blocks of 2048 frames; the last one, handed over at the stop, may be shorter.
+        ASSERT_FALSE(captured.blockSizes.isEmpty());
+        for (qsizetype i = 0; i + 1 < captured.blockSizes.size(); ++i)
+            EXPECT_EQ(captured.blockSizes[i], 2048);
+        EXPECT_GE(captured.blockSizes.last(), 1);
+        EXPECT_LE(captured.blockSizes.last(), 2048);
     }
     const double rms = captured.loudestRms();
     std::cout << "[ measured ] captured speech: loudest 100 ms RMS " << rms << '\n';

@@ -152,10 +152,13 @@ public:
                                        .arg(pulseError(pa_context_errno(m_connection.context()))));
         pa_stream_set_state_callback(m_stream, &Capture::streamChanged, this);
         pa_stream_set_read_callback(m_stream, &Capture::readable, this);
-        // Fragments of one block, so that blocks arrive as they are captured.
+        // Fragments of a quarter block (32 ms for 2048 frames): blocks arrive as
+        // they are captured, and at most one small fragment is still with the
+        // server when the capture stops.
         pa_buffer_attr attributes {};
         attributes.maxlength = uint32_t(-1);
-        attributes.fragsize = uint32_t(m_blockFrames * sizeof(float) * channelCount);
+        const qint64 fragmentFrames = std::max<qint64>(1, m_blockFrames / 4);
+        attributes.fragsize = uint32_t(fragmentFrames * sizeof(float) * channelCount);
         if (pa_stream_connect_record(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
             throw AudioEngineError(QStringLiteral("The microphone could not be started: %1")
                                        .arg(pulseError(pa_context_errno(m_connection.context()))));
@@ -177,7 +180,16 @@ public:
         if (m_connection.loop()) {
             PulseConnection::Lock lock(m_connection);
             // The read callback runs under this lock: once it is ours, no tap call is running,
-            // and none follows the disconnect.
+            // and none follows the disconnect. What has arrived so far is handed
+            // over first, the last block shorter than the others, so that the end
+            // of the last word is not cut off.
+            // It runs on the capture thread like every other tap call.
+            if (m_stream && m_running) {
+                m_draining = true;
+                pa_mainloop_api_once(pa_threaded_mainloop_get_api(m_connection.loop()), &Capture::drain, this);
+                while (m_draining)
+                    pa_threaded_mainloop_wait(m_connection.loop());
+            }
             m_running = false;
             if (m_stream) {
                 pa_stream_set_read_callback(m_stream, nullptr, nullptr);
@@ -210,14 +222,34 @@ private:
             capture->fail(pulseError(pa_context_errno(pa_stream_get_context(stream))));
     }
 
-    static void readable(pa_stream* stream, size_t, void* data)
+    // On the capture thread, while close() waits: the last samples, as a short block.
+    static void drain(pa_mainloop_api*, void* data)
     {
         auto* capture = static_cast<Capture*>(data);
+        if (capture->m_stream && capture->m_running) {
+            capture->readAvailable(capture->m_stream);
+            const qint64 frames = qint64(capture->m_pending.size()) / channelCount;
+            if (capture->m_running && frames > 0)
+                capture->m_engine->deliver(capture->m_pending.data(), frames);
+        }
+        capture->m_pending.clear();
+        capture->m_draining = false;
+        pa_threaded_mainloop_signal(capture->m_connection.loop(), 0);
+    }
+
+    static void readable(pa_stream* stream, size_t, void* data)
+    {
+        static_cast<Capture*>(data)->readAvailable(stream);
+    }
+
+    // Takes what the server has sent and hands every complete block to the tap.
+    void readAvailable(pa_stream* stream)
+    {
         while (pa_stream_readable_size(stream) > 0) {
             const void* bytes = nullptr;
             size_t size = 0;
             if (pa_stream_peek(stream, &bytes, &size) < 0) {
-                capture->fail(pulseError(pa_context_errno(pa_stream_get_context(stream))));
+                fail(pulseError(pa_context_errno(pa_stream_get_context(stream))));
                 return;
             }
             if (size == 0)
@@ -225,12 +257,12 @@ private:
             const size_t values = size / sizeof(float);
             if (bytes) {
                 const auto* samples = static_cast<const float*>(bytes);
-                capture->m_pending.insert(capture->m_pending.end(), samples, samples + values);
+                m_pending.insert(m_pending.end(), samples, samples + values);
             } else {
-                capture->m_pending.insert(capture->m_pending.end(), values, 0.0f); // a hole: silence
+                m_pending.insert(m_pending.end(), values, 0.0f); // a hole: silence
             }
             pa_stream_drop(stream);
-            capture->flush();
+            flush();
         }
     }
 
@@ -260,6 +292,7 @@ private:
     qint64 m_blockFrames = 2048;
     std::vector<float> m_pending;
     std::atomic<bool> m_running { false };
+    bool m_draining = false; // under the loop's lock
 };
 
 PulseAudioEngine::PulseAudioEngine(QObject* parent)
