@@ -2,6 +2,7 @@
 // the pictures are written there as PNG files to be looked at.
 #include "ViewFixture.h"
 #include "views/ContentView.h"
+#include "views/TovHistoryView.h"
 #include "views/TovPalette.h"
 
 #include <QDir>
@@ -66,6 +67,29 @@ TEST_F(ScreenshotTest, HistoryLong)
     view.setPage(TovPage::history);
     store().setErrorMessage(QStringLiteral("Could not save the library: the disk is full."));
     shoot(view, QStringLiteral("history-1200"));
+}
+
+TEST_F(ScreenshotTest, HistoryScrolledToTheEnd)
+{
+    // Dictations of many lengths, some in two paragraphs.
+    QList<TranscriptRecord> records;
+    for (int i = 0; i < 120; ++i) {
+        QStringList words;
+        for (int w = 0; w < 3 + (i * 37) % 70; ++w)
+            words.append(w % 9 == 8 ? QStringLiteral("tomorrow") : QStringLiteral("note"));
+        if (i % 5 == 0)
+            words[words.size() / 2].append(QLatin1Char('\n'));
+        records.append(record(QStringLiteral("Dictation %1: ").arg(i) + words.join(QLatin1Char(' ')), i * 1.5));
+    }
+    writeHistory(records);
+    makeStore();
+    ContentView view(store());
+    view.setPage(TovPage::history);
+    showAt(view, QSize(1120, 760));
+    auto* page = qobject_cast<TovHistoryView*>(view.currentPageView());
+    ASSERT_NE(page, nullptr);
+    scrollToEnd(*page);
+    shoot(view, QStringLiteral("history-end"));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "ViewFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTimeZone>
 
 ViewFixture::ViewFixture()
@@ -66,6 +68,19 @@ void ViewFixture::click(QAbstractButton* button)
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     button->click();
     ManualClock::settle();
+}
+
+void ViewFixture::scrollToEnd(QAbstractScrollArea& area)
+{
+    QScrollBar* bar = area.verticalScrollBar();
+    for (int drag = 0, stable = 0; stable < 2; ++drag) {
+        ASSERT_LT(drag, 1000);
+        const int maximum = bar->maximum();
+        const bool atEnd = bar->value() == maximum;
+        bar->setValue(maximum);
+        ManualClock::settle();
+        stable = atEnd && bar->maximum() == maximum && bar->value() == maximum ? stable + 1 : 0;
+    }
 }
 
 bool ViewFixture::isShown(const QWidget* widget)

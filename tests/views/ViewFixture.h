@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QAbstractScrollArea;
 
 // A store over the doubles for the pages, with helpers to fill its history
 // before it is made and to find and press the pages' controls.
@@ -31,4 +32,7 @@ protected:
     static void showAt(QWidget& widget, const QSize& size);
     // Presses and releases `button`, which must be enabled.
     static void click(QAbstractButton* button);
+    // Drags the scroll bar to its end again and again, as a person would,
+    // until the end stays put.
+    static void scrollToEnd(QAbstractScrollArea& area);
 };
