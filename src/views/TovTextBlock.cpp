@@ -1,6 +1,7 @@
 #include "views/TovTextBlock.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -86,6 +87,30 @@ int TovTextBlock::documentHeight(int width) const
     }
     doc->setTextWidth(previousWidth);
     return int(std::ceil(height));
+}
+
+TovTextBlock::Metrics TovTextBlock::metrics(const QFont& font, qreal lineSpacing)
+{
+    const QFontMetricsF metrics(font);
+    return { std::max<qreal>(1, metrics.averageCharWidth()), metrics.height() + lineSpacing };
+}
+
+int TovTextBlock::estimatedHeight(const QString& text, const Metrics& metrics, int width, int maximumLines)
+{
+    const qreal perLine = std::max<qreal>(1, width / metrics.characterWidth);
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype length = (end < 0 ? text.size() : end) - start;
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil(qreal(length) / perLine)));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    if (maximumLines > 0)
+        lines = std::min<qsizetype>(lines, maximumLines);
+    return int(std::ceil(qreal(lines) * metrics.lineHeight));
 }
 
 int TovTextBlock::heightForWidth(int width) const
