@@ -101,10 +101,10 @@ void TovHistoryView::showHistory()
 {
     const QList<TranscriptRecord>& history = m_store.history();
     const QString search = m_search->text();
+    QList<TranscriptRecord> filtered;
     if (search.isEmpty()) {
-        m_filtered = history;
+        filtered = history;
     } else {
-        m_filtered.clear();
         const QString key = TovTextSearch::key(search);
         for (const TranscriptRecord& record : history) {
             // A record's text never changes: its search form is worked out
@@ -113,9 +113,18 @@ void TovHistoryView::showHistory()
             if (text == m_searchKeys.end())
                 text = m_searchKeys.insert(record.id, TovTextSearch::key(record.text));
             if (text->contains(key))
-                m_filtered.append(record);
+                filtered.append(record);
         }
     }
+    // Records never change: the id alone says what a card shows.
+    QList<TovVirtualList::Item> items;
+    items.reserve(filtered.size());
+    for (const TranscriptRecord& record : std::as_const(filtered))
+        items.append({ record.id });
+    // The list reads the records by their place in filtered(): the two
+    // change together, before anything else can lay the page out.
+    m_filtered = std::move(filtered);
+    m_list->setItems(items);
 
     m_export->setEnabled(!history.isEmpty());
     m_deleteAll->setEnabled(!history.isEmpty());
@@ -138,13 +147,6 @@ void TovHistoryView::showHistory()
     }
     const qsizetype count = m_filtered.size();
     m_count->setText(QString::number(count) + QLatin1Char(' ') + (count == 1 ? tr("dictation") : tr("dictations")));
-
-    // Records never change: the id alone says what a card shows.
-    QList<TovVirtualList::Item> items;
-    items.reserve(count);
-    for (const TranscriptRecord& record : std::as_const(m_filtered))
-        items.append({ record.id });
-    m_list->setItems(items);
 }
 
 QList<TovRecordCard*> TovHistoryView::cards() const

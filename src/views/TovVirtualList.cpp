@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -16,6 +17,19 @@ namespace {
 int rowHeight(const QWidget* row, int width)
 {
     return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+}
+
+// Brings the layouts inside `widget` up to date with what it shows, from the
+// innermost out: a nested layout tells the one around it of a new size only
+// when the event loop next runs, and a row's height is wanted at once.
+void settleLayouts(QWidget* widget)
+{
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            settleLayouts(child);
+    }
+    if (QLayout* layout = widget->layout())
+        layout->activate();
 }
 
 // The widgets of `row` that the Tab key stops at, in their order.
@@ -299,12 +313,14 @@ TovVirtualList::Row& TovVirtualList::bindRow(qsizetype index)
     if (found != m_rows.end()) {
         if (found->revision != item.revision) {
             m_bind(found->widget, index);
+            settleLayouts(found->widget);
             found->revision = item.revision;
         }
         return *found;
     }
     QWidget* widget = m_spare.isEmpty() ? m_make(this) : m_spare.takeLast();
     m_bind(widget, index);
+    settleLayouts(widget);
     widget->setGeometry(0, top(index), width(), m_heights[size_t(index)]);
     widget->show();
     return *m_rows.insert(item.id, Row { widget, item.id, item.revision });
