@@ -35,6 +35,8 @@ protected:
     static void shoot(ContentView& view, const QString& name)
     {
         showAt(view, QSize(1120, 760));
+        // Laid out to the end, as before a window is drawn.
+        ManualClock::settle();
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(image.pixel(ContentView::sidebarWidth + 10, 10), TovPalette::canvas().rgb()) << name.toStdString();
         save(image, name);

@@ -17,6 +17,8 @@ protected:
     void shoot(ContentView& view, const QString& name)
     {
         showAt(view, QSize(1120, 760));
+        // Laid out to the end, as before a window is drawn.
+        ManualClock::settle();
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), QSize(1120, 760));
         EXPECT_EQ(image.pixel(4, 740), TovPalette::sidebar().rgb()) << name.toStdString();
