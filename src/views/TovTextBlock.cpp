@@ -8,6 +8,24 @@
 #include <QWheelEvent>
 #include <cmath>
 
+// The estimates take every character to be as wide as the font's average.
+namespace {
+
+qsizetype wrappedLines(qsizetype length, const TovTextBlock::Metrics& metrics, int width)
+{
+    const qreal perLine = std::max<qreal>(1, width / metrics.characterWidth);
+    return std::max<qsizetype>(1, qsizetype(std::ceil(qreal(length) / perLine)));
+}
+
+int linesHeight(qsizetype lines, const TovTextBlock::Metrics& metrics, int maximumLines)
+{
+    if (maximumLines > 0)
+        lines = std::min<qsizetype>(lines, maximumLines);
+    return int(std::ceil(qreal(lines) * metrics.lineHeight));
+}
+
+} // namespace
+
 TovTextBlock::TovTextBlock(const QFont& font, qreal lineSpacing, QWidget* parent)
     : QTextEdit(parent)
     , m_lineSpacing(lineSpacing)
@@ -97,20 +115,21 @@ TovTextBlock::Metrics TovTextBlock::metrics(const QFont& font, qreal lineSpacing
 
 int TovTextBlock::estimatedHeight(const QString& text, const Metrics& metrics, int width, int maximumLines)
 {
-    const qreal perLine = std::max<qreal>(1, width / metrics.characterWidth);
     qsizetype lines = 0;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const qsizetype length = (end < 0 ? text.size() : end) - start;
-        lines += std::max<qsizetype>(1, qsizetype(std::ceil(qreal(length) / perLine)));
+        lines += wrappedLines((end < 0 ? text.size() : end) - start, metrics, width);
         if (end < 0)
             break;
         start = end + 1;
     }
-    if (maximumLines > 0)
-        lines = std::min<qsizetype>(lines, maximumLines);
-    return int(std::ceil(qreal(lines) * metrics.lineHeight));
+    return linesHeight(lines, metrics, maximumLines);
+}
+
+int TovTextBlock::estimatedHeight(qsizetype length, const Metrics& metrics, int width, int maximumLines)
+{
+    return linesHeight(wrappedLines(length, metrics, width), metrics, maximumLines);
 }
 
 int TovTextBlock::heightForWidth(int width) const

@@ -34,6 +34,8 @@ public:
     // About the height a block of `text` would have at `width`, from the
     // text's length alone: quick enough to ask for thousands of texts.
     static int estimatedHeight(const QString& text, const Metrics& metrics, int width, int maximumLines = 0);
+    // The same for a text of one paragraph of `length` characters.
+    static int estimatedHeight(qsizetype length, const Metrics& metrics, int width, int maximumLines = 0);
 
 protected:
     void changeEvent(QEvent* event) override;
