@@ -3,7 +3,10 @@
 #include "app/AppStore.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 SetupSheet::SetupSheet(AppStore& store, QWidget* parent)
     : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -44,4 +47,35 @@ void SetupSheet::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         QDialog::closeEvent(event);
+}
+
+void SetupSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        centreOverParent();
+}
+
+// Puts the sheet's frame centred over its window's frame, on the screen. The
+// window manager has not framed the sheet yet: it will frame it as it frames
+// the window.
+void SetupSheet::centreOverParent()
+{
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    const QRect windowFrame = window->frameGeometry();
+    const QRect windowInside = window->geometry();
+    const QMargins frame(windowInside.left() - windowFrame.left(), windowInside.top() - windowFrame.top(),
+        windowFrame.right() - windowInside.right(), windowFrame.bottom() - windowInside.bottom());
+    QRect sheet(QPoint(0, 0), size().grownBy(frame));
+    sheet.moveCenter(windowFrame.center());
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        sheet.moveLeft(std::max(area.left(), std::min(sheet.left(), area.right() + 1 - sheet.width())));
+        sheet.moveTop(std::max(area.top(), std::min(sheet.top(), area.bottom() + 1 - sheet.height())));
+    }
+    // Placed by where its inside goes: where the frame goes is up to the
+    // window manager, which has not framed it yet.
+    setGeometry(sheet.marginsRemoved(frame));
 }
