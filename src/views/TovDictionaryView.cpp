@@ -63,10 +63,7 @@ void TovDictionaryView::showItems()
 
 QList<TovDictionaryRow*> TovDictionaryView::rows() const
 {
-    QList<TovDictionaryRow*> rows;
-    for (QWidget* row : m_rows->rows())
-        rows.append(static_cast<TovDictionaryRow*>(row));
-    return rows;
+    return m_rows->rowsAs<TovDictionaryRow>();
 }
 
 QList<QRect> TovDictionaryView::dividers() const

@@ -151,10 +151,7 @@ void TovHistoryView::showHistory()
 
 QList<TovRecordCard*> TovHistoryView::cards() const
 {
-    QList<TovRecordCard*> cards;
-    for (QWidget* row : m_list->rows())
-        cards.append(static_cast<TovRecordCard*>(row));
-    return cards;
+    return m_list->rowsAs<TovRecordCard>();
 }
 
 TovRecordCard* TovHistoryView::makeCard(QWidget* parent)

@@ -50,10 +50,7 @@ void TovSnippetsView::showItems()
 
 QList<TovSnippetCard*> TovSnippetsView::cards() const
 {
-    QList<TovSnippetCard*> cards;
-    for (QWidget* row : m_list->rows())
-        cards.append(static_cast<TovSnippetCard*>(row));
-    return cards;
+    return m_list->rowsAs<TovSnippetCard>();
 }
 
 TovSnippetCard* TovSnippetsView::makeCard(QWidget* parent)

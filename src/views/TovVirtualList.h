@@ -48,6 +48,15 @@ public:
     // end of the view (so that the keyboard focus can move on to it), and
     // one that holds the focus.
     QList<QWidget*> rows() const;
+    // The same, as the rows' own type.
+    template <typename Row>
+    QList<Row*> rowsAs() const
+    {
+        QList<Row*> typed;
+        for (QWidget* row : rows())
+            typed.append(static_cast<Row*>(row));
+        return typed;
+    }
     // The item that `row` shows; -1 for a row that shows none.
     qsizetype indexOf(const QWidget* row) const;
     // Where the item at `index` lies in the list, as far as it is known.

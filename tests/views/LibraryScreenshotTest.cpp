@@ -144,18 +144,9 @@ TEST_F(LibraryScreenshotTest, LongListsScrolledToTheEnd)
     }
     makeStoreWith(vocabulary, snippets);
     ContentView view(store());
-    view.setPage(TovPage::dictionary);
-    showAt(view, QSize(1120, 760));
-    auto* dictionary = qobject_cast<TovDictionaryView*>(view.currentPageView());
-    ASSERT_NE(dictionary, nullptr);
-    scrollToEnd(*dictionary);
+    showScrolledToEnd(view, TovPage::dictionary);
     shoot(view, QStringLiteral("dictionary-end"));
-
-    view.setPage(TovPage::snippets);
-    showAt(view, QSize(1120, 760));
-    auto* snippetsPage = qobject_cast<TovSnippetsView*>(view.currentPageView());
-    ASSERT_NE(snippetsPage, nullptr);
-    scrollToEnd(*snippetsPage);
+    showScrolledToEnd(view, TovPage::snippets);
     shoot(view, QStringLiteral("snippets-end"));
 }
 

@@ -2,7 +2,6 @@
 // the pictures are written there as PNG files to be looked at.
 #include "ViewFixture.h"
 #include "views/ContentView.h"
-#include "views/TovHistoryView.h"
 #include "views/TovPalette.h"
 
 #include <QDir>
@@ -86,11 +85,7 @@ TEST_F(ScreenshotTest, HistoryScrolledToTheEnd)
     writeHistory(records);
     makeStore();
     ContentView view(store());
-    view.setPage(TovPage::history);
-    showAt(view, QSize(1120, 760));
-    auto* page = qobject_cast<TovHistoryView*>(view.currentPageView());
-    ASSERT_NE(page, nullptr);
-    scrollToEnd(*page);
+    showScrolledToEnd(view, TovPage::history);
     shoot(view, QStringLiteral("history-end"));
 }
 

@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "views/ContentView.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -81,6 +82,15 @@ void ViewFixture::scrollToEnd(QAbstractScrollArea& area)
         ManualClock::settle();
         stable = atEnd && bar->maximum() == maximum && bar->value() == maximum ? stable + 1 : 0;
     }
+}
+
+void ViewFixture::showScrolledToEnd(ContentView& view, TovPage page)
+{
+    view.setPage(page);
+    showAt(view, QSize(1120, 760));
+    auto* area = qobject_cast<QAbstractScrollArea*>(view.currentPageView());
+    ASSERT_NE(area, nullptr);
+    scrollToEnd(*area);
 }
 
 bool ViewFixture::isShown(const QWidget* widget)
