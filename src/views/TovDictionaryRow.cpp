@@ -4,6 +4,7 @@
 #include "views/TovIconButton.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 #include "views/TovSymbolView.h"
@@ -23,9 +24,7 @@ TovDictionaryRow::TovDictionaryRow(QWidget* parent)
     tile->setFixedSize(tileSize, tileSize);
 
     auto* text = new QWidget(this);
-    auto* column = new QVBoxLayout(text);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(textSpacing);
+    auto* column = TovLayout::column(textSpacing, text);
     m_preferred = new TovLabel({}, TovFont::system(preferredFontSize, QFont::Medium), text);
     m_preferred->setObjectName(QStringLiteral("preferredText"));
     m_preferred->setWordWrap(true);

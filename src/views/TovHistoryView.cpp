@@ -6,6 +6,7 @@
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovRecordCard.h"
@@ -31,9 +32,7 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
 
     // Tool row.
     auto* tools = new QWidget(content);
-    auto* toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(12);
+    auto* toolRow = TovLayout::row(12, tools);
     m_search = new TovSearchField(tr("Search your dictations"), tools);
     m_export = new QPushButton(TovIcons::icon(QStringLiteral("square.and.arrow.up"), TovPalette::ink()), tr("Export"), tools);
     m_export->setObjectName(QStringLiteral("exportHistory"));

@@ -1,3 +1,4 @@
+#include "views/TovLayout.h"
 #include "views/TovLibraryPage.h"
 
 #include "views/TovCard.h"
@@ -25,9 +26,7 @@ TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* par
     column()->addWidget(new TovPageHeader(texts.eyebrow, texts.title, texts.subtitle, content));
 
     auto* tools = new QWidget(content);
-    auto* toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(12);
+    auto* toolRow = TovLayout::row(12, tools);
     m_search = new TovSearchField(texts.searchPlaceholder, tools);
     m_add = new QPushButton(TovIcons::icon(QStringLiteral("plus"), Qt::white), texts.addTitle, tools);
     m_add->setObjectName(QStringLiteral("addButton"));

@@ -1,3 +1,4 @@
+#include "views/TovLayout.h"
 #include "views/TovRecordCard.h"
 
 #include "views/TovFont.h"
@@ -33,9 +34,7 @@ TovRecordCard::TovRecordCard(QWidget* parent)
     : TovCard(nullptr, parent)
 {
     auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    auto* layout = TovLayout::column(spacing, body);
 
     const QFont metaFont = TovFont::system(metaFontSize);
     auto* meta = new QHBoxLayout;

@@ -1,3 +1,4 @@
+#include "views/TovLayout.h"
 #include "views/TovSnippetCard.h"
 
 #include "views/TovFont.h"
@@ -18,9 +19,7 @@ TovSnippetCard::TovSnippetCard(QWidget* parent)
     : TovCard(nullptr, parent)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = TovLayout::column(spacing, body);
 
     auto* top = new QHBoxLayout;
     const QFont triggerFont = TovFont::system(triggerFontSize, QFont::DemiBold);
