@@ -56,26 +56,20 @@ void SetupSheet::showEvent(QShowEvent* event)
         centreOverParent();
 }
 
-// Puts the sheet's frame centred over its window's frame, on the screen. The
-// window manager has not framed the sheet yet: it will frame it as it frames
-// the window.
+// Puts the sheet centred over its window, on the screen. The window
+// manager frames the sheet as it frames the window, so centring the insides
+// centres the frames too, whether or not the frames are known yet.
 void SetupSheet::centreOverParent()
 {
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     if (!window)
         return;
-    const QRect windowFrame = window->frameGeometry();
-    const QRect windowInside = window->geometry();
-    const QMargins frame(windowInside.left() - windowFrame.left(), windowInside.top() - windowFrame.top(),
-        windowFrame.right() - windowInside.right(), windowFrame.bottom() - windowInside.bottom());
-    QRect sheet(QPoint(0, 0), size().grownBy(frame));
-    sheet.moveCenter(windowFrame.center());
+    QRect sheet(QPoint(0, 0), size());
+    sheet.moveCenter(window->geometry().center());
     if (const QScreen* screen = window->screen()) {
         const QRect area = screen->availableGeometry();
         sheet.moveLeft(std::max(area.left(), std::min(sheet.left(), area.right() + 1 - sheet.width())));
         sheet.moveTop(std::max(area.top(), std::min(sheet.top(), area.bottom() + 1 - sheet.height())));
     }
-    // Placed by where its inside goes: where the frame goes is up to the
-    // window manager, which has not framed it yet.
-    setGeometry(sheet.marginsRemoved(frame));
+    setGeometry(sheet);
 }
