@@ -44,15 +44,16 @@ TEST_F(SetupSheetPlacementTest, TheSheetOpensCentredOverTheMainWindow)
         ASSERT_TRUE(EventLoopWait::until([&] { return isOnScreen(window.setupSheet()); }));
         const SetupSheet* sheet = window.setupSheet();
 
-        // The window manager frames the sheet once it is mapped.
-        const auto offset = [&] { return sheet->frameGeometry().center() - window.frameGeometry().center(); };
+        // The frames as the window manager has drawn them (the widgets learn
+        // of a frame only when they next move).
+        const auto frame = [](const QWidget* widget) { return widget->windowHandle()->frameGeometry(); };
+        const auto offset = [&] { return frame(sheet).center() - frame(&window).center(); };
         EventLoopWait::until([&] { return offset().manhattanLength() <= 2; }, 3000);
-        EXPECT_LE(std::abs(offset().x()), 1) << "window " << window.frameGeometry().x() << ","
-                                             << window.frameGeometry().y() << ", sheet " << sheet->frameGeometry().x()
-                                             << "," << sheet->frameGeometry().y();
+        EXPECT_LE(std::abs(offset().x()), 1) << "window " << frame(&window).x() << "," << frame(&window).y()
+                                             << ", sheet " << frame(sheet).x() << "," << frame(sheet).y();
         EXPECT_LE(std::abs(offset().y()), 1);
         if (position) {
-            EXPECT_EQ(window.frameGeometry().topLeft(), *position);
+            EXPECT_EQ(frame(&window).topLeft(), *position);
         }
     }
 }
