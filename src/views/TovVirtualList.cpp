@@ -54,7 +54,8 @@ bool holdsFocus(const QWidget* row)
 TovVirtualList::TovVirtualList(
     QAbstractScrollArea* area, int spacing, MakeRow make, BindRow bind, EstimateHeight estimate, QWidget* parent)
     : QWidget(parent)
-    , m_area(area)
+    , m_viewport(area->viewport())
+    , m_bar(area->verticalScrollBar())
     , m_spacing(spacing)
     , m_make(std::move(make))
     , m_bind(std::move(bind))
@@ -65,10 +66,9 @@ TovVirtualList::TovVirtualList(
     setSizePolicy(policy);
     m_offsets.push_back(0);
 
-    area->viewport()->installEventFilter(this);
-    QScrollBar* bar = area->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &TovVirtualList::followScrollBar);
-    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+    m_viewport->installEventFilter(this);
+    connect(m_bar, &QScrollBar::valueChanged, this, &TovVirtualList::followScrollBar);
+    connect(m_bar, &QScrollBar::rangeChanged, this, [this] {
         applyScrollTarget();
         layoutRows();
     });
@@ -229,13 +229,14 @@ QRect TovVirtualList::viewRect() const
 {
     if (!isVisible() || m_items.isEmpty())
         return {};
-    const QWidget* viewport = m_area->viewport();
-    const QRect view(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    const QRect view(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size());
     return view.intersected(QRect(0, 0, width(), totalHeight(width())));
 }
 
 void TovVirtualList::layoutRows()
 {
+    if (!m_viewport || !m_bar)
+        return;
     if (m_laying) {
         m_layAgain = true;
         return;
@@ -300,7 +301,7 @@ bool TovVirtualList::layoutPass()
     }
 
     if (shift != 0) {
-        m_scrollTarget = m_scrollTarget.value_or(m_area->verticalScrollBar()->value()) + shift;
+        m_scrollTarget = m_scrollTarget.value_or(m_bar->value()) + shift;
         applyScrollTarget();
     }
     return changed;
@@ -362,9 +363,8 @@ void TovVirtualList::followScrollBar(int value)
 {
     if (!m_scrolling) {
         // Scrolled by the person: the view is where they put it.
-        const QScrollBar* bar = m_area->verticalScrollBar();
         m_scrollTarget.reset();
-        m_atEnd = bar->maximum() > 0 && value == bar->maximum();
+        m_atEnd = m_bar->maximum() > 0 && value == m_bar->maximum();
     }
     layoutRows();
 }
@@ -372,7 +372,9 @@ void TovVirtualList::followScrollBar(int value)
 // Scrolls the page to where it keeps the view still, once its height allows.
 void TovVirtualList::applyScrollTarget()
 {
-    QScrollBar* bar = m_area->verticalScrollBar();
+    QScrollBar* bar = m_bar;
+    if (!bar)
+        return;
     std::optional<int> value;
     if (m_atEnd) {
         value = bar->maximum();
@@ -391,7 +393,8 @@ void TovVirtualList::applyScrollTarget()
 
 bool TovVirtualList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // Only the page's own viewport: the page may be on its way out.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         layoutRows();
     return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QScrollBar>
 #include <QUuid>
 #include <QWidget>
 #include <functional>
@@ -108,7 +110,10 @@ private:
     void followScrollBar(int value);
     void applyScrollTarget();
 
-    QAbstractScrollArea* m_area;
+    // The page's viewport and scroll bar; while the page is taken down they
+    // may go before the list.
+    QPointer<QWidget> m_viewport;
+    QPointer<QScrollBar> m_bar;
     int m_spacing;
     MakeRow m_make;
     BindRow m_bind;
