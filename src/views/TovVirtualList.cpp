@@ -122,13 +122,6 @@ qsizetype TovVirtualList::indexOf(const QWidget* widget) const
     return -1;
 }
 
-QRect TovVirtualList::itemRect(qsizetype index) const
-{
-    if (index < 0 || index >= m_items.size() || size_t(index) >= m_heights.size())
-        return {};
-    return { 0, top(index), width(), m_heights[size_t(index)] };
-}
-
 void TovVirtualList::setDivider(const QColor& color, int inset)
 {
     m_dividerColor = color;

@@ -42,7 +42,9 @@ public:
     TovVirtualList(QAbstractScrollArea* area, int spacing, MakeRow make, BindRow bind, EstimateHeight estimate,
         QWidget* parent = nullptr);
 
-    // Replaces the items; the page keeps its place.
+    // Replaces the items; the page keeps its place. The functions read the
+    // items by their index: what they read must change together with the
+    // items, before anything can lay the page out in between.
     void setItems(const QList<Item>& items);
     qsizetype count() const { return m_items.size(); }
 
@@ -61,8 +63,6 @@ public:
     }
     // The item that `row` shows; -1 for a row that shows none.
     qsizetype indexOf(const QWidget* row) const;
-    // Where the item at `index` lies in the list, as far as it is known.
-    QRect itemRect(qsizetype index) const;
 
     // Draws a line of `color` across each gap between two items, from `inset`
     // after the leading edge to the trailing edge.
