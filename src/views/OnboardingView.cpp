@@ -10,6 +10,7 @@
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 #include "views/TovSymbolView.h"
@@ -47,20 +48,12 @@ TovLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& co
     return label;
 }
 
-QVBoxLayout* column(QWidget* widget, int spacing)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The heading and detail at the top of a page.
 QWidget* titleBlock(const QString& heading, const QString& detail, QWidget* parent)
 {
     auto* block = new QWidget(parent);
     block->setObjectName(QStringLiteral("pageTitle"));
-    QVBoxLayout* layout = column(block, 10);
+    QVBoxLayout* layout = TovLayout::column(10, block);
     auto* title = wrappingLabel(heading, TovFont::system(27, QFont::DemiBold, TovFont::Design::Rounded), {}, block);
     title->setObjectName(QStringLiteral("pageHeading"));
     auto* text = wrappingLabel(detail, TovFont::system(13), TovPalette::muted(), block);
@@ -75,9 +68,7 @@ QWidget* instruction(int number, const QString& heading, const QString& detail, 
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("instruction"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = TovLayout::row(12, row);
 
     auto* tile = new TovGround(TovPalette::sidebar(), 13, row);
     tile->setFixedSize(26, 26);
@@ -89,7 +80,7 @@ QWidget* instruction(int number, const QString& heading, const QString& detail, 
     layout->addWidget(tile, 0, Qt::AlignTop);
 
     auto* texts = new QWidget(row);
-    QVBoxLayout* textLayout = column(texts, 3);
+    QVBoxLayout* textLayout = TovLayout::column(3, texts);
     textLayout->addWidget(wrappingLabel(heading, TovFont::system(13, QFont::DemiBold), {}, texts));
     textLayout->addWidget(wrappingLabel(detail, TovFont::system(12), TovPalette::muted(), texts));
     layout->addWidget(texts, 1, Qt::AlignTop);
@@ -103,7 +94,7 @@ QWidget* permissionPage(const QString& name, const QString& title, const QString
 {
     auto* page = new QWidget;
     page->setObjectName(name);
-    QVBoxLayout* layout = column(page, 16);
+    QVBoxLayout* layout = TovLayout::column(16, page);
     layout->addWidget(titleBlock(title, detail, page));
     layout->addWidget(new PermissionPanelIllustration(panel, symbol, page));
     auto* hintLabel = wrappingLabel(hint, TovFont::system(12), {}, page);
@@ -198,9 +189,7 @@ void OnboardingView::buildFrame()
     layout->addLayout(header);
 
     // One pill per step, sharing the row's width equally.
-    auto* pills = new QHBoxLayout;
-    pills->setContentsMargins(0, 0, 0, 0);
-    pills->setSpacing(kPillSpacing);
+    auto* pills = TovLayout::row(kPillSpacing);
     for (const QString& label : steps()) {
         auto* pill = new TovGround(TovPalette::sidebar(), kPillCornerRadius, this);
         pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -341,7 +330,7 @@ QWidget* OnboardingView::makeWelcomePage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("welcomePage"));
-    QVBoxLayout* layout = column(page, 20);
+    QVBoxLayout* layout = TovLayout::column(20, page);
     layout->addSpacing(12);
     layout->addWidget(new AppBrandIcon(72, page));
     layout->addWidget(titleBlock(tr("A few minutes. A lot less typing."),
@@ -362,13 +351,11 @@ QWidget* OnboardingView::makePracticePage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("practicePage"));
-    QVBoxLayout* layout = column(page, 16);
+    QVBoxLayout* layout = TovLayout::column(16, page);
     layout->addWidget(titleBlock(tr("Hold. Speak. Release."),
         tr("Try dictating into the practice field below, or use any text field in another app."), page));
 
-    auto* badges = new QHBoxLayout;
-    badges->setContentsMargins(0, 0, 0, 0);
-    badges->setSpacing(kBadgeSpacing);
+    auto* badges = TovLayout::row(kBadgeSpacing);
     for (const QString& text : { tr("Microphone"), tr("Speech"), tr("Pasting") }) {
         const Badge badge = makeBadge(text, page);
         auto* pair = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovRowOrColumnLayout.h"
 #include "views/TovSymbolView.h"
@@ -52,9 +53,7 @@ PermissionActionBar::PermissionActionBar(AppStore& store, const Platform& platfo
     layout->addWidget(divider);
 
     // Status row: the state at the leading edge, "Check again" at the trailing one.
-    auto* status = new QHBoxLayout;
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(6);
+    auto* status = TovLayout::row(6);
     m_statusSymbol = new TovSymbolView(
         QStringLiteral("circle"), TovIcons::boxForFontSize(12), TovPalette::muted(), QFont::Medium, this);
     m_statusSymbol->setObjectName(QStringLiteral("permissionStatusSymbol"));

@@ -8,44 +8,21 @@
 #include <QStyleOptionButton>
 
 TovBorderedButtonStyle::TovBorderedButtonStyle(Look look)
-    : QProxyStyle(nullptr)
-    , m_look(look)
+    : m_look(look)
 {
 }
 
 void TovBorderedButtonStyle::apply(QPushButton* button, Look look)
 {
-    auto* style = new TovBorderedButtonStyle(look);
-    style->setParent(button);
-    button->setStyle(style);
+    install(button, new TovBorderedButtonStyle(look));
 }
 
-void TovBorderedButtonStyle::polish(QWidget* widget)
+void TovBorderedButtonStyle::drawButton(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const
 {
-    QProxyStyle::polish(widget);
-    if (qobject_cast<QPushButton*>(widget))
-        widget->setAttribute(Qt::WA_Hover);
-}
-
-void TovBorderedButtonStyle::drawControl(
-    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
-{
-    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element != CE_PushButton || !button) {
-        QProxyStyle::drawControl(element, option, painter, widget);
-        return;
-    }
-
-    const bool enabled = button->state & State_Enabled;
-    const bool pressed = enabled && (button->state & State_Sunken);
+    const bool pressed = (button.state & State_Enabled) && (button.state & State_Sunken);
     const bool prominent = m_look == Look::prominent;
     // Half a pixel in, so that the outline lies on whole pixels.
-    const QRectF bounds = QRectF(button->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (!enabled)
-        painter->setOpacity(disabledOpacity);
+    const QRectF bounds = QRectF(button.rect).adjusted(0.5, 0.5, -0.5, -0.5);
 
     const QPainterPath ground = TovShape::continuousRoundedRect(bounds, cornerRadius);
     if (prominent) {
@@ -55,7 +32,7 @@ void TovBorderedButtonStyle::drawControl(
         painter->setPen(QPen(QColor(0, 0, 0, 38), 1));
         painter->drawPath(ground);
     }
-    if (enabled && (button->state & State_HasFocus) && (button->state & State_KeyboardFocusChange)) {
+    if (showsFocusRing(button)) {
         const QColor ring
             = prominent ? TovPalette::withOpacity(Qt::white, 0.7) : TovPalette::withOpacity(TovPalette::accent(), 0.6);
         painter->setPen(QPen(ring, 1.5));
@@ -64,31 +41,18 @@ void TovBorderedButtonStyle::drawControl(
     }
 
     painter->setPen(prominent ? QColor(Qt::white) : TovPalette::ink());
-    painter->setFont(widget ? widget->font() : painter->font());
-    const int mnemonic = styleHint(SH_UnderlineShortcut, button, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
-    painter->drawText(QRectF(button->rect), Qt::AlignCenter | Qt::TextSingleLine | mnemonic, button->text);
-    painter->restore();
+    painter->drawText(QRectF(button.rect), Qt::AlignCenter | titleFlags(button, widget), button.text);
 }
 
-QSize TovBorderedButtonStyle::sizeFromContents(
-    ContentsType type, const QStyleOption* option, const QSize& contentsSize, const QWidget* widget) const
+QSize TovBorderedButtonStyle::buttonSize(const QStyleOptionButton*, const QSize& contentsSize) const
 {
-    if (type != CT_PushButton)
-        return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
     return { contentsSize.width() + 2 * horizontalPadding,
         std::max(contentsSize.height() + 2 * verticalPadding, minimumHeight) };
 }
 
 int TovBorderedButtonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
-    switch (metric) {
-    case PM_ButtonMargin:
-    case PM_DefaultFrameWidth:
-    case PM_ButtonDefaultIndicator:
-    case PM_ButtonShiftHorizontal:
-    case PM_ButtonShiftVertical:
+    if (metric == PM_ButtonDefaultIndicator)
         return 0;
-    default:
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
+    return TovButtonStyle::pixelMetric(metric, option, widget);
 }

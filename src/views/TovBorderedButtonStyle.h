@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QProxyStyle>
-
-class QPushButton;
+#include "views/TovButtonStyle.h"
 
 // The compact push buttons of the settings page and the walkthrough, in one
 // size whatever their look: a bordered button (ink text on white with a thin
 // outline) or a prominent one (white text on the accent colour). The title
 // is padded 12 by 5 in a rounded rectangle; a pressed button darkens, a
 // disabled one is drawn faded as a whole.
-class TovBorderedButtonStyle : public QProxyStyle {
+class TovBorderedButtonStyle : public TovButtonStyle {
     Q_OBJECT
 public:
     enum class Look { bordered, prominent };
@@ -25,16 +23,13 @@ public:
     static constexpr int verticalPadding = 5;
     static constexpr int minimumHeight = 24;
     static constexpr qreal cornerRadius = 6;
-    static constexpr qreal disabledOpacity = 0.4;
 
-    void polish(QWidget* widget) override;
-    using QProxyStyle::polish;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-        const QWidget* widget = nullptr) const override;
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
-        const QWidget* widget = nullptr) const override;
     int pixelMetric(
         PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+
+protected:
+    void drawButton(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const override;
+    QSize buttonSize(const QStyleOptionButton* button, const QSize& contentsSize) const override;
 
 private:
     Look m_look;

@@ -4,49 +4,46 @@
 #include "views/TovIconButton.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 #include "views/TovSymbolView.h"
 #include "views/TovTextBlock.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
-TovDictionaryRow::TovDictionaryRow(const VocabularyEntry& entry, QWidget* parent)
+TovDictionaryRow::TovDictionaryRow(QWidget* parent)
     : QWidget(parent)
-    , m_entry(entry)
 {
-    const QString preferred = entry.preferredText();
-
     auto* tile = new TovSymbolView(
         QStringLiteral("textformat.abc"), TovIcons::boxForFontSize(17), TovPalette::muted(), QFont::Normal, this);
     tile->setTile(TovPalette::canvas(), 9);
     tile->setFixedSize(tileSize, tileSize);
 
     auto* text = new QWidget(this);
-    auto* column = new QVBoxLayout(text);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(7);
-    m_preferred = new TovLabel(preferred, TovFont::system(14, QFont::Medium), text);
+    auto* column = TovLayout::column(textSpacing, text);
+    m_preferred = new TovLabel({}, TovFont::system(preferredFontSize, QFont::Medium), text);
     m_preferred->setObjectName(QStringLiteral("preferredText"));
     m_preferred->setWordWrap(true);
     m_preferred->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_recognizes = new TovTextBlock(TovFont::system(12), 0, text);
+    m_recognizes = new TovTextBlock(TovFont::system(recognizesFontSize), 0, text);
     m_recognizes->setObjectName(QStringLiteral("recognizes"));
     QPalette muted = m_recognizes->palette();
     muted.setColor(QPalette::Text, TovPalette::muted());
     m_recognizes->setPalette(muted);
-    m_recognizes->setMaximumLineCount(3);
-    m_recognizes->setText(recognizesLine(entry));
+    m_recognizes->setMaximumLineCount(recognizesLines);
     column->addWidget(m_preferred);
     column->addWidget(m_recognizes);
 
-    m_copy = new TovIconButton(QStringLiteral("doc.on.doc"), tr("Copy %1").arg(preferred), this);
+    m_copy = new TovIconButton(QStringLiteral("doc.on.doc"), {}, this);
     m_copy->setObjectName(QStringLiteral("copyEntry"));
     m_copy->setToolTip(tr("Copy preferred name or phrase"));
-    m_edit = new TovIconButton(QStringLiteral("pencil"), tr("Edit %1").arg(preferred), this);
+    m_edit = new TovIconButton(QStringLiteral("pencil"), {}, this);
     m_edit->setObjectName(QStringLiteral("editEntry"));
-    m_delete = new TovIconButton(QStringLiteral("trash"), tr("Delete %1").arg(preferred), this);
+    m_delete = new TovIconButton(QStringLiteral("trash"), {}, this);
     m_delete->setObjectName(QStringLiteral("deleteEntry"));
 
     auto* row = new QHBoxLayout(this);
@@ -61,6 +58,36 @@ TovDictionaryRow::TovDictionaryRow(const VocabularyEntry& entry, QWidget* parent
     connect(m_copy, &QAbstractButton::clicked, this, &TovDictionaryRow::copyRequested);
     connect(m_edit, &QAbstractButton::clicked, this, &TovDictionaryRow::editRequested);
     connect(m_delete, &QAbstractButton::clicked, this, &TovDictionaryRow::deleteRequested);
+}
+
+void TovDictionaryRow::setEntry(const VocabularyEntry& entry)
+{
+    m_entry = entry;
+    const QString preferred = entry.preferredText();
+    m_preferred->setText(preferred);
+    m_recognizes->setText(recognizesLine(entry));
+    m_copy->setAccessibleName(tr("Copy %1").arg(preferred));
+    m_edit->setAccessibleName(tr("Edit %1").arg(preferred));
+    m_delete->setAccessibleName(tr("Delete %1").arg(preferred));
+}
+
+int TovDictionaryRow::estimatedHeight(const VocabularyEntry& entry, int width)
+{
+    // The fonts never change: their measures are worked out once.
+    static const TovTextBlock::Metrics recognizes = TovTextBlock::metrics(TovFont::system(recognizesFontSize), 0);
+    static const int preferredHeight
+        = int(std::ceil(QFontMetricsF(TovFont::system(preferredFontSize, QFont::Medium)).height()));
+    static const int buttonWidth = int(std::ceil(TovIcons::boxForFontSize(13)));
+    // The text column has what the tile, the three buttons and the spaces
+    // between them leave.
+    const int textWidth = width - 2 * padding - tileSize - 3 * buttonWidth - 4 * spacing;
+    // The line runs on without breaks: its length is what counts.
+    qsizetype line = recognizesLine(VocabularyEntry()).size() + entry.phrase.size();
+    for (const QString& alias : entry.aliases)
+        line += 3 + alias.size();
+    const int text
+        = preferredHeight + textSpacing + TovTextBlock::estimatedHeight(line, recognizes, textWidth, recognizesLines);
+    return 2 * padding + std::max(tileSize, text);
 }
 
 QString TovDictionaryRow::recognizesLine(const VocabularyEntry& entry)

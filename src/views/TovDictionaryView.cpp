@@ -3,12 +3,11 @@
 #include "app/AppStore.h"
 #include "views/TovDictionaryEditor.h"
 #include "views/TovDictionaryRow.h"
-#include "views/TovGround.h"
 #include "views/TovLibraryFilter.h"
 #include "views/TovOutlinedBox.h"
 #include "views/TovPalette.h"
+#include "views/TovVirtualList.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TovDictionaryView::TovDictionaryView(AppStore& store, QWidget* parent)
@@ -23,9 +22,19 @@ TovDictionaryView::TovDictionaryView(AppStore& store, QWidget* parent)
               tr("Variants help recognition. Name corrections apply when you finish dictating.") },
           parent)
     , m_list(new TovOutlinedBox(TovPalette::withOpacity(Qt::white, 0.9), 14, 0))
+    , m_rows(new TovVirtualList(
+          this, 1, [this](QWidget* parent) { return makeRow(parent); },
+          [this](QWidget* row, qsizetype index) {
+              static_cast<TovDictionaryRow*>(row)->setEntry(m_filtered.at(index));
+          },
+          [this](qsizetype index, int width) {
+              return TovDictionaryRow::estimatedHeight(m_filtered.at(index), width);
+          }))
 {
     setObjectName(QStringLiteral("dictionaryPage"));
     m_list->setObjectName(QStringLiteral("dictionaryList"));
+    m_rows->setDivider(TovPalette::line(), dividerInset);
+    m_list->contentLayout()->addWidget(m_rows);
     setList(m_list);
     connect(&m_store, &AppStore::vocabularyChanged, this, &TovDictionaryView::showItems);
     showItems();
@@ -38,47 +47,45 @@ QWidget* TovDictionaryView::entryList() const
 
 void TovDictionaryView::showItems()
 {
-    m_filtered = TovLibraryFilter::dictionary(m_store.vocabulary(), search());
+    QList<VocabularyEntry> filtered = TovLibraryFilter::dictionary(m_store.vocabulary(), search());
+    // What a row shows: it is shown again when that changes.
+    QList<TovVirtualList::Item> items;
+    items.reserve(filtered.size());
+    for (const VocabularyEntry& entry : std::as_const(filtered))
+        items.append({ entry.id, qHashMulti(0, entry.phrase, entry.replacement, entry.aliases) });
+    // The list reads the items by their place in filtered(): the two change
+    // together, before anything else can lay the page out.
+    m_filtered = std::move(filtered);
+    m_rows->setItems(items);
     showEmptyState(m_filtered.isEmpty());
     m_list->setVisible(!m_filtered.isEmpty());
-    showRows(m_filtered.size());
 }
 
-void TovDictionaryView::clearRows()
+QList<TovDictionaryRow*> TovDictionaryView::rows() const
 {
-    // The old rows go once the click that may have led here is handled.
-    QVBoxLayout* rows = m_list->contentLayout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_rows.clear();
-    m_dividers.clear();
+    return m_rows->rowsAs<TovDictionaryRow>();
 }
 
-void TovDictionaryView::appendRow(qsizetype index)
+QList<QRect> TovDictionaryView::dividers() const
 {
-    QVBoxLayout* rows = m_list->contentLayout();
-    if (index > 0) {
-        auto* inset = new QWidget(m_list);
-        auto* insetLayout = new QHBoxLayout(inset);
-        insetLayout->setContentsMargins(dividerInset, 0, 0, 0);
-        auto* divider = new TovGround(TovPalette::line(), 0, inset);
-        divider->setFixedHeight(1);
-        insetLayout->addWidget(divider);
-        rows->addWidget(inset);
-        m_dividers.append(divider);
-    }
-    auto* row = new TovDictionaryRow(m_filtered.at(index), m_list);
+    QList<QRect> dividers = m_rows->dividerRects();
+    for (QRect& divider : dividers)
+        divider.translate(m_rows->pos());
+    return dividers;
+}
+
+TovDictionaryRow* TovDictionaryView::makeRow(QWidget* parent)
+{
+    auto* row = new TovDictionaryRow(parent);
     connect(row, &TovDictionaryRow::copyRequested, this,
         [this, row] { m_store.copyTranscript(row->entry().preferredText()); });
     connect(row, &TovDictionaryRow::editRequested, this, [this, row] { openEditor(row->entry()); });
-    connect(row, &TovDictionaryRow::deleteRequested, this, [this, row] { m_store.deleteVocabulary(row->entry()); });
-    rows->addWidget(row);
-    m_rows.append(row);
+    // The row shows another entry once this one is gone.
+    connect(row, &TovDictionaryRow::deleteRequested, this, [this, row] {
+        const VocabularyEntry entry = row->entry();
+        m_store.deleteVocabulary(entry);
+    });
+    return row;
 }
 
 void TovDictionaryView::openEditor(const std::optional<VocabularyEntry>& entry)

@@ -11,6 +11,7 @@
 class TovDictionaryEditor;
 class TovDictionaryRow;
 class TovOutlinedBox;
+class TovVirtualList;
 
 // The Dictionary page: the user's dictionary entries narrowed by a search
 // and sorted by preferred text; each can be copied, edited or deleted, and
@@ -27,10 +28,12 @@ public:
     // The rows with dividers between them, on one rounded ground; hidden
     // while nothing matches.
     QWidget* entryList() const;
-    // The rows made so far, for the first entries of filtered().
-    const QList<TovDictionaryRow*>& rows() const { return m_rows; }
-    // The dividers between the rows, in order.
-    const QList<QWidget*>& dividers() const { return m_dividers; }
+    TovVirtualList* rowList() const { return m_rows; }
+    // The rows of the entries in view, in the order of filtered().
+    QList<TovDictionaryRow*> rows() const;
+    // The dividers below the rows in view but the last entry's, in order, in
+    // the entry list's coordinates.
+    QList<QRect> dividers() const;
 
     // Opens the editor on `entry`, or on a new entry.
     void openEditor(const std::optional<VocabularyEntry>& entry = std::nullopt);
@@ -43,14 +46,13 @@ public:
 protected:
     void showItems() override;
     void addItem() override { openEditor(); }
-    void clearRows() override;
-    void appendRow(qsizetype index) override;
 
 private:
+    TovDictionaryRow* makeRow(QWidget* parent);
+
     TovOutlinedBox* m_list;
+    TovVirtualList* m_rows;
     QList<VocabularyEntry> m_filtered;
-    QList<TovDictionaryRow*> m_rows;
-    QList<QWidget*> m_dividers;
     std::optional<DictionaryEditorDraft> m_editorDraft;
     QPointer<TovDictionaryEditor> m_editor;
 };

@@ -6,22 +6,20 @@
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovRecordCard.h"
 #include "views/TovSearchField.h"
 #include "views/TovTextSearch.h"
+#include "views/TovVirtualList.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     : TovPageFrame(25, parent)
@@ -34,9 +32,7 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
 
     // Tool row.
     auto* tools = new QWidget(content);
-    auto* toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(12);
+    auto* toolRow = TovLayout::row(12, tools);
     m_search = new TovSearchField(tr("Search your dictations"), tools);
     m_export = new QPushButton(TovIcons::icon(QStringLiteral("square.and.arrow.up"), TovPalette::ink()), tr("Export"), tools);
     m_export->setObjectName(QStringLiteral("exportHistory"));
@@ -74,22 +70,18 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     m_count->setObjectName(QStringLiteral("historyCount"));
     column()->addWidget(m_count);
 
-    m_list = new QWidget(content);
+    m_list = new TovVirtualList(
+        this, 14, [this](QWidget* parent) { return makeCard(parent); },
+        [this](QWidget* card, qsizetype index) { static_cast<TovRecordCard*>(card)->setRecord(m_filtered.at(index)); },
+        [this](qsizetype index, int width) { return TovRecordCard::estimatedHeight(m_filtered.at(index), width); },
+        content);
     m_list->setObjectName(QStringLiteral("historyList"));
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(14);
     column()->addWidget(m_list);
 
     connect(m_search, &TovSearchField::textChanged, this, &TovHistoryView::showHistory);
     connect(m_export, &QPushButton::clicked, this, [this] { m_store.exportHistory(); });
     connect(m_deleteAll, &QAction::triggered, this, &TovHistoryView::confirmClear);
     connect(&m_store, &AppStore::historyChanged, this, &TovHistoryView::showHistory);
-    // More cards are made as the end of the list comes near, and until the
-    // cards made fill the page.
-    QScrollBar* scrollBar = verticalScrollBar();
-    connect(scrollBar, &QScrollBar::valueChanged, this, &TovHistoryView::loadMoreIfNeeded);
-    connect(scrollBar, &QScrollBar::rangeChanged, this, &TovHistoryView::loadMoreIfNeeded);
 
     showHistory();
 }
@@ -108,16 +100,30 @@ void TovHistoryView::showHistory()
 {
     const QList<TranscriptRecord>& history = m_store.history();
     const QString search = m_search->text();
+    QList<TranscriptRecord> filtered;
     if (search.isEmpty()) {
-        m_filtered = history;
+        filtered = history;
     } else {
-        m_filtered.clear();
         const QString key = TovTextSearch::key(search);
         for (const TranscriptRecord& record : history) {
-            if (TovTextSearch::key(record.text).contains(key))
-                m_filtered.append(record);
+            // A record's text never changes: its search form is worked out
+            // once, at the first search that needs it.
+            auto text = m_searchKeys.find(record.id);
+            if (text == m_searchKeys.end())
+                text = m_searchKeys.insert(record.id, TovTextSearch::key(record.text));
+            if (text->contains(key))
+                filtered.append(record);
         }
     }
+    // Records never change: the id alone says what a card shows.
+    QList<TovVirtualList::Item> items;
+    items.reserve(filtered.size());
+    for (const TranscriptRecord& record : std::as_const(filtered))
+        items.append({ record.id });
+    // The list reads the records by their place in filtered(): the two
+    // change together, before anything else can lay the page out.
+    m_filtered = std::move(filtered);
+    m_list->setItems(items);
 
     m_export->setEnabled(!history.isEmpty());
     m_deleteAll->setEnabled(!history.isEmpty());
@@ -139,79 +145,24 @@ void TovHistoryView::showHistory()
         }
     }
     const qsizetype count = m_filtered.size();
-    m_count->setText(QString::number(count) + QLatin1Char(' ')
-        + (count == 1 ? tr("dictation") : tr("dictations")));
-
-    // As many cards as were shown before (so a delete keeps the place), and
-    // at least one batch.
-    showCards(qMin(count, qMax<qsizetype>(m_cards.size(), batchSize)));
-    QTimer::singleShot(0, this, &TovHistoryView::loadMoreIfNeeded);
+    m_count->setText(QString::number(count) + QLatin1Char(' ') + (count == 1 ? tr("dictation") : tr("dictations")));
 }
 
-// Shows cards for the first `count` records of filtered(), keeping the cards
-// of records that are still shown unchanged.
-void TovHistoryView::showCards(qsizetype count)
+QList<TovRecordCard*> TovHistoryView::cards() const
 {
-    // Scrolling on: the cards shown stay as they are and more follow them.
-    qsizetype kept = 0;
-    while (kept < m_cards.size() && kept < count && m_cards.at(kept)->record() == m_filtered.at(kept))
-        ++kept;
-    if (kept == m_cards.size()) {
-        for (qsizetype i = kept; i < count; ++i) {
-            TovRecordCard* card = makeCard(m_filtered.at(i));
-            m_cards.append(card);
-            m_listLayout->addWidget(card);
-        }
-        return;
-    }
-
-    QHash<QUuid, TovRecordCard*> previous;
-    for (TovRecordCard* card : std::as_const(m_cards)) {
-        m_listLayout->removeWidget(card);
-        previous.insert(card->record().id, card);
-    }
-    QList<TovRecordCard*> cards;
-    cards.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const TranscriptRecord& record = m_filtered.at(i);
-        TovRecordCard* card = previous.take(record.id);
-        if (!card || !(card->record() == record)) {
-            delete card;
-            card = makeCard(record);
-        }
-        cards.append(card);
-        m_listLayout->addWidget(card);
-    }
-    qDeleteAll(previous);
-    m_cards = cards;
+    return m_list->rowsAs<TovRecordCard>();
 }
 
-TovRecordCard* TovHistoryView::makeCard(const TranscriptRecord& record)
+TovRecordCard* TovHistoryView::makeCard(QWidget* parent)
 {
-    auto* card = new TovRecordCard(record, m_list);
+    auto* card = new TovRecordCard(parent);
     connect(card, &TovRecordCard::copyRequested, this, [this, card] { m_store.copyTranscript(card->record().text); });
-    // The card goes with its record; it is deleted once the click that asked
-    // for it has been handled.
     connect(card, &TovRecordCard::deleteRequested, this, [this, card] {
+        // The card shows another record once this one is gone.
         const TranscriptRecord record = card->record();
-        m_cards.removeOne(card);
-        m_listLayout->removeWidget(card);
-        card->hide();
-        card->deleteLater();
         m_store.deleteTranscript(record);
     });
     return card;
-}
-
-void TovHistoryView::loadMoreIfNeeded()
-{
-    if (m_cards.size() >= m_filtered.size() || !m_list->isVisible())
-        return;
-    const QScrollBar* scrollBar = verticalScrollBar();
-    const int remaining = scrollBar->maximum() - scrollBar->value();
-    if (remaining > viewport()->height())
-        return;
-    showCards(qMin(m_filtered.size(), m_cards.size() + batchSize));
 }
 
 void TovHistoryView::confirmClear()

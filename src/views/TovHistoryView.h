@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/Models.h"
+#include "views/TovPageFrame.h"
 
+#include <QHash>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
-#include "views/TovPageFrame.h"
 
 class AppStore;
 class QLabel;
@@ -13,17 +14,18 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QAction;
-class QVBoxLayout;
 class TovCard;
 class TovEmptyState;
 class TovRecordCard;
 class TovSearchField;
+class TovVirtualList;
 
 // The History page: every saved dictation, newest first, narrowed by a search;
 // each can be copied or deleted, the whole history deleted after a question,
 // and exported to a text file. The page owns only its search text and its
-// question; the list and every change to it belong to the store. The cards
-// are made as the list scrolls towards them, so a long history shows at once.
+// question; the list and every change to it belong to the store. Only the
+// records in view have cards, so a long history shows, scrolls and searches
+// at once.
 class TovHistoryView : public TovPageFrame {
     Q_OBJECT
 public:
@@ -41,22 +43,19 @@ public:
     TovEmptyState* emptyState() const { return m_emptyState; }
     QWidget* emptyCard() const;
     QLabel* countLabel() const { return m_count; }
-    // The cards made so far, for the first records of filtered().
-    const QList<TovRecordCard*>& cards() const { return m_cards; }
+    // The list of the records of filtered().
+    TovVirtualList* recordList() const { return m_list; }
+    // The cards of the records in view, in the order of filtered().
+    QList<TovRecordCard*> cards() const;
     // The delete-all question while it is asked, else null.
     QMessageBox* confirmation() const { return m_confirmation; }
     bool isConfirmingClear() const { return m_confirmation != nullptr; }
     // Asks whether to delete the whole history ("Delete all history…").
     void confirmClear();
 
-    // How many cards are made at a time as the list scrolls.
-    static constexpr int batchSize = 30;
-
 private:
     void showHistory();
-    void showCards(qsizetype count);
-    void loadMoreIfNeeded();
-    TovRecordCard* makeCard(const TranscriptRecord& record);
+    TovRecordCard* makeCard(QWidget* parent);
 
     AppStore& m_store;
     TovSearchField* m_search = nullptr;
@@ -66,9 +65,8 @@ private:
     TovCard* m_emptyCard = nullptr;
     TovEmptyState* m_emptyState = nullptr;
     QLabel* m_count = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    TovVirtualList* m_list = nullptr;
     QList<TranscriptRecord> m_filtered;
-    QList<TovRecordCard*> m_cards;
+    QHash<QUuid, QString> m_searchKeys;
     QPointer<QMessageBox> m_confirmation;
 };

@@ -9,6 +9,7 @@
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
@@ -114,22 +115,6 @@ private:
     bool m_keyboardFocus = false;
 };
 
-QHBoxLayout* row(int spacing)
-{
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QVBoxLayout* stack(QWidget* owner, int spacing)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 void setText(QLabel* label, const QString& text)
 {
     if (label->text() != text)
@@ -150,9 +135,7 @@ TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWi
     column()->addWidget(makeDictationCard());
 
     auto* statistics = new QWidget(content);
-    auto* tiles = new QHBoxLayout(statistics);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(14);
+    auto* tiles = TovLayout::row(14, statistics);
     tiles->addWidget(makeStatistic(m_wordsValue, tr("WORDS CAPTURED"), QStringLiteral("text.alignleft")), 1);
     tiles->addWidget(makeStatistic(m_thoughtsValue, tr("THOUGHTS SAVED"), QStringLiteral("tray")), 1);
     tiles->addWidget(makeStatistic(m_timeValue, tr("TIME DICTATING"), QStringLiteral("waveform")), 1);
@@ -175,7 +158,7 @@ TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWi
 QWidget* TovHomeView::makeDictationCard()
 {
     auto* body = new QWidget;
-    auto* layout = stack(body, 24);
+    auto* layout = TovLayout::column(24, body);
 
     // Title row.
     auto* titles = new QVBoxLayout;
@@ -189,7 +172,7 @@ QWidget* TovHomeView::makeDictationCard()
     titles->addWidget(m_subtitle);
     m_pill = new Pill(body);
     m_pill->setObjectName(QStringLiteral("statePill"));
-    auto* titleRow = row(12);
+    auto* titleRow = TovLayout::row(12);
     titleRow->addLayout(titles, 1);
     titleRow->addWidget(m_pill, 0, Qt::AlignTop);
     layout->addLayout(titleRow);
@@ -201,24 +184,22 @@ QWidget* TovHomeView::makeDictationCard()
     connect(m_microphone, &QAbstractButton::clicked, this, [this] { m_store.toggleRecording(); });
 
     auto* status = new QWidget(body);
-    auto* statusLayout = stack(status, 0);
+    auto* statusLayout = TovLayout::column(0, status);
 
     m_recordingStatus = new QWidget(status);
-    auto* recording = stack(m_recordingStatus, 10);
+    auto* recording = TovLayout::column(10, m_recordingStatus);
     m_waveform = new TovWaveform(0, m_recordingStatus);
     recording->addWidget(m_waveform);
     recording->addWidget(new TovLabel(tr("Listening…"), TovFont::system(12), TovPalette::muted(), m_recordingStatus));
 
     m_busyStatus = new QWidget(status);
-    auto* busy = new QHBoxLayout(m_busyStatus);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(10);
+    auto* busy = TovLayout::row(10, m_busyStatus);
     busy->addWidget(new TovActivityIndicator(16, m_busyStatus), 0, Qt::AlignVCenter);
     busy->addWidget(new TovLabel(tr("Preparing your words…"), TovFont::system(13), m_busyStatus), 0, Qt::AlignVCenter);
     busy->addStretch(1);
 
     m_idleStatus = new QWidget(status);
-    auto* idle = stack(m_idleStatus, 10);
+    auto* idle = TovLayout::column(10, m_idleStatus);
     idle->addWidget(new TovLabel(tr("Click to start, or hold"), TovFont::system(12), TovPalette::muted(), m_idleStatus));
     idle->addWidget(new TovLabel(tr("Ctrl  Alt  Space"),
         TovFont::system(15, QFont::Medium, TovFont::Design::Monospaced), m_idleStatus));
@@ -231,7 +212,7 @@ QWidget* TovHomeView::makeDictationCard()
     m_cancel->setPadding(QMargins(6, 4, 6, 4));
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_store.cancelRecording(); });
 
-    auto* controls = row(24);
+    auto* controls = TovLayout::row(24);
     controls->addWidget(m_microphone, 0, Qt::AlignVCenter);
     controls->addWidget(status, 0, Qt::AlignVCenter);
     controls->addStretch(1);
@@ -276,8 +257,8 @@ QWidget* TovHomeView::makeDictationCard()
 QWidget* TovHomeView::makeStatistic(QLabel*& value, const QString& label, const QString& icon)
 {
     auto* body = new QWidget;
-    auto* layout = stack(body, 14);
-    auto* iconRow = row(0);
+    auto* layout = TovLayout::column(14, body);
+    auto* iconRow = TovLayout::row(0);
     iconRow->addWidget(new TovSymbolView(icon, TovIcons::boxForFontSize(14), TovPalette::muted(), QFont::Normal, body));
     iconRow->addStretch(1);
     layout->addLayout(iconRow);
@@ -291,9 +272,9 @@ QWidget* TovHomeView::makeLatestThoughts()
 {
     m_latest = new QWidget;
     m_latest->setObjectName(QStringLiteral("latestThoughts"));
-    auto* layout = stack(m_latest, 26);
+    auto* layout = TovLayout::column(26, m_latest);
 
-    auto* header = row(12);
+    auto* header = TovLayout::row(12);
     header->addWidget(new TovLabel(tr("Your latest thoughts"), TovFont::system(17, QFont::DemiBold), m_latest));
     header->addStretch(1);
     auto* viewHistory = new TovPlainButton(
@@ -304,8 +285,8 @@ QWidget* TovHomeView::makeLatestThoughts()
     layout->addLayout(header);
 
     auto* body = new QWidget;
-    auto* record = stack(body, 15);
-    auto* meta = row(8);
+    auto* record = TovLayout::column(15, body);
+    auto* meta = TovLayout::row(8);
     m_latestDate = new TovLabel({}, TovFont::system(11), TovPalette::muted(), body);
     m_latestDate->setObjectName(QStringLiteral("latestDate"));
     m_latestWords = new TovLabel({}, TovFont::system(11), TovPalette::muted(), body);
@@ -342,9 +323,7 @@ QWidget* TovHomeView::makeLatestThoughts()
 QWidget* TovHomeView::makeFooter()
 {
     auto* footer = new QWidget;
-    auto* layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(7);
+    auto* layout = TovLayout::row(7, footer);
     layout->addWidget(new TovSymbolView(
         QStringLiteral("lock.shield"), TovIcons::boxForFontSize(10), TovPalette::muted(), QFont::Normal, footer));
     auto* text = new TovLabel(tr("Saved on this computer · Speech recognition runs on this computer"),

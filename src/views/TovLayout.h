@@ -1,6 +1,7 @@
 #pragma once
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 
 // Layout helpers shared by the common widgets and the pages.
@@ -12,4 +13,9 @@ public:
     // maximum width, centred in the row (the widget is made horizontally
     // expanding). The row has no margins or spacing of its own.
     static QHBoxLayout* centredRow(QWidget* widget);
+    // A column without margins, `spacing` between its items: the layout of
+    // `owner`, or one to nest in another layout when there is no owner.
+    static QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
+    // The same as a row.
+    static QHBoxLayout* row(int spacing, QWidget* owner = nullptr);
 };

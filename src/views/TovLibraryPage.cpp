@@ -1,3 +1,4 @@
+#include "views/TovLayout.h"
 #include "views/TovLibraryPage.h"
 
 #include "views/TovCard.h"
@@ -10,14 +11,10 @@
 #include "views/TovSearchField.h"
 #include "views/TovSymbolLabel.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* parent)
     : TovPageFrame(25, parent)
@@ -29,9 +26,7 @@ TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* par
     column()->addWidget(new TovPageHeader(texts.eyebrow, texts.title, texts.subtitle, content));
 
     auto* tools = new QWidget(content);
-    auto* toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(12);
+    auto* toolRow = TovLayout::row(12, tools);
     m_search = new TovSearchField(texts.searchPlaceholder, tools);
     m_add = new QPushButton(TovIcons::icon(QStringLiteral("plus"), Qt::white), texts.addTitle, tools);
     m_add->setObjectName(QStringLiteral("addButton"));
@@ -51,10 +46,6 @@ TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* par
 
     connect(m_search, &TovSearchField::textChanged, this, [this] { showItems(); });
     connect(m_add, &QPushButton::clicked, this, [this] { addItem(); });
-    // More rows are made as the end of the list comes near, and until the
-    // rows made fill the page.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TovLibraryPage::showMoreRowsIfNeeded);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TovLibraryPage::showMoreRowsIfNeeded);
 }
 
 TovLibraryPage::~TovLibraryPage()
@@ -81,33 +72,6 @@ void TovLibraryPage::showEmptyState(bool empty)
     const bool searching = !search().isEmpty();
     m_emptyState->setTitle(searching ? m_texts.noMatchTitle : m_texts.emptyTitle);
     m_emptyState->setMessage(searching ? m_texts.noMatchMessage : m_texts.emptyMessage);
-}
-
-void TovLibraryPage::showRows(qsizetype total)
-{
-    clearRows();
-    m_totalRows = total;
-    m_shownRows = std::min(total, std::max(m_shownRows, batchSize));
-    for (qsizetype i = 0; i < m_shownRows; ++i)
-        appendRow(i);
-    // Once the new rows are laid out: whether they fill the page.
-    QTimer::singleShot(0, this, [this] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        showMoreRowsIfNeeded();
-    });
-}
-
-void TovLibraryPage::showMoreRowsIfNeeded()
-{
-    if (m_shownRows >= m_totalRows)
-        return;
-    const QScrollBar* scrollBar = verticalScrollBar();
-    if (scrollBar->maximum() - scrollBar->value() > viewport()->height())
-        return;
-    const qsizetype end = std::min(m_totalRows, m_shownRows + batchSize);
-    for (qsizetype i = m_shownRows; i < end; ++i)
-        appendRow(i);
-    m_shownRows = end;
 }
 
 void TovLibraryPage::presentSheet(QDialog* sheet, std::function<void()> closed)

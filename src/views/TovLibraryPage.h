@@ -17,9 +17,9 @@ class TovSearchField;
 // with the header; a search field beside the primary button that opens the
 // editor for a new item; an empty-state card whose texts depend only on
 // whether the search text is empty; the page's list; a footer hint; and the
-// editor sheet, one at a time, each opening a fresh one. The list's rows are
-// made a batch at a time as the page scrolls towards its end, so a long
-// library shows, and searches, at once.
+// editor sheet, one at a time, each opening a fresh one. The list has rows
+// only for the items in view (TovVirtualList), so a long library shows,
+// scrolls and searches at once.
 class TovLibraryPage : public TovPageFrame {
     Q_OBJECT
 public:
@@ -65,26 +65,10 @@ protected:
     // The primary button: opens the editor on a new item.
     virtual void addItem() = 0;
 
-    // Replaces the list's rows by the first of `total` rows: as many as were
-    // shown before (so a delete keeps the place), at least one batch.
-    void showRows(qsizetype total);
-    // How many rows are made.
-    qsizetype shownRows() const { return m_shownRows; }
-    // Removes every row of the list.
-    virtual void clearRows() = 0;
-    // Makes the row at `index` (of the items shown) at the end of the list.
-    virtual void appendRow(qsizetype index) = 0;
-
-    static constexpr qsizetype batchSize = 30;
-
     AppStore& m_store;
 
 private:
-    void showMoreRowsIfNeeded();
-
     Texts m_texts;
-    qsizetype m_totalRows = 0;
-    qsizetype m_shownRows = 0;
     TovSearchField* m_search;
     QPushButton* m_add;
     TovCard* m_emptyCard;

@@ -1,3 +1,4 @@
+#include "views/TovLayout.h"
 #include "views/TovSnippetCard.h"
 
 #include "views/TovFont.h"
@@ -9,30 +10,29 @@
 #include "views/TovSymbolView.h"
 #include "views/TovTextBlock.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
-TovSnippetCard::TovSnippetCard(const Snippet& snippet, QWidget* parent)
+TovSnippetCard::TovSnippetCard(QWidget* parent)
     : TovCard(nullptr, parent)
-    , m_snippet(snippet)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(15);
+    auto* column = TovLayout::column(spacing, body);
 
     auto* top = new QHBoxLayout;
-    const QFont triggerFont = TovFont::system(13, QFont::DemiBold);
-    auto* quote = new TovSymbolView(QStringLiteral("quote.bubble"), TovIcons::boxForFontSize(13), TovPalette::accent(),
-        QFont::DemiBold, body);
-    m_trigger = new TovLabel(snippet.trigger, triggerFont, TovPalette::accent(), body);
+    const QFont triggerFont = TovFont::system(triggerFontSize, QFont::DemiBold);
+    auto* quote = new TovSymbolView(QStringLiteral("quote.bubble"), TovIcons::boxForFontSize(triggerFontSize),
+        TovPalette::accent(), QFont::DemiBold, body);
+    m_trigger = new TovLabel({}, triggerFont, TovPalette::accent(), body);
     m_trigger->setObjectName(QStringLiteral("snippetTrigger"));
     m_trigger->setWordWrap(true);
     m_copy = new TovIconButton(QStringLiteral("doc.on.doc"), tr("Copy snippet"), body);
     m_copy->setObjectName(QStringLiteral("copySnippet"));
-    m_edit = new TovIconButton(QStringLiteral("pencil"), tr("Edit %1").arg(snippet.trigger), body);
+    m_edit = new TovIconButton(QStringLiteral("pencil"), {}, body);
     m_edit->setObjectName(QStringLiteral("editSnippet"));
-    m_delete = new TovIconButton(QStringLiteral("trash"), tr("Delete %1").arg(snippet.trigger), body);
+    m_delete = new TovIconButton(QStringLiteral("trash"), {}, body);
     m_delete->setObjectName(QStringLiteral("deleteSnippet"));
     top->addWidget(quote, 0, Qt::AlignVCenter);
     top->addWidget(m_trigger, 1, Qt::AlignVCenter);
@@ -41,13 +41,33 @@ TovSnippetCard::TovSnippetCard(const Snippet& snippet, QWidget* parent)
     top->addWidget(m_delete, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
-    m_content = new TovTextBlock(TovFont::system(13), 4, body);
+    m_content = new TovTextBlock(TovFont::system(contentFontSize), contentLineSpacing, body);
     m_content->setObjectName(QStringLiteral("snippetContent"));
-    m_content->setText(snippet.content);
     column->addWidget(m_content);
     setContent(body);
 
     connect(m_copy, &QAbstractButton::clicked, this, &TovSnippetCard::copyRequested);
     connect(m_edit, &QAbstractButton::clicked, this, &TovSnippetCard::editRequested);
     connect(m_delete, &QAbstractButton::clicked, this, &TovSnippetCard::deleteRequested);
+}
+
+void TovSnippetCard::setSnippet(const Snippet& snippet)
+{
+    m_snippet = snippet;
+    m_trigger->setText(snippet.trigger);
+    m_edit->setAccessibleName(tr("Edit %1").arg(snippet.trigger));
+    m_delete->setAccessibleName(tr("Delete %1").arg(snippet.trigger));
+    m_content->setText(snippet.content);
+}
+
+int TovSnippetCard::estimatedHeight(const Snippet& snippet, int width)
+{
+    // The fonts never change: their measures are worked out once.
+    static const TovTextBlock::Metrics content
+        = TovTextBlock::metrics(TovFont::system(contentFontSize), contentLineSpacing);
+    static const int topHeight
+        = std::max(int(std::ceil(QFontMetricsF(TovFont::system(triggerFontSize, QFont::DemiBold)).height())),
+            int(std::ceil(TovIcons::boxForFontSize(13))));
+    return 2 * padding + topHeight + spacing
+        + TovTextBlock::estimatedHeight(snippet.content, content, width - 2 * padding);
 }

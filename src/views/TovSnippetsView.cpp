@@ -4,8 +4,7 @@
 #include "views/TovLibraryFilter.h"
 #include "views/TovSnippetCard.h"
 #include "views/TovSnippetEditor.h"
-
-#include <QVBoxLayout>
+#include "views/TovVirtualList.h"
 
 TovSnippetsView::TovSnippetsView(AppStore& store, QWidget* parent)
     : TovLibraryPage(store,
@@ -17,13 +16,17 @@ TovSnippetsView::TovSnippetsView(AppStore& store, QWidget* parent)
               tr("No matching snippets."), tr("Try searching for a trigger phrase or part of its text."),
               tr("Dictate a trigger phrase on its own. It expands when you finish.") },
           parent)
-    , m_list(new QWidget)
-    , m_listLayout(new QVBoxLayout(m_list))
+    , m_list(new TovVirtualList(
+          this, 14, [this](QWidget* parent) { return makeCard(parent); },
+          [this](QWidget* card, qsizetype index) {
+              static_cast<TovSnippetCard*>(card)->setSnippet(m_filtered.at(index));
+          },
+          [this](qsizetype index, int width) {
+              return TovSnippetCard::estimatedHeight(m_filtered.at(index), width);
+          }))
 {
     setObjectName(QStringLiteral("snippetsPage"));
     m_list->setObjectName(QStringLiteral("snippetList"));
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(14);
     setList(m_list);
     connect(&m_store, &AppStore::snippetsChanged, this, &TovSnippetsView::showItems);
     showItems();
@@ -31,31 +34,37 @@ TovSnippetsView::TovSnippetsView(AppStore& store, QWidget* parent)
 
 void TovSnippetsView::showItems()
 {
-    m_filtered = TovLibraryFilter::snippets(m_store.snippets(), search());
+    QList<Snippet> filtered = TovLibraryFilter::snippets(m_store.snippets(), search());
+    // What a row shows: it is shown again when that changes.
+    QList<TovVirtualList::Item> items;
+    items.reserve(filtered.size());
+    for (const Snippet& snippet : std::as_const(filtered))
+        items.append({ snippet.id, qHashMulti(0, snippet.trigger, snippet.content) });
+    // The list reads the items by their place in filtered(): the two change
+    // together, before anything else can lay the page out.
+    m_filtered = std::move(filtered);
+    m_list->setItems(items);
     showEmptyState(m_filtered.isEmpty());
     m_list->setVisible(!m_filtered.isEmpty());
-    showRows(m_filtered.size());
 }
 
-void TovSnippetsView::clearRows()
+QList<TovSnippetCard*> TovSnippetsView::cards() const
 {
-    // The old cards go once the click that may have led here is handled.
-    for (TovSnippetCard* card : std::as_const(m_cards)) {
-        m_listLayout->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_cards.clear();
+    return m_list->rowsAs<TovSnippetCard>();
 }
 
-void TovSnippetsView::appendRow(qsizetype index)
+TovSnippetCard* TovSnippetsView::makeCard(QWidget* parent)
 {
-    auto* card = new TovSnippetCard(m_filtered.at(index), m_list);
-    connect(card, &TovSnippetCard::copyRequested, this, [this, card] { m_store.copyTranscript(card->snippet().content); });
+    auto* card = new TovSnippetCard(parent);
+    connect(
+        card, &TovSnippetCard::copyRequested, this, [this, card] { m_store.copyTranscript(card->snippet().content); });
     connect(card, &TovSnippetCard::editRequested, this, [this, card] { openEditor(card->snippet()); });
-    connect(card, &TovSnippetCard::deleteRequested, this, [this, card] { m_store.deleteSnippet(card->snippet()); });
-    m_listLayout->addWidget(card);
-    m_cards.append(card);
+    // The card shows another snippet once this one is gone.
+    connect(card, &TovSnippetCard::deleteRequested, this, [this, card] {
+        const Snippet snippet = card->snippet();
+        m_store.deleteSnippet(snippet);
+    });
+    return card;
 }
 
 void TovSnippetsView::openEditor(const std::optional<Snippet>& snippet)

@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <optional>
 
-class QVBoxLayout;
 class TovSnippetCard;
 class TovSnippetEditor;
+class TovVirtualList;
 
 // The Snippets page: the user's snippets narrowed by a search and sorted by
 // trigger, one card each; a snippet's text can be copied, the snippet edited
@@ -24,10 +24,10 @@ public:
 
     // The snippets that match the search, in the order shown.
     const QList<Snippet>& filtered() const { return m_filtered; }
-    // The cards, hidden while nothing matches; those made so far are for
-    // the first snippets of filtered().
-    QWidget* cardList() const { return m_list; }
-    const QList<TovSnippetCard*>& cards() const { return m_cards; }
+    // The cards, hidden while nothing matches.
+    TovVirtualList* cardList() const { return m_list; }
+    // The cards of the snippets in view, in the order of filtered().
+    QList<TovSnippetCard*> cards() const;
 
     // Opens the editor on `snippet`, or on a new snippet.
     void openEditor(const std::optional<Snippet>& snippet = std::nullopt);
@@ -38,14 +38,12 @@ public:
 protected:
     void showItems() override;
     void addItem() override { openEditor(); }
-    void clearRows() override;
-    void appendRow(qsizetype index) override;
 
 private:
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    TovSnippetCard* makeCard(QWidget* parent);
+
+    TovVirtualList* m_list;
     QList<Snippet> m_filtered;
-    QList<TovSnippetCard*> m_cards;
     std::optional<SnippetEditorDraft> m_editorDraft;
     QPointer<TovSnippetEditor> m_editor;
 };

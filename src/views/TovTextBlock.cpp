@@ -1,11 +1,30 @@
 #include "views/TovTextBlock.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <cmath>
+
+// The estimates take every character to be as wide as the font's average.
+namespace {
+
+qsizetype wrappedLines(qsizetype length, const TovTextBlock::Metrics& metrics, int width)
+{
+    const qreal perLine = std::max<qreal>(1, width / metrics.characterWidth);
+    return std::max<qsizetype>(1, qsizetype(std::ceil(qreal(length) / perLine)));
+}
+
+int linesHeight(qsizetype lines, const TovTextBlock::Metrics& metrics, int maximumLines)
+{
+    if (maximumLines > 0)
+        lines = std::min<qsizetype>(lines, maximumLines);
+    return int(std::ceil(qreal(lines) * metrics.lineHeight));
+}
+
+} // namespace
 
 TovTextBlock::TovTextBlock(const QFont& font, qreal lineSpacing, QWidget* parent)
     : QTextEdit(parent)
@@ -86,6 +105,31 @@ int TovTextBlock::documentHeight(int width) const
     }
     doc->setTextWidth(previousWidth);
     return int(std::ceil(height));
+}
+
+TovTextBlock::Metrics TovTextBlock::metrics(const QFont& font, qreal lineSpacing)
+{
+    const QFontMetricsF metrics(font);
+    return { std::max<qreal>(1, metrics.averageCharWidth()), metrics.height() + lineSpacing };
+}
+
+int TovTextBlock::estimatedHeight(const QString& text, const Metrics& metrics, int width, int maximumLines)
+{
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        lines += wrappedLines((end < 0 ? text.size() : end) - start, metrics, width);
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    return linesHeight(lines, metrics, maximumLines);
+}
+
+int TovTextBlock::estimatedHeight(qsizetype length, const Metrics& metrics, int width, int maximumLines)
+{
+    return linesHeight(wrappedLines(length, metrics, width), metrics, maximumLines);
 }
 
 int TovTextBlock::heightForWidth(int width) const

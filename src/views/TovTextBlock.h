@@ -25,6 +25,18 @@ public:
     // The width the size hint assumes before the block has one of its own.
     static constexpr int minimumHintWidth = 120;
 
+    // What an estimate of a block's height needs of its font and spacing.
+    struct Metrics {
+        qreal characterWidth = 1;
+        qreal lineHeight = 0;
+    };
+    static Metrics metrics(const QFont& font, qreal lineSpacing);
+    // About the height a block of `text` would have at `width`, from the
+    // text's length alone: quick enough to ask for thousands of texts.
+    static int estimatedHeight(const QString& text, const Metrics& metrics, int width, int maximumLines = 0);
+    // The same for a text of one paragraph of `length` characters.
+    static int estimatedHeight(qsizetype length, const Metrics& metrics, int width, int maximumLines = 0);
+
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -35,8 +35,10 @@ protected:
     static void shoot(ContentView& view, const QString& name)
     {
         showAt(view, QSize(1120, 760));
+        // Laid out to the end, as before a window is drawn.
+        ManualClock::settle();
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(image.pixel(1110, 10), TovPalette::canvas().rgb()) << name.toStdString();
+        EXPECT_EQ(image.pixel(ContentView::sidebarWidth + 10, 10), TovPalette::canvas().rgb()) << name.toStdString();
         save(image, name);
     }
 
@@ -126,6 +128,26 @@ TEST_F(LibraryScreenshotTest, Snippets)
     editor->contentEditor()->setPlainText(QStringLiteral("Cheers"));
     editor->save();
     shootSheet(editor, QStringLiteral("snippet-editor-duplicate"));
+}
+
+TEST_F(LibraryScreenshotTest, LongListsScrolledToTheEnd)
+{
+    QList<VocabularyEntry> vocabulary;
+    QList<Snippet> snippets;
+    for (int i = 1; i <= 80; ++i) {
+        QStringList aliases;
+        for (int a = 0; a < i % 7; ++a)
+            aliases.append(QStringLiteral("spoken form %1 of %2").arg(a).arg(i));
+        vocabulary.append(entry(QStringLiteral("name %1").arg(i), QStringLiteral("Name %1").arg(i), aliases));
+        snippets.append(Snippet(QStringLiteral("trigger %1").arg(i),
+            QStringList(1 + i % 6, QStringLiteral("A line of the expansion")).join(QLatin1Char('\n'))));
+    }
+    makeStoreWith(vocabulary, snippets);
+    ContentView view(store());
+    showScrolledToEnd(view, TovPage::dictionary);
+    shoot(view, QStringLiteral("dictionary-end"));
+    showScrolledToEnd(view, TovPage::snippets);
+    shoot(view, QStringLiteral("snippets-end"));
 }
 
 TEST_F(LibraryScreenshotTest, Scratchpad)

@@ -16,6 +16,8 @@ protected:
     void shoot(ContentView& view, const QString& name)
     {
         showAt(view, QSize(1120, 760));
+        // Laid out to the end, as before a window is drawn.
+        ManualClock::settle();
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), QSize(1120, 760));
         EXPECT_EQ(image.pixel(4, 740), TovPalette::sidebar().rgb()) << name.toStdString();
@@ -66,6 +68,25 @@ TEST_F(ScreenshotTest, HistoryLong)
     view.setPage(TovPage::history);
     store().setErrorMessage(QStringLiteral("Could not save the library: the disk is full."));
     shoot(view, QStringLiteral("history-1200"));
+}
+
+TEST_F(ScreenshotTest, HistoryScrolledToTheEnd)
+{
+    // Dictations of many lengths, some in two paragraphs.
+    QList<TranscriptRecord> records;
+    for (int i = 0; i < 120; ++i) {
+        QStringList words;
+        for (int w = 0; w < 3 + (i * 37) % 70; ++w)
+            words.append(w % 9 == 8 ? QStringLiteral("tomorrow") : QStringLiteral("note"));
+        if (i % 5 == 0)
+            words[words.size() / 2].append(QLatin1Char('\n'));
+        records.append(record(QStringLiteral("Dictation %1: ").arg(i) + words.join(QLatin1Char(' ')), i * 1.5));
+    }
+    writeHistory(records);
+    makeStore();
+    ContentView view(store());
+    showScrolledToEnd(view, TovPage::history);
+    shoot(view, QStringLiteral("history-end"));
 }
 
 } // namespace

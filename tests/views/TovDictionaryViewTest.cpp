@@ -60,15 +60,22 @@ TEST_F(TovDictionaryViewTest, EntriesAreListedByPreferredTextWithDividersBetween
     EXPECT_TRUE(isShown(page.entryList()));
     EXPECT_EQ(shownNames(page), QStringList({ "item 1", "Item 2", "item 10", "Tesselyn" }));
     ASSERT_EQ(page.dividers().size(), 3);
-    // Each divider starts 20 in from the list's leading edge, below the row before it.
+    // Each divider starts 20 in from the list's leading edge, between the row
+    // before it and the row after it, drawn in the line colour.
+    const QImage drawn = page.entryList()->grab().toImage();
     for (qsizetype i = 0; i < page.dividers().size(); ++i) {
-        const QWidget* divider = page.dividers().at(i);
-        const QPoint origin = divider->mapTo(page.entryList(), QPoint(0, 0));
-        EXPECT_EQ(origin.x(), TovDictionaryView::dividerInset);
-        EXPECT_EQ(divider->height(), 1);
-        EXPECT_EQ(divider->width(), page.entryList()->width() - TovDictionaryView::dividerInset);
-        EXPECT_GT(origin.y(), page.rows().at(i)->mapTo(page.entryList(), QPoint(0, 0)).y());
-        EXPECT_LT(origin.y(), page.rows().at(i + 1)->mapTo(page.entryList(), QPoint(0, 0)).y());
+        const QRect divider = page.dividers().at(i);
+        EXPECT_EQ(divider.x(), TovDictionaryView::dividerInset);
+        EXPECT_EQ(divider.height(), 1);
+        EXPECT_EQ(divider.width(), page.entryList()->width() - TovDictionaryView::dividerInset);
+        EXPECT_EQ(
+            divider.y(), page.rows().at(i)->mapTo(page.entryList(), QPoint(0, 0)).y() + page.rows().at(i)->height());
+        EXPECT_EQ(divider.y() + 1, page.rows().at(i + 1)->mapTo(page.entryList(), QPoint(0, 0)).y());
+        // The line across the gap, and nothing in the inset before it.
+        const QColor line = drawn.pixelColor(divider.center());
+        EXPECT_NE(line, drawn.pixelColor(divider.center() - QPoint(0, 2)));
+        EXPECT_EQ(
+            drawn.pixelColor(QPoint(divider.x() - 5, divider.y())), drawn.pixelColor(divider.center() - QPoint(0, 2)));
     }
 
     // One entry, no divider.
@@ -192,41 +199,60 @@ TEST_F(TovDictionaryViewTest, LeavingThePageWithAnOpenEditorDiscardsTheDraft)
 
 namespace {
 
-TEST_F(TovDictionaryViewTest, ALongDictionaryMakesItsRowsAsThePageScrolls)
+TEST_F(TovDictionaryViewTest, ALongDictionaryHasRowsOnlyForTheEntriesInView)
 {
     QList<VocabularyEntry> vocabulary;
-    for (int i = 1; i <= 100; ++i)
+    for (int i = 1; i <= 1000; ++i)
         vocabulary.append(entry(QStringLiteral("spoken %1").arg(i), QStringLiteral("Name %1").arg(i)));
     makeStoreWith(vocabulary);
     TovDictionaryView page(store());
     showAt(page, QSize(900, 700));
-    EXPECT_EQ(page.filtered().size(), 100);
-    EXPECT_EQ(page.rows().size(), 30);
-    EXPECT_EQ(page.dividers().size(), 29);
-    EXPECT_EQ(page.rows().at(1)->preferredLabel()->text(), "Name 2");
+    EXPECT_EQ(page.filtered().size(), 1000);
+    EXPECT_LT(page.rows().size(), 20);
+    EXPECT_EQ(shownNames(page).mid(0, 2), QStringList({ "Name 1", "Name 2" }));
+    EXPECT_EQ(page.dividers().size(), page.rows().size());
 
-    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
-    ManualClock::settle();
-    EXPECT_EQ(page.rows().size(), 60);
-    EXPECT_EQ(page.rows().at(59)->preferredLabel()->text(), "Name 60");
+    scrollToEnd(page);
+    EXPECT_LT(page.rows().size(), 20);
+    EXPECT_EQ(shownNames(page).constLast(), "Name 1000");
+    // No divider after the last entry.
+    EXPECT_EQ(page.dividers().size(), page.rows().size() - 1);
 
-    // A delete keeps the rows made so far; a search starts from one batch
-    // of what it finds.
-    click(page.rows().at(0)->deleteButton());
-    EXPECT_EQ(page.rows().size(), 60);
-    EXPECT_EQ(page.rows().at(0)->preferredLabel()->text(), "Name 2");
+    // A delete keeps the place; a search shows only what it finds.
+    click(page.rows().constLast()->deleteButton());
+    EXPECT_EQ(page.filtered().size(), 999);
+    EXPECT_EQ(shownNames(page).constLast(), "Name 999");
     page.searchField()->setText("Name 9");
-    EXPECT_EQ(page.rows().size(), 11);
-    page.searchField()->clear();
-    EXPECT_EQ(page.rows().size(), 30);
-    while (page.rows().size() < page.filtered().size()) {
-        const qsizetype before = page.rows().size();
-        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
-        ManualClock::settle();
-        ASSERT_GT(page.rows().size(), before);
-    }
-    EXPECT_EQ(page.rows().size(), 99);
-    EXPECT_EQ(page.rows().constLast()->preferredLabel()->text(), "Name 100");
+    ManualClock::settle();
+    EXPECT_EQ(page.filtered().size(), 111);
+    ASSERT_FALSE(page.rows().isEmpty());
+    for (const QString& name : shownNames(page))
+        EXPECT_TRUE(name.startsWith("Name 9")) << name.toStdString();
+    page.verticalScrollBar()->setValue(0);
+    ManualClock::settle();
+    EXPECT_EQ(shownNames(page).first(), "Name 9");
+}
+
+TEST_F(TovDictionaryViewTest, ARowEditedToAnotherNameShowsItsNewNameAndHeight)
+{
+    makeStoreWith({ entry("short", "Short"), entry("tall", "Tall") });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    ASSERT_EQ(shownNames(page), QStringList({ "Short", "Tall" }));
+    const int before = page.rows().at(0)->height();
+
+    // Edited in the store: the same entry, now recognising many spoken forms.
+    VocabularyEntry edited = store().vocabulary().at(0);
+    for (int i = 0; i < 30; ++i)
+        edited.aliases.append(QStringLiteral("spoken form number %1").arg(i));
+    ASSERT_FALSE(store().saveVocabulary(edited).has_value());
+    ManualClock::settle();
+    ASSERT_EQ(shownNames(page), QStringList({ "Short", "Tall" }));
+    const TovDictionaryRow* row = page.rows().at(0);
+    EXPECT_TRUE(row->recognizesText()->text().contains("spoken form number 29"));
+    EXPECT_GT(row->height(), before);
+    EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
+    EXPECT_EQ(page.rows().at(1)->y(), row->geometry().bottom() + 2);
 }
 
 } // namespace

@@ -1,19 +1,23 @@
+#include "views/TovHistoryView.h"
+
 #include "ViewFixture.h"
 #include "views/TovEmptyState.h"
-#include "views/TovHistoryView.h"
 #include "views/TovPageFrame.h"
 #include "views/TovRecordCard.h"
 #include "views/TovSearchField.h"
 #include "views/TovTextBlock.h"
+#include "views/TovVirtualList.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +31,12 @@ protected:
         return view;
     }
 
-    static void search(TovHistoryView& view, const QString& text) { view.searchField()->setText(text); }
+    // Types the search; the page is laid out again before it is painted.
+    static void search(TovHistoryView& view, const QString& text)
+    {
+        view.searchField()->setText(text);
+        ManualClock::settle();
+    }
 
     static void expectEmptyState(const TovHistoryView& view, const char* icon, const char* title)
     {
@@ -36,6 +45,31 @@ protected:
         EXPECT_EQ(view.emptyState()->title(), QString::fromUtf8(title));
         EXPECT_FALSE(isShown(view.countLabel()));
         EXPECT_TRUE(view.cards().isEmpty());
+    }
+
+    // The cards cover the view, in history order, each as wide as the list,
+    // as tall as its content and 14 below the one before.
+    static void expectCardsInView(TovHistoryView& view)
+    {
+        const QList<TovRecordCard*> cards = view.cards();
+        ASSERT_FALSE(cards.isEmpty());
+        const qsizetype first = view.filtered().indexOf(cards.first()->record());
+        ASSERT_GE(first, 0);
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const TovRecordCard* card = cards.at(i);
+            ASSERT_TRUE(card->isVisible());
+            ASSERT_EQ(card->record(), view.filtered().at(first + i));
+            EXPECT_EQ(card->width(), view.recordList()->width());
+            EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+            if (i > 0) {
+                EXPECT_EQ(card->y(), cards.at(i - 1)->geometry().bottom() + 1 + 14);
+            }
+        }
+        // Nothing in view goes without its card.
+        const QRect shown(view.recordList()->mapFrom(view.viewport(), QPoint(0, 0)), view.viewport()->size());
+        EXPECT_TRUE(first == 0 || cards.first()->y() <= shown.top());
+        EXPECT_TRUE(
+            first + cards.size() == view.filtered().size() || cards.constLast()->geometry().bottom() >= shown.bottom());
     }
 
     static QStringList texts(const TovHistoryView& view)
@@ -161,8 +195,8 @@ TEST_F(TovHistoryViewTest, DeleteAllAsksFirst)
     ASSERT_TRUE(view->isConfirmingClear());
     QMessageBox* box = view->confirmation();
     EXPECT_EQ(box->text(), QStringLiteral("Delete all dictation history?"));
-    EXPECT_EQ(box->informativeText(),
-        QStringLiteral("This removes all saved dictations from Tovaly. This can’t be undone."));
+    EXPECT_EQ(
+        box->informativeText(), QStringLiteral("This removes all saved dictations from Tovaly. This can’t be undone."));
     click(box->findChild<QPushButton*>(QStringLiteral("cancelDeleteAll")));
     QApplication::processEvents();
     EXPECT_FALSE(view->isConfirmingClear());
@@ -206,44 +240,98 @@ TEST_F(TovHistoryViewTest, NewDictationAppearsAtTheTop)
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("2 dictations"));
 }
 
-TEST_F(TovHistoryViewTest, LongHistoryMakesCardsAsTheListScrolls)
+TEST_F(TovHistoryViewTest, LongHistoryHasCardsOnlyForTheRecordsInView)
 {
     writeHistory(numberedRecords(1200));
     auto view = makeView();
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("1200 dictations"));
-    const qsizetype first = view->cards().size();
-    EXPECT_GE(first, TovHistoryView::batchSize);
-    EXPECT_LT(first, 1200);
+    EXPECT_LT(view->cards().size(), 20);
     EXPECT_EQ(view->cards().first()->record().text, QStringLiteral("Thought number 1200"));
+    expectCardsInView(*view);
 
-    TovPageFrame* frame = view.get();
-    // Scrolling to the end makes the next cards, in history order.
-    for (int batch = 1; batch <= 3; ++batch) {
-        const qsizetype before = view->cards().size();
-        // The new cards' layout reaches the scroll bar over a few passes.
-        for (int pass = 0; pass < 3; ++pass)
-            QApplication::processEvents();
-        frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
-        QApplication::processEvents();
-        ASSERT_GT(view->cards().size(), before);
-    }
-    for (qsizetype i = 0; i < view->cards().size(); ++i)
-        ASSERT_EQ(view->cards().at(i)->record().id, store().history().at(i).id);
-    // Scrolling back up makes nothing new.
-    const qsizetype made = view->cards().size();
-    frame->verticalScrollBar()->setValue(0);
-    QApplication::processEvents();
-    EXPECT_EQ(view->cards().size(), made);
+    // At the end: the oldest record, on one of the few cards.
+    scrollToEnd(*view);
+    ASSERT_FALSE(view->cards().isEmpty());
+    EXPECT_LT(view->cards().size(), 20);
+    EXPECT_EQ(view->cards().constLast()->record().text, QStringLiteral("Thought number 1"));
+    expectCardsInView(*view);
+    // Back at the top: the newest again.
+    view->verticalScrollBar()->setValue(0);
+    ManualClock::settle();
+    EXPECT_EQ(view->cards().first()->record().text, QStringLiteral("Thought number 1200"));
+    expectCardsInView(*view);
 
-    // A delete keeps the cards made so far.
-    click(view->cards().first()->deleteButton());
-    EXPECT_EQ(view->cards().size(), made - 1);
+    // A delete keeps the place.
+    scrollToEnd(*view);
+    const int end = view->verticalScrollBar()->value();
+    click(view->cards().constLast()->deleteButton());
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("1199 dictations"));
+    EXPECT_EQ(view->cards().constLast()->record().text, QStringLiteral("Thought number 2"));
+    EXPECT_LE(std::abs(view->verticalScrollBar()->value() - end), 200);
+    expectCardsInView(*view);
 
     // A search narrows the list to its matches, in history order.
     search(*view, QStringLiteral("number 11"));
     EXPECT_EQ(view->filtered().size(), 111); // 11, 110-119 and 1100-1199
     EXPECT_EQ(view->filtered().first().text, QStringLiteral("Thought number 1199"));
+    expectCardsInView(*view);
+}
+
+TEST_F(TovHistoryViewTest, TheTabKeyGoesFromCardToCardInHistoryOrderScrollingAsItGoes)
+{
+    writeHistory(numberedRecords(200));
+    auto view = makeView();
+    QApplication::setActiveWindow(view.get());
+    view->cards().first()->copyButton()->setFocus(Qt::TabFocusReason);
+    for (int record = 0; record < 30; ++record) {
+        for (const bool copy : { true, false }) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            const QList<TovRecordCard*> cards = view->cards();
+            const auto card
+                = std::find_if(cards.begin(), cards.end(), [&](TovRecordCard* c) { return c->isAncestorOf(focus); });
+            ASSERT_NE(card, cards.end()) << "record " << record;
+            EXPECT_EQ((*card)->record().text, QStringLiteral("Thought number %1").arg(200 - record));
+            EXPECT_EQ(focus, copy ? (*card)->copyButton() : (*card)->deleteButton());
+            // The focused button is in view.
+            const QPoint inView = focus->mapTo(view->viewport(), QPoint(0, 0));
+            EXPECT_GE(inView.y(), 0);
+            EXPECT_LE(inView.y() + focus->height(), view->viewport()->height());
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus, &tab);
+            ManualClock::settle();
+        }
+    }
+}
+
+TEST_F(TovHistoryViewTest, WhatIsInViewStaysPutWhileTheCardsAboveItAreMeasured)
+{
+    // Records of many lengths, so that the heights first guessed are off.
+    QList<TranscriptRecord> records;
+    for (int i = 0; i < 400; ++i)
+        records.append(
+            record(QStringLiteral("Thought %1 ").arg(i) + QString(QStringLiteral("word ")).repeated((i * 53) % 160)));
+    writeHistory(records);
+    auto view = makeView();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    ManualClock::settle();
+    expectCardsInView(*view);
+
+    // Each step up moves what is in view down by just that step.
+    for (int step = 0; step < 20; ++step) {
+        const TovRecordCard* card = view->cards().at(1);
+        const QUuid id = card->record().id;
+        const int before = card->mapTo(view->viewport(), QPoint(0, 0)).y();
+        bar->setValue(bar->value() - 90);
+        ManualClock::settle();
+        const QList<TovRecordCard*> cards = view->cards();
+        const auto same
+            = std::find_if(cards.begin(), cards.end(), [&](TovRecordCard* c) { return c->record().id == id; });
+        ASSERT_NE(same, cards.end());
+        EXPECT_EQ((*same)->mapTo(view->viewport(), QPoint(0, 0)).y(), before + 90) << "step " << step;
+        expectCardsInView(*view);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "views/TovSnippetEditor.h"
 #include "views/TovSnippetsView.h"
 #include "views/TovTextBlock.h"
+#include "views/TovVirtualList.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,20 @@ TEST_F(TovSnippetsViewTest, ANewSnippetIsAppendedButShownInItsSortedPlace)
     type(page.editor()->triggerField(), "yam");
     click(page.editor()->saveButton());
     EXPECT_EQ(shownTriggers(page), QStringList({ "mango", "yam", "zebra" }));
+    EXPECT_EQ(page.cards().at(1)->editButton()->accessibleName(), "Edit yam");
+
+    // An edited text shows on its card, at the card's new height.
+    const int before = page.cards().at(1)->height();
+    click(page.cards().at(1)->editButton());
+    ASSERT_NE(page.editor(), nullptr);
+    page.editor()->contentEditor()->setPlainText("one\ntwo\nthree\nfour");
+    click(page.editor()->saveButton());
+    ManualClock::settle();
+    const TovSnippetCard* yam = page.cards().at(1);
+    EXPECT_EQ(yam->contentText()->toPlainText(), "one\ntwo\nthree\nfour");
+    EXPECT_GT(yam->height(), before);
+    EXPECT_EQ(yam->height(), yam->heightForWidth(yam->width()));
+    EXPECT_EQ(page.cards().at(2)->y(), yam->geometry().bottom() + 1 + 14);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "ViewFixture.h"
+#include "views/ContentView.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTimeZone>
 
 ViewFixture::ViewFixture()
@@ -66,6 +69,28 @@ void ViewFixture::click(QAbstractButton* button)
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     button->click();
     ManualClock::settle();
+}
+
+void ViewFixture::scrollToEnd(QAbstractScrollArea& area)
+{
+    QScrollBar* bar = area.verticalScrollBar();
+    for (int drag = 0, stable = 0; stable < 2; ++drag) {
+        ASSERT_LT(drag, 1000);
+        const int maximum = bar->maximum();
+        const bool atEnd = bar->value() == maximum;
+        bar->setValue(maximum);
+        ManualClock::settle();
+        stable = atEnd && bar->maximum() == maximum && bar->value() == maximum ? stable + 1 : 0;
+    }
+}
+
+void ViewFixture::showScrolledToEnd(ContentView& view, TovPage page)
+{
+    view.setPage(page);
+    showAt(view, QSize(1120, 760));
+    auto* area = qobject_cast<QAbstractScrollArea*>(view.currentPageView());
+    ASSERT_NE(area, nullptr);
+    scrollToEnd(*area);
 }
 
 bool ViewFixture::isShown(const QWidget* widget)

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+class ContentView;
 class QAbstractButton;
+class QAbstractScrollArea;
+enum class TovPage;
 
 // A store over the doubles for the pages, with helpers to fill its history
 // before it is made and to find and press the pages' controls.
@@ -31,4 +34,10 @@ protected:
     static void showAt(QWidget& widget, const QSize& size);
     // Presses and releases `button`, which must be enabled.
     static void click(QAbstractButton* button);
+    // Drags the scroll bar to its end again and again, as a person would,
+    // until the end stays put.
+    static void scrollToEnd(QAbstractScrollArea& area);
+    // Selects `page` in the window, shows the window at its default size and
+    // scrolls the page to its end.
+    static void showScrolledToEnd(ContentView& view, TovPage page);
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 MainWindow::MainWindow(AppStore& store, SetupContent setupContent, QWidget* parent)
     : QMainWindow(parent)
@@ -60,13 +61,23 @@ void MainWindow::showDictationCommand()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The sheet opens over the window once the window is on screen.
+    // The sheet opens over the window once the window is on screen, where
+    // the window manager has put it.
+    windowHandle()->removeEventFilter(this);
+    windowHandle()->installEventFilter(this);
     QTimer::singleShot(0, this, &MainWindow::showSetupSheet);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QTimer::singleShot(0, this, &MainWindow::showSetupSheet);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showSetupSheet()
 {
-    if (!m_store.isSetupPresented() || m_sheet || !m_setupContent || !isVisible())
+    if (!m_store.isSetupPresented() || m_sheet || !m_setupContent || !isVisible() || !windowHandle()->isExposed())
         return;
     auto* sheet = new SetupSheet(m_store, this);
     QWidget* content = m_setupContent(m_store, sheet);

@@ -3,7 +3,10 @@
 #include "app/AppStore.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 SetupSheet::SetupSheet(AppStore& store, QWidget* parent)
     : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -44,4 +47,29 @@ void SetupSheet::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         QDialog::closeEvent(event);
+}
+
+void SetupSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        centreOverParent();
+}
+
+// Puts the sheet centred over its window, on the screen. The window
+// manager frames the sheet as it frames the window, so centring the insides
+// centres the frames too, whether or not the frames are known yet.
+void SetupSheet::centreOverParent()
+{
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    QRect sheet(QPoint(0, 0), size());
+    sheet.moveCenter(window->geometry().center());
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        sheet.moveLeft(std::max(area.left(), std::min(sheet.left(), area.right() + 1 - sheet.width())));
+        sheet.moveTop(std::max(area.top(), std::min(sheet.top(), area.bottom() + 1 - sheet.height())));
+    }
+    setGeometry(sheet);
 }

@@ -5,10 +5,11 @@
 class AppStore;
 
 // The first-launch walkthrough shown as a sheet over the main window: a
-// window-modal dialog holding the walkthrough, open while the store's
-// isSetupPresented is true and closed when it turns false. The walkthrough's
-// own buttons end it through the store; the sheet cannot be dismissed in any
-// other way (no close button, Escape does nothing).
+// window-modal dialog holding the walkthrough, centred over the window it
+// belongs to, open while the store's isSetupPresented is true and closed when
+// it turns false. The walkthrough's own buttons end it through the store; the
+// sheet cannot be dismissed in any other way (no close button, Escape does
+// nothing).
 class SetupSheet : public QDialog {
     Q_OBJECT
 public:
@@ -23,9 +24,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void followStore();
+    void centreOverParent();
 
     AppStore& m_store;
     QWidget* m_content = nullptr;

@@ -1,12 +1,11 @@
 #include "X11Fixture.h"
 
+#include "EventLoopWait.h"
 #include "platform/desktop/linux/X11Workspace.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,18 +17,7 @@ void X11Fixture::SetUp()
 
 bool X11Fixture::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(timeoutMs);
-    while (!condition()) {
-        if (!deadline.isActive())
-            return false;
-        // Wait for events, at most 10 ms at a time, then look again.
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return EventLoopWait::until(condition, timeoutMs);
 }
 
 bool X11Fixture::run(const QString& program, const QStringList& arguments)
