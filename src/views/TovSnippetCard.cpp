@@ -4,8 +4,10 @@
 #include "views/TovIconButton.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
+#include "views/TovSymbolLabel.h"
 #include "views/TovSymbolView.h"
 #include "views/TovTextBlock.h"
 
@@ -22,6 +24,7 @@ TovSnippetCard::TovSnippetCard(const Snippet& snippet, QWidget* parent)
     column->setSpacing(15);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(TovLayout::defaultSpacing);
     const QFont triggerFont = TovFont::system(13, QFont::DemiBold);
     auto* quote = new TovSymbolView(QStringLiteral("quote.bubble"), TovIcons::boxForFontSize(13), TovPalette::accent(),
         QFont::DemiBold, body);
@@ -34,8 +37,12 @@ TovSnippetCard::TovSnippetCard(const Snippet& snippet, QWidget* parent)
     m_edit->setObjectName(QStringLiteral("editSnippet"));
     m_delete = new TovIconButton(QStringLiteral("trash"), tr("Delete %1").arg(snippet.trigger), body);
     m_delete->setObjectName(QStringLiteral("deleteSnippet"));
-    top->addWidget(quote, 0, Qt::AlignVCenter);
-    top->addWidget(m_trigger, 1, Qt::AlignVCenter);
+    // The quote and the trigger form one label.
+    auto* label = new QHBoxLayout;
+    label->setSpacing(TovSymbolLabel::spacing);
+    label->addWidget(quote, 0, Qt::AlignVCenter);
+    label->addWidget(m_trigger, 1, Qt::AlignVCenter);
+    top->addLayout(label, 1);
     top->addWidget(m_copy, 0, Qt::AlignVCenter);
     top->addWidget(m_edit, 0, Qt::AlignVCenter);
     top->addWidget(m_delete, 0, Qt::AlignVCenter);

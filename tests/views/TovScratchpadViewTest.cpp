@@ -77,6 +77,15 @@ TEST_F(TovScratchpadViewTest, WhiteSpaceAloneCountsNoWordsButIsNotEmpty)
     EXPECT_EQ(store().statusMessage(), std::optional<QString>("Copied to clipboard."));
 }
 
+TEST_F(TovScratchpadViewTest, TheToolbarButtonsStandSideBySide)
+{
+    makeStoreWith({}, {}, "Keep me");
+    TovScratchpadView page(store());
+    showAt(page, QSize(900, 700));
+    EXPECT_EQ(page.clearButton()->x() - page.copyButton()->geometry().right() - 1, 8);
+    EXPECT_EQ(page.clearButton()->geometry().right(), page.width() - 1 - TovScratchpadView::padding);
+}
+
 TEST_F(TovScratchpadViewTest, EditsWriteTheStoreAndTheAutosaveKeepsThem)
 {
     makeStore();
