@@ -80,6 +80,8 @@ TovScratchpadView::TovScratchpadView(AppStore& store, QWidget* parent)
     connect(m_copy, &QPushButton::clicked, this, [this] { m_store.copyTranscript(m_store.scratchpad()); });
     connect(m_clear, &QPushButton::clicked, this, &TovScratchpadView::confirmClear);
 
+    // Also an empty text: the lines typed into it take its spacing.
+    setEditorText(m_store.scratchpad());
     showScratchpad();
 }
 
