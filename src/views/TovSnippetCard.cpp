@@ -24,7 +24,6 @@ TovSnippetCard::TovSnippetCard(const Snippet& snippet, QWidget* parent)
     column->setSpacing(15);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(TovLayout::defaultSpacing);
     const QFont triggerFont = TovFont::system(13, QFont::DemiBold);
     auto* quote = new TovSymbolView(QStringLiteral("quote.bubble"), TovIcons::boxForFontSize(13), TovPalette::accent(),
         QFont::DemiBold, body);
@@ -42,6 +41,7 @@ TovSnippetCard::TovSnippetCard(const Snippet& snippet, QWidget* parent)
     label->setSpacing(TovSymbolLabel::spacing);
     label->addWidget(quote, 0, Qt::AlignVCenter);
     label->addWidget(m_trigger, 1, Qt::AlignVCenter);
+    top->setSpacing(TovLayout::defaultSpacing);
     top->addLayout(label, 1);
     top->addWidget(m_copy, 0, Qt::AlignVCenter);
     top->addWidget(m_edit, 0, Qt::AlignVCenter);
