@@ -240,7 +240,7 @@ void OnboardingView::buildFrame()
     m_main = new QPushButton(this);
     m_main->setObjectName(QStringLiteral("continue"));
     TovBorderedButtonStyle::apply(m_main, TovBorderedButtonStyle::Look::prominent);
-    m_main->setFont(TovFont::system(13, QFont::Medium));
+    m_main->setFont(TovFont::system(13));
     footer->addWidget(m_setUpLater);
     footer->addStretch(1);
     footer->addWidget(m_back);

@@ -3,6 +3,7 @@
 #include "app/AppStore.h"
 #include "views/TovFont.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 
@@ -89,6 +90,7 @@ void TovDictionaryEditor::addRowWidget(const DictionaryVariantInput& variant)
     auto* widget = new QWidget(m_rowsWidget);
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(TovLayout::defaultSpacing);
     auto* field = new QLineEdit(variant.text, widget);
     field->setPlaceholderText(tr("e.g. tess a lin or tessa lynn"));
     field->setAccessibleName(tr("Recognized variant"));

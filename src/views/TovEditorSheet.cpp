@@ -2,6 +2,7 @@
 
 #include "views/TovFont.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPrimaryButtonStyle.h"
 
@@ -42,6 +43,7 @@ TovEditorSheet::TovEditorSheet(int width, const QString& title, const QString& s
     m_layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(TovLayout::defaultSpacing);
     buttons->addStretch(1);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAutoDefault(false);

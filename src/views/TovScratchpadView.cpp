@@ -6,6 +6,7 @@
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovOutlinedBox.h"
 #include "views/TovPageHeader.h"
 #include "views/TovPalette.h"
@@ -32,6 +33,7 @@ TovScratchpadView::TovScratchpadView(AppStore& store, QWidget* parent)
         tr("A quiet place to gather your words. Saved automatically on this computer."), this));
 
     auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(TovLayout::defaultSpacing);
     m_count = new TovLabel({}, TovFont::system(11), TovPalette::muted(), this);
     m_count->setObjectName(QStringLiteral("wordCount"));
     m_copy = new QPushButton(TovIcons::icon(QStringLiteral("doc.on.doc"), TovPalette::ink()), tr("Copy all"), this);
@@ -78,6 +80,8 @@ TovScratchpadView::TovScratchpadView(AppStore& store, QWidget* parent)
     connect(m_copy, &QPushButton::clicked, this, [this] { m_store.copyTranscript(m_store.scratchpad()); });
     connect(m_clear, &QPushButton::clicked, this, &TovScratchpadView::confirmClear);
 
+    // Also an empty text: the lines typed into it take its spacing.
+    setEditorText(m_store.scratchpad());
     showScratchpad();
 }
 

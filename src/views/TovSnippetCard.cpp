@@ -5,8 +5,10 @@
 #include "views/TovIconButton.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
+#include "views/TovLayout.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
+#include "views/TovSymbolLabel.h"
 #include "views/TovSymbolView.h"
 #include "views/TovTextBlock.h"
 
@@ -34,8 +36,13 @@ TovSnippetCard::TovSnippetCard(QWidget* parent)
     m_edit->setObjectName(QStringLiteral("editSnippet"));
     m_delete = new TovIconButton(QStringLiteral("trash"), {}, body);
     m_delete->setObjectName(QStringLiteral("deleteSnippet"));
-    top->addWidget(quote, 0, Qt::AlignVCenter);
-    top->addWidget(m_trigger, 1, Qt::AlignVCenter);
+    // The quote and the trigger form one label.
+    auto* label = new QHBoxLayout;
+    label->setSpacing(TovSymbolLabel::spacing);
+    label->addWidget(quote, 0, Qt::AlignVCenter);
+    label->addWidget(m_trigger, 1, Qt::AlignVCenter);
+    top->setSpacing(TovLayout::defaultSpacing);
+    top->addLayout(label, 1);
     top->addWidget(m_copy, 0, Qt::AlignVCenter);
     top->addWidget(m_edit, 0, Qt::AlignVCenter);
     top->addWidget(m_delete, 0, Qt::AlignVCenter);

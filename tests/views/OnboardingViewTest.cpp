@@ -88,6 +88,8 @@ TEST_F(OnboardingViewTest, EachStepShowsItsCounterPillButtonsAndPermissionContro
         EXPECT_EQ(view->counterLabel()->text(), expected[step].counter);
         EXPECT_EQ(isShown(view->backButton()), expected[step].back);
         EXPECT_EQ(view->mainButton()->text(), expected[step].main);
+        // Its title is set like Back's; only its ground differs.
+        EXPECT_EQ(view->mainButton()->font(), view->backButton()->font());
         EXPECT_EQ(isShown(view->permissionControls()), expected[step].bar);
         EXPECT_EQ(view->page()->objectName(), expected[step].page);
         // Exactly one pill, the current one, is highlighted; earlier and later look alike.

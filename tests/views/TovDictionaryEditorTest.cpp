@@ -57,6 +57,16 @@ TEST_F(TovDictionaryEditorTest, ANewEntryStartsWithOneEmptyRowAndSaveOff)
     EXPECT_FALSE(editor->errorLine()->isVisible());
 }
 
+TEST_F(TovDictionaryEditorTest, NeighboursInARowStandAtTheUsualDistance)
+{
+    makeStore();
+    auto editor = open();
+    const QLineEdit* field = editor->variantFields().at(0);
+    EXPECT_EQ(editor->removeButtons().at(0)->x() - field->geometry().right() - 1, 8);
+    EXPECT_EQ(editor->saveButton()->x() - editor->cancelButton()->geometry().right() - 1, 8);
+    EXPECT_EQ(editor->saveButton()->geometry().right(), editor->width() - 1 - TovEditorSheet::padding);
+}
+
 TEST_F(TovDictionaryEditorTest, ADisabledSaveLooksDisabled)
 {
     makeStore();

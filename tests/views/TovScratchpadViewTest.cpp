@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -75,6 +76,37 @@ TEST_F(TovScratchpadViewTest, WhiteSpaceAloneCountsNoWordsButIsNotEmpty)
     click(page.copyButton());
     EXPECT_EQ(desktop.clipboard.text, std::optional<QString>(" \n  "));
     EXPECT_EQ(store().statusMessage(), std::optional<QString>("Copied to clipboard."));
+}
+
+TEST_F(TovScratchpadViewTest, TheToolbarButtonsStandSideBySide)
+{
+    makeStoreWith({}, {}, "Keep me");
+    TovScratchpadView page(store());
+    showAt(page, QSize(900, 700));
+    EXPECT_EQ(page.clearButton()->x() - page.copyButton()->geometry().right() - 1, 8);
+    EXPECT_EQ(page.clearButton()->geometry().right(), page.width() - 1 - TovScratchpadView::padding);
+}
+
+// Every line of the text is spaced alike, whether it was loaded or typed,
+// also into a scratchpad that started empty.
+TEST_F(TovScratchpadViewTest, EveryLineIsSpacedAlike)
+{
+    for (const QString& start : { QString(), QStringLiteral("Loaded") }) {
+        makeStoreWith({}, {}, start);
+        TovScratchpadView page(store());
+        showAt(page, QSize(900, 700));
+        page.editor()->moveCursor(QTextCursor::End);
+        typeAtCursor(page.editor(), QStringLiteral("one\ntwo"));
+        int blocks = 0;
+        for (QTextBlock block = page.editor()->document()->begin(); block.isValid(); block = block.next(), ++blocks) {
+            EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::LineDistanceHeight)
+                << start.toStdString() << " line " << blocks;
+            EXPECT_EQ(block.blockFormat().lineHeight(), TovScratchpadView::lineSpacing)
+                << start.toStdString() << " line " << blocks;
+        }
+        EXPECT_EQ(blocks, 2);
+        destroyStore();
+    }
 }
 
 TEST_F(TovScratchpadViewTest, EditsWriteTheStoreAndTheAutosaveKeepsThem)

@@ -6,6 +6,8 @@
 #include "views/TovSnippetCard.h"
 #include "views/TovSnippetEditor.h"
 #include "views/TovSnippetsView.h"
+#include "views/TovSymbolLabel.h"
+#include "views/TovSymbolView.h"
 #include "views/TovTextBlock.h"
 #include "views/TovVirtualList.h"
 
@@ -76,6 +78,21 @@ TEST_F(TovSnippetsViewTest, ACardShowsItsTriggerAndWholeTextAsPlainText)
     EXPECT_EQ(card->copyButton()->accessibleName(), "Copy snippet");
     EXPECT_EQ(card->editButton()->accessibleName(), "Edit <i>my signature</i>");
     EXPECT_EQ(card->deleteButton()->accessibleName(), "Delete <i>my signature</i>");
+}
+
+TEST_F(TovSnippetsViewTest, ACardsTopRowKeepsItsButtonsTogetherAndTheQuoteBesideTheTrigger)
+{
+    makeStoreWith({}, { Snippet("my signature", "Best,\nMira") });
+    TovSnippetsView page(store());
+    showAt(page, QSize(900, 700));
+    ASSERT_EQ(page.cards().size(), 1);
+    const TovSnippetCard* card = page.cards().at(0);
+    EXPECT_EQ(card->editButton()->x() - card->copyButton()->geometry().right() - 1, 8);
+    EXPECT_EQ(card->deleteButton()->x() - card->editButton()->geometry().right() - 1, 8);
+    const auto* quote = card->findChild<TovSymbolView*>();
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->symbol(), "quote.bubble");
+    EXPECT_EQ(card->triggerLabel()->x() - quote->geometry().right() - 1, TovSymbolLabel::spacing);
 }
 
 TEST_F(TovSnippetsViewTest, CopyPutsTheWholeTextOnTheClipboard)
