@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     // A logout or Ctrl+C quits the normal way, so the store's shutdown runs.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
-        [] { QCoreApplication::quit(); });
+        &TovalyApp::terminateApplication);
     AppLifecycle lifecycle;
     lifecycle.applicationDidFinishLaunching(application);
 

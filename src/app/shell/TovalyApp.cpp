@@ -21,7 +21,7 @@ TovalyApp::TovalyApp(AppStore& store, Options options, QObject* parent)
     if (!m_options.isTrayAvailable)
         m_options.isTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!m_options.terminate)
-        m_options.terminate = [] { QCoreApplication::quit(); };
+        m_options.terminate = &TovalyApp::terminateApplication;
 
     buildMenu();
     m_tray->setContextMenu(m_menu);
@@ -89,6 +89,11 @@ void TovalyApp::openWindow()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+void TovalyApp::terminateApplication()
+{
+    QCoreApplication::exit(0);
 }
 
 void TovalyApp::quit()

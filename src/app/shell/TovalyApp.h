@@ -25,7 +25,7 @@ public:
         MainWindow::SetupContent setupContent;
         // Whether the desktop shows tray icons; by default asks Qt.
         std::function<bool()> isTrayAvailable;
-        // Ends the application; by default QCoreApplication::quit().
+        // Ends the application; by default terminateApplication().
         std::function<void()> terminate;
     };
 
@@ -39,6 +39,9 @@ public:
     void openWindow();
     // The tray's Quit: the store's shutdown, then the application ends.
     void quit();
+    // Ends the main loop at once. Unlike QCoreApplication::quit(), it does not
+    // first ask the windows to close, which the setup sheet would refuse.
+    static void terminateApplication();
 
     MainWindow* mainWindow() const { return m_window; }
 
