@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 
 namespace {
 
@@ -74,6 +75,34 @@ TEST_F(ContentViewTest, RowsSelectPagesAndAPageStartsAfreshEachTime)
     // A click on the selected row keeps it selected.
     click(view->sidebarButton(TovPage::history));
     EXPECT_TRUE(view->sidebarButton(TovPage::history)->isSelected());
+}
+
+TEST_F(ContentViewTest, TheSidebarLooksTheSameWhicheverPageIsShown)
+{
+    writeHistory(numberedRecords(3));
+    auto view = makeView();
+    QWidget* sidebar = view->findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    // The sidebar without the rows of `pages`, whose selection differs.
+    auto drawn = [&](std::initializer_list<TovPage> pages) {
+        ManualClock::settle();
+        QImage image = sidebar->grab().toImage();
+        QPainter painter(&image);
+        for (TovPage page : pages)
+            painter.fillRect(view->sidebarButton(page)->geometry(), Qt::black);
+        return image;
+    };
+    const QImage atHome = drawn({});
+    for (TovPage page : allTovPages()) {
+        // While the page is shown, all but the two rows whose selection
+        // changed is drawn as on Home.
+        const QImage others = drawn({ TovPage::home, page });
+        view->setPage(page);
+        EXPECT_EQ(drawn({ TovPage::home, page }), others) << rawValue(page).toStdString();
+        // Back on Home, the whole sidebar is drawn exactly as before.
+        view->setPage(TovPage::home);
+        EXPECT_EQ(drawn({}), atHome) << rawValue(page).toStdString();
+    }
 }
 
 TEST_F(ContentViewTest, HomeViewHistorySelectsTheHistoryRow)
