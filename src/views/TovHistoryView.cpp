@@ -51,7 +51,10 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     m_options->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; background: transparent; padding: 0; }"
         "QToolButton::menu-indicator { image: none; width: 0; }"));
-    auto* menu = new QMenu(m_options);
+    // Drawn in the window's palette, whatever the desktop's colour scheme
+    // (a child of the button would take its style sheet instead).
+    auto* menu = new QMenu(tools);
+    menu->setAttribute(Qt::WA_WindowPropagation);
     m_deleteAll = menu->addAction(
         TovIcons::icon(QStringLiteral("trash"), TovPalette::systemRed()), tr("Delete all history…"));
     m_deleteAll->setObjectName(QStringLiteral("deleteAllHistory"));
@@ -194,6 +197,7 @@ void TovHistoryView::confirmClear()
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("confirmClearHistory"));
     box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_WindowPropagation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);

@@ -5,11 +5,16 @@
 #include "views/TovMessageBanner.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
+#include "views/TovScratchpadView.h"
 #include "views/TovSearchField.h"
 #include "views/TovSidebarButton.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QPainter>
 
 namespace {
@@ -103,6 +108,43 @@ TEST_F(ContentViewTest, TheSidebarLooksTheSameWhicheverPageIsShown)
         view->setPage(TovPage::home);
         EXPECT_EQ(drawn({}), atHome) << rawValue(page).toStdString();
     }
+}
+
+TEST_F(ContentViewTest, ThePagesQuestionsAndMenusAreLightOnADarkDesktop)
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Button, QColor(50, 50, 50));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+
+    writeHistory(numberedRecords(3));
+    auto view = makeView();
+    auto expectLight = [](const QWidget* window, const char* what) {
+        ASSERT_NE(window, nullptr) << what;
+        EXPECT_EQ(window->palette().color(QPalette::Window), TovPalette::canvas()) << what;
+        EXPECT_EQ(window->palette().color(QPalette::WindowText), TovPalette::ink()) << what;
+        EXPECT_EQ(window->palette().color(QPalette::ButtonText), TovPalette::ink()) << what;
+    };
+
+    view->setPage(TovPage::history);
+    auto* history = qobject_cast<TovHistoryView*>(view->currentPageView());
+    ASSERT_NE(history, nullptr);
+    expectLight(history->optionsButton()->menu(), "history options");
+    history->confirmClear();
+    expectLight(history->confirmation(), "delete all history");
+    history->confirmation()->reject();
+
+    view->setPage(TovPage::scratchpad);
+    auto* scratchpad = qobject_cast<TovScratchpadView*>(view->currentPageView());
+    ASSERT_NE(scratchpad, nullptr);
+    store().setScratchpad(QStringLiteral("some words"));
+    scratchpad->confirmClear();
+    expectLight(scratchpad->confirmation(), "clear scratchpad");
+    scratchpad->confirmation()->reject();
 }
 
 TEST_F(ContentViewTest, HomeViewHistorySelectsTheHistoryRow)
