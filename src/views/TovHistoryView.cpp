@@ -51,7 +51,10 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     m_options->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; background: transparent; padding: 0; }"
         "QToolButton::menu-indicator { image: none; width: 0; }"));
-    auto* menu = new QMenu(m_options);
+    // Drawn in the window's palette, whatever the desktop's colour scheme
+    // (a child of the button would take its style sheet instead).
+    auto* menu = new QMenu(tools);
+    menu->setAttribute(Qt::WA_WindowPropagation);
     m_deleteAll = menu->addAction(
         TovIcons::icon(QStringLiteral("trash"), TovPalette::systemRed()), tr("Delete all history…"));
     m_deleteAll->setObjectName(QStringLiteral("deleteAllHistory"));
@@ -81,8 +84,12 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     connect(m_search, &TovSearchField::textChanged, this, &TovHistoryView::showHistory);
     connect(m_export, &QPushButton::clicked, this, [this] { m_store.exportHistory(); });
     connect(m_deleteAll, &QAction::triggered, this, &TovHistoryView::confirmClear);
-    connect(&m_store, &AppStore::historyChanged, this, &TovHistoryView::showHistory);
+    connect(&m_store, &AppStore::historyChanged, this, [this] {
+        findSharedIds();
+        showHistory();
+    });
 
+    findSharedIds();
     showHistory();
 }
 
@@ -96,6 +103,20 @@ bool TovHistoryView::matches(const TranscriptRecord& record, const QString& sear
     return TovTextSearch::contains(record.text, search);
 }
 
+// Only a hand-edited library has records that share an id.
+void TovHistoryView::findSharedIds()
+{
+    m_sharedIds.clear();
+    QSet<QUuid> seen;
+    seen.reserve(m_store.history().size());
+    for (const TranscriptRecord& record : m_store.history()) {
+        if (seen.contains(record.id))
+            m_sharedIds.insert(record.id);
+        else
+            seen.insert(record.id);
+    }
+}
+
 void TovHistoryView::showHistory()
 {
     const QList<TranscriptRecord>& history = m_store.history();
@@ -106,20 +127,24 @@ void TovHistoryView::showHistory()
     } else {
         const QString key = TovTextSearch::key(search);
         for (const TranscriptRecord& record : history) {
-            // A record's text never changes: its search form is worked out
-            // once, at the first search that needs it.
-            auto text = m_searchKeys.find(record.id);
-            if (text == m_searchKeys.end())
-                text = m_searchKeys.insert(record.id, TovTextSearch::key(record.text));
-            if (text->contains(key))
+            // The search form of a record's text is worked out once, at the
+            // first search that needs it (again only for a record that shares
+            // its id with another one, in a hand-edited library).
+            auto cached = m_searchKeys.find(record.id);
+            if (cached == m_searchKeys.end() || cached->text != record.text)
+                cached = m_searchKeys.insert(record.id, { record.text, TovTextSearch::key(record.text) });
+            if (cached->key.contains(key))
                 filtered.append(record);
         }
     }
-    // Records never change: the id alone says what a card shows.
+    // Records never change: the id alone says what a card shows, but for
+    // the records that share their id with others.
     QList<TovVirtualList::Item> items;
     items.reserve(filtered.size());
-    for (const TranscriptRecord& record : std::as_const(filtered))
-        items.append({ record.id });
+    for (const TranscriptRecord& record : std::as_const(filtered)) {
+        const bool shared = !m_sharedIds.isEmpty() && m_sharedIds.contains(record.id);
+        items.append({ record.id, shared ? qHash(record.text) : 0 });
+    }
     // The list reads the records by their place in filtered(): the two
     // change together, before anything else can lay the page out.
     m_filtered = std::move(filtered);
@@ -172,6 +197,7 @@ void TovHistoryView::confirmClear()
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("confirmClearHistory"));
     box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_WindowPropagation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 
 class AppStore;
 class QLabel;
@@ -54,6 +55,7 @@ public:
     void confirmClear();
 
 private:
+    void findSharedIds();
     void showHistory();
     TovRecordCard* makeCard(QWidget* parent);
 
@@ -67,6 +69,13 @@ private:
     QLabel* m_count = nullptr;
     TovVirtualList* m_list = nullptr;
     QList<TranscriptRecord> m_filtered;
-    QHash<QUuid, QString> m_searchKeys;
+    struct SearchKey {
+        QString text;
+        QString key;
+    };
+    // The search form of each record's text, by the record's id.
+    QHash<QUuid, SearchKey> m_searchKeys;
+    // The ids that more than one record of the history has.
+    QSet<QUuid> m_sharedIds;
     QPointer<QMessageBox> m_confirmation;
 };

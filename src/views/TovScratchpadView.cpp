@@ -151,6 +151,7 @@ void TovScratchpadView::confirmClear()
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("confirmClearScratchpad"));
     box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_WindowPropagation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);

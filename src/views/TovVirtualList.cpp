@@ -79,8 +79,16 @@ void TovVirtualList::setItems(const QList<Item>& items)
     m_items = items;
     m_indexOf.clear();
     m_indexOf.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        m_indexOf.insert(items.at(i).id, i);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        // Ids repeat only in a hand-edited library; each repeat still gets a
+        // row of its own, under an id drawn from the one it shares and from
+        // how many came before it, so that it keeps its row and its height.
+        QUuid& id = m_items[i].id;
+        const QUuid shared = id;
+        for (int repeat = 1; m_indexOf.contains(id); ++repeat)
+            id = QUuid::createUuidV5(shared, QByteArray::number(repeat));
+        m_indexOf.insert(id, i);
+    }
     // Rows of items that are gone are free for others at once.
     const QList<QUuid> bound = m_rows.keys();
     for (const QUuid& id : bound) {

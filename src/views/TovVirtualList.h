@@ -44,7 +44,8 @@ public:
 
     // Replaces the items; the page keeps its place. The functions read the
     // items by their index: what they read must change together with the
-    // items, before anything can lay the page out in between.
+    // items, before anything can lay the page out in between. Items that
+    // share an id still have a row each.
     void setItems(const QList<Item>& items);
     qsizetype count() const { return m_items.size(); }
 

@@ -117,11 +117,12 @@ TEST_F(TovalyAppTest, WindowHasItsTitleAndSizes)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovaly"));
-    EXPECT_EQ(window->size(), QSize(1120, 760));
-    EXPECT_EQ(window->minimumSize(), QSize(950, 650));
+    // The sizes are the content's, below the window's menu bar.
+    ContentView* content = window->contentView();
+    EXPECT_EQ(content->size(), QSize(1120, 760));
     window->resize(400, 300);
-    EXPECT_GE(window->width(), 950);
-    EXPECT_GE(window->height(), 650);
+    QApplication::processEvents();
+    EXPECT_EQ(content->size(), QSize(950, 650));
 }
 
 TEST_F(TovalyAppTest, ClosingTheWindowKeepsRunningAndOpenBringsBackHome)

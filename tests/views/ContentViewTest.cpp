@@ -5,11 +5,17 @@
 #include "views/TovMessageBanner.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
+#include "views/TovScratchpadView.h"
 #include "views/TovSearchField.h"
 #include "views/TovSidebarButton.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QPainter>
 
 namespace {
 
@@ -74,6 +80,71 @@ TEST_F(ContentViewTest, RowsSelectPagesAndAPageStartsAfreshEachTime)
     // A click on the selected row keeps it selected.
     click(view->sidebarButton(TovPage::history));
     EXPECT_TRUE(view->sidebarButton(TovPage::history)->isSelected());
+}
+
+TEST_F(ContentViewTest, TheSidebarLooksTheSameWhicheverPageIsShown)
+{
+    writeHistory(numberedRecords(3));
+    auto view = makeView();
+    QWidget* sidebar = view->findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    // The sidebar without the rows of `pages`, whose selection differs.
+    auto drawn = [&](std::initializer_list<TovPage> pages) {
+        ManualClock::settle();
+        QImage image = sidebar->grab().toImage();
+        QPainter painter(&image);
+        for (TovPage page : pages)
+            painter.fillRect(view->sidebarButton(page)->geometry(), Qt::black);
+        return image;
+    };
+    const QImage atHome = drawn({});
+    for (TovPage page : allTovPages()) {
+        // While the page is shown, all but the two rows whose selection
+        // changed is drawn as on Home.
+        const QImage others = drawn({ TovPage::home, page });
+        view->setPage(page);
+        EXPECT_EQ(drawn({ TovPage::home, page }), others) << rawValue(page).toStdString();
+        // Back on Home, the whole sidebar is drawn exactly as before.
+        view->setPage(TovPage::home);
+        EXPECT_EQ(drawn({}), atHome) << rawValue(page).toStdString();
+    }
+}
+
+TEST_F(ContentViewTest, ThePagesQuestionsAndMenusAreLightOnADarkDesktop)
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Button, QColor(50, 50, 50));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+
+    writeHistory(numberedRecords(3));
+    auto view = makeView();
+    auto expectLight = [](const QWidget* window, const char* what) {
+        ASSERT_NE(window, nullptr) << what;
+        EXPECT_EQ(window->palette().color(QPalette::Window), TovPalette::canvas()) << what;
+        EXPECT_EQ(window->palette().color(QPalette::WindowText), TovPalette::ink()) << what;
+        EXPECT_EQ(window->palette().color(QPalette::ButtonText), TovPalette::ink()) << what;
+    };
+
+    view->setPage(TovPage::history);
+    auto* history = qobject_cast<TovHistoryView*>(view->currentPageView());
+    ASSERT_NE(history, nullptr);
+    expectLight(history->optionsButton()->menu(), "history options");
+    history->confirmClear();
+    expectLight(history->confirmation(), "delete all history");
+    history->confirmation()->reject();
+
+    view->setPage(TovPage::scratchpad);
+    auto* scratchpad = qobject_cast<TovScratchpadView*>(view->currentPageView());
+    ASSERT_NE(scratchpad, nullptr);
+    store().setScratchpad(QStringLiteral("some words"));
+    scratchpad->confirmClear();
+    expectLight(scratchpad->confirmation(), "clear scratchpad");
+    scratchpad->confirmation()->reject();
 }
 
 TEST_F(ContentViewTest, HomeViewHistorySelectsTheHistoryRow)

@@ -156,6 +156,28 @@ TEST_F(TovHistoryViewTest, CardShowsDateWordsAndWholeSeconds)
     EXPECT_EQ(exported.section(QLatin1Char('\n'), 0, 0), view->cards().first()->dateLabel()->text());
 }
 
+TEST_F(TovHistoryViewTest, RecordsSharingAnIdInAHandEditedLibraryEachHaveTheirCardAndAreSearched)
+{
+    TranscriptRecord apple = record(QStringLiteral("first apple"));
+    TranscriptRecord banana = record(QStringLiteral("second banana"));
+    banana.id = apple.id;
+    writeHistory({ apple, banana, record(QStringLiteral("third cherry")) });
+    auto view = makeView();
+    const QList<TovRecordCard*> cards = view->cards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(cards.at(0)->record().text, QStringLiteral("first apple"));
+    EXPECT_EQ(cards.at(1)->record().text, QStringLiteral("second banana"));
+    EXPECT_EQ(cards.at(2)->record().text, QStringLiteral("third cherry"));
+    expectCardsInView(*view);
+
+    search(*view, QStringLiteral("apple"));
+    EXPECT_EQ(texts(*view), QStringList { QStringLiteral("first apple") });
+    search(*view, QStringLiteral("banana"));
+    EXPECT_EQ(texts(*view), QStringList { QStringLiteral("second banana") });
+    ASSERT_EQ(view->cards().size(), 1);
+    EXPECT_EQ(view->cards().first()->record().text, QStringLiteral("second banana"));
+}
+
 TEST_F(TovHistoryViewTest, CopyPutsTheWholeTextOnTheClipboard)
 {
     const QString text = QStringLiteral("The whole\nmulti-line text");

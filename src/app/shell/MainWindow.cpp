@@ -21,8 +21,11 @@ MainWindow::MainWindow(AppStore& store, SetupContent setupContent, QWidget* pare
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(m_content);
     buildMenus();
-    setMinimumSize(minimumWidth, minimumHeight);
-    resize(defaultWidth, defaultHeight);
+    // The sizes are the content's: the menu bar, when it is drawn in the
+    // window, comes on top of them.
+    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    setMinimumSize(minimumWidth, minimumHeight + menuHeight);
+    resize(defaultWidth, defaultHeight + menuHeight);
 
     connect(&m_store, &AppStore::changed, this, &MainWindow::showDictationCommand);
     connect(&m_store, &AppStore::isSetupPresentedChanged, this, &MainWindow::showSetupSheet);

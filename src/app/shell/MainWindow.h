@@ -32,6 +32,7 @@ public:
     // The setup sheet while it is shown, else null.
     SetupSheet* setupSheet() const { return m_sheet; }
 
+    // The content's size when the window opens, and its smallest.
     static constexpr int defaultWidth = 1120;
     static constexpr int defaultHeight = 760;
     static constexpr int minimumWidth = 950;
