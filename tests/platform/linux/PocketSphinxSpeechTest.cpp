@@ -5,6 +5,7 @@
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
 #include "platform/speech/linux/PocketSphinxDecoder.h"
+#include "platform/speech/linux/PocketSphinxRecognitionTask.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -254,6 +255,39 @@ TEST(PocketSphinxRecognitionTest, NothingIsDeliveredOnceCancelHasReturned)
     std::lock_guard lock(deliveries.mutex);
     EXPECT_EQ(deliveries.calls, callsAtCancel);
     EXPECT_FALSE(deliveries.ended);
+}
+
+// Audio that came far faster than it is decoded (20 minutes of it here, some
+// two minutes of work) is dropped by a cancel: the task stops before its next
+// buffer and its decoder is back in the pool at once, so a new task can take
+// it instead of loading another model.
+TEST(PocketSphinxRecognitionTest, ACancelledLiveTaskHandsItsDecoderBackWithoutDecodingItsQueue)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    auto decoders = std::make_shared<PocketSphinxDecoderPool>(*model, 2);
+    decoders->prepare();
+    ASSERT_EQ(decoders->idleCount(), 1);
+    QThreadPool threads;
+    auto runtime = std::make_shared<PocketSphinxRuntime>();
+    runtime->threads = &threads;
+
+    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    request->shouldReportPartialResults = true;
+    const AudioPCMBuffer speech({ 16000, 1 }, RealSpeech::readRaw16(testDataPath("goforward.raw")));
+    ASSERT_GT(speech.frameLength(), 16000);
+    for (qint64 frames = 0; frames < 20 * 60 * 16000; frames += speech.frameLength())
+        request->append(speech);
+    Deliveries deliveries;
+    auto task = std::make_unique<PocketSphinxRecognitionTask>(runtime, decoders, request, deliveries.handler());
+    // The worker has taken the decoder, and with it the whole queue.
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return decoders->idleCount() == 0; }));
+    task->cancel();
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return decoders->idleCount() == 1; }, 20s));
+    task.reset();
+    runtime->stopping = true;
+    threads.waitForDone();
+    EXPECT_EQ(deliveries.calls, 0);
 }
 
 TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)

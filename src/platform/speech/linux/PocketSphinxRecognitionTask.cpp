@@ -109,24 +109,30 @@ void PocketSphinxRecognitionTask::runLive(
         const auto pending = request.waitForAudio(100ms);
         if (state.shouldStop())
             return;
-        samples.clear();
-        for (const AudioPCMBuffer& buffer : pending.buffers)
+        // A buffer at a time, so that a cancel stops the work at once even
+        // when much audio has queued up behind a slow decoder.
+        bool heard = false;
+        for (const AudioPCMBuffer& buffer : pending.buffers) {
+            if (state.shouldStop())
+                return;
+            samples.clear();
             converter.convert(buffer, samples);
-        if (!samples.empty()) {
+            if (samples.empty())
+                continue;
             if (!decoder.process(samples)) {
                 state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
                 return;
             }
-            if (partials && !pending.ended) {
-                const auto words = decoder.words();
-                const bool changed = words.size() != delivered.size()
-                    || !std::equal(words.begin(), words.end(), delivered.begin(),
-                        [](const auto& a, const auto& b) { return a.text == b.text; });
-                if (changed && !state.shouldStop()) {
-                    delivered = words;
-                    state.deliver(
-                        SpeechRecognitionResult { SpeechTranscription::fromWords(words), false }, std::nullopt);
-                }
+            heard = true;
+        }
+        if (heard && partials && !pending.ended) {
+            const auto words = decoder.words();
+            const bool changed = words.size() != delivered.size()
+                || !std::equal(words.begin(), words.end(), delivered.begin(),
+                    [](const auto& a, const auto& b) { return a.text == b.text; });
+            if (changed && !state.shouldStop()) {
+                delivered = words;
+                state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), false }, std::nullopt);
             }
         }
         if (pending.ended) {
