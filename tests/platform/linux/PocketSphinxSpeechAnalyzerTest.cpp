@@ -175,5 +175,43 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutAtTheQuietestMomentAndNeverExc
         start = cut;
     }
     EXPECT_LE(qint64(samples.size()) - start, 30 * 16000);
-    EXPECT_TRUE(PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(30 * 16000), 30).isEmpty());
+    EXPECT_TRUE(PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(30 * 16000), 30, 30).isEmpty());
+}
+
+// Real speech with pauses, over silence and over a faint hiss: windows are cut
+// in the pauses once they are two seconds long, a trailing pause is never a
+// window of its own, and a recording being written is cut where the finished
+// one is.
+TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGrows)
+{
+    // "go forward ten meters" without the quiet before and after it.
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 32800);
+    const qint64 phraseLength = phrase.size();
+    const qint64 pause = 16000; // one second
+    for (const float hiss : { 0.0f, 0.003f }) {
+        SCOPED_TRACE(hiss);
+        // Phrase, pause, phrase, short pause (0.1 s), phrase, pause.
+        QList<float> audio = phrase + QList<float>(pause, 0.0f) + phrase + QList<float>(1600, 0.0f) + phrase
+            + QList<float>(pause, 0.0f);
+        std::vector<int16_t> samples(size_t(audio.size()));
+        uint32_t seed = 7;
+        for (qsizetype i = 0; i < audio.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = hiss * (float(seed >> 16) / 32768.0f - 1.0f);
+            samples[size_t(i)] = int16_t(std::clamp(audio[i] + noise, -1.0f, 1.0f) * 32767.0f);
+        }
+
+        const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
+        // Only the long pause between the first two phrases is a cut: the
+        // short one is no pause, and nothing but silence follows the last.
+        ASSERT_EQ(cuts.size(), 1) << cuts.size();
+        EXPECT_GT(cuts[0], phraseLength);
+        EXPECT_LT(cuts[0], phraseLength + pause);
+
+        for (qint64 length = 0; length <= qint64(samples.size()); length += 1600) {
+            const QList<qint64> early = PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(size_t(length)));
+            ASSERT_LE(early.size(), cuts.size()) << length;
+            EXPECT_EQ(early, cuts.first(early.size())) << length;
+        }
+    }
 }

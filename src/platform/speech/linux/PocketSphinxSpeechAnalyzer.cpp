@@ -39,43 +39,100 @@ PocketSphinxSpeechAnalyzer::~PocketSphinxSpeechAnalyzer()
     m_shared->cancelled = true;
 }
 
-QList<qint64> PocketSphinxSpeechAnalyzer::windowCuts(std::span<const int16_t> samples, double maximumSeconds)
+namespace {
+
+double frameEnergy(const int16_t* at)
+{
+    double sum = 0;
+    for (int i = 0; i < samplesPerFrame; ++i)
+        sum += double(at[i]) * at[i];
+    return sum;
+}
+
+// The first pause of the window starting at `start` that lies at least
+// `minimum` samples into it and after which the speech resumes, within
+// `available` samples: its middle, or none. A frame is quiet when it is 20 dB
+// below the mean of the window so far (or below about -66 dBFS); a pause is a
+// run of at least 0.3 seconds of quiet frames, and the speech resumes with
+// 80 ms of frames that are not. Only samples up to the resumption decide.
+std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
+{
+    constexpr qint64 quietSpan = 30; // frames
+    constexpr qint64 resumeSpan = 8; // frames
+    constexpr double relativeQuiet = 0.01;
+    constexpr double silentFrame = samplesPerFrame * 16.0 * 16.0;
+    const qint64 frames = available / samplesPerFrame;
+    double total = 0;
+    qint64 pauseFrom = -1;
+    qint64 quietRun = 0;
+    qint64 loudRun = 0;
+    bool paused = false;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        const double energy = frameEnergy(samples.data() + start + frame * samplesPerFrame);
+        const bool quiet = energy <= silentFrame || (frame > 0 && energy <= relativeQuiet * total / double(frame));
+        total += energy;
+        if (frame * samplesPerFrame < minimum)
+            continue;
+        if (quiet) {
+            if (quietRun == 0 && !paused)
+                pauseFrom = frame;
+            loudRun = 0;
+            if (++quietRun >= quietSpan)
+                paused = true;
+            continue;
+        }
+        quietRun = 0;
+        if (paused && ++loudRun == resumeSpan)
+            return start + (pauseFrom + frame - resumeSpan + 1) / 2 * samplesPerFrame;
+    }
+    return std::nullopt;
+}
+
+// The middle of the quietest 0.3 seconds in the last third of the window of
+// `maximum` samples starting at `start`.
+qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximum)
+{
+    const qint64 quietSpan = 30; // frames
+    const qint64 searchFrom = start + maximum * 2 / 3;
+    const qint64 frames = (start + maximum - searchFrom) / samplesPerFrame;
+    std::vector<double> energy(size_t(std::max<qint64>(frames, 0)));
+    for (qint64 frame = 0; frame < frames; ++frame)
+        energy[size_t(frame)] = frameEnergy(samples.data() + searchFrom + frame * samplesPerFrame);
+    qint64 best = 0;
+    double bestSum = -1;
+    double running = 0;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        running += energy[size_t(frame)];
+        if (frame >= quietSpan)
+            running -= energy[size_t(frame - quietSpan)];
+        if (frame >= quietSpan - 1 && (bestSum < 0 || running < bestSum)) {
+            bestSum = running;
+            best = frame - quietSpan / 2;
+        }
+    }
+    return bestSum < 0 ? start + maximum : searchFrom + best * samplesPerFrame;
+}
+
+} // namespace
+
+QList<qint64> PocketSphinxSpeechAnalyzer::windowCuts(
+    std::span<const int16_t> samples, double maximumSeconds, double minimumSeconds)
 {
     const qint64 total = qint64(samples.size());
     const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
-    const qint64 quietSpan = 30; // frames, 0.3 s
+    const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
     QList<qint64> cuts;
     qint64 start = 0;
-    while (total - start > maximum) {
-        // The energy of each 10 ms frame in the last third of the window.
-        const qint64 searchFrom = start + maximum * 2 / 3;
-        const qint64 frames = (start + maximum - searchFrom) / samplesPerFrame;
-        std::vector<double> energy(size_t(std::max<qint64>(frames, 0)));
-        for (qint64 frame = 0; frame < frames; ++frame) {
-            double sum = 0;
-            const int16_t* at = samples.data() + searchFrom + frame * samplesPerFrame;
-            for (int i = 0; i < samplesPerFrame; ++i)
-                sum += double(at[i]) * at[i];
-            energy[size_t(frame)] = sum;
-        }
-        // The quietest run of frames; the cut goes in its middle.
-        qint64 best = 0;
-        double bestSum = -1;
-        double running = 0;
-        for (qint64 frame = 0; frame < frames; ++frame) {
-            running += energy[size_t(frame)];
-            if (frame >= quietSpan)
-                running -= energy[size_t(frame - quietSpan)];
-            if (frame >= quietSpan - 1 && (bestSum < 0 || running < bestSum)) {
-                bestSum = running;
-                best = frame - quietSpan / 2;
-            }
-        }
-        const qint64 cut = bestSum < 0 ? start + maximum : searchFrom + best * samplesPerFrame;
-        cuts.append(cut);
-        start = cut;
+    for (;;) {
+        const qint64 available = std::min(total - start, maximum);
+        std::optional<qint64> cut = pauseCut(samples, start, minimum, available);
+        if (!cut && total - start > maximum)
+            cut = quietestCut(samples, start, maximum);
+        if (!cut)
+            return cuts;
+        cuts.append(*cut);
+        start = *cut;
     }
-    return cuts;
 }
 
 QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
@@ -130,7 +187,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 fail(QStringLiteral("The speech recognition model could not be loaded."));
                 return;
             }
-            QList<qint64> bounds = windowCuts(samples, maximumWindowSeconds);
+            QList<qint64> bounds = windowCuts(samples);
             bounds.prepend(0);
             bounds.append(qint64(samples.size()));
             for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {

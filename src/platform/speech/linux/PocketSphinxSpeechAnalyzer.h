@@ -8,7 +8,7 @@
 #include <memory>
 
 // A whole-file pass with PocketSphinx on a worker thread. The file is cut
-// into windows of at most 30 seconds at their quietest moment, each window is
+// into windows of a few seconds at pauses (windowCuts()), each window is
 // decoded as one utterance, and its words are grouped into stretches of
 // speech wherever a pause of at least 0.4 seconds (silence or noise) lies
 // between two words. Each stretch is one final result with its time range.
@@ -23,12 +23,19 @@ public:
     QCoro::Task<void> cancelAndFinishNow() override;
 
     static constexpr double maximumWindowSeconds = 30.0;
+    static constexpr double minimumWindowSeconds = 2.0;
     static constexpr double pauseSeconds = 0.4;
 
-    // Where to cut 16 kHz samples into windows of at most `maximumSeconds`:
-    // each cut lies in the quietest 0.3 seconds of the last third of its
-    // window. Answers the start of every window after the first.
-    static QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds);
+    // Where to cut 16 kHz samples into windows: at the first pause once a
+    // window is `minimumSeconds` long (the middle of at least 0.3 quiet
+    // seconds, cut only once the speech resumes after it), or else, in a
+    // window that would outgrow `maximumSeconds`, in the quietest 0.3 seconds
+    // of its last third. Answers the start of every window after the first.
+    // A cut depends only on the samples before it and its window's end, so
+    // the cuts of a recording being written are the first cuts of the
+    // finished one.
+    static QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
+        double minimumSeconds = minimumWindowSeconds);
 
 private:
     struct Shared;
