@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <condition_variable>
+#include <mutex>
 #include <qcoro/qcorofuture.h>
 
 // What the worker shares with the analyser: the cancel flag, and the way back
@@ -135,6 +138,80 @@ QList<qint64> PocketSphinxSpeechAnalyzer::windowCuts(
     }
 }
 
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start)
+{
+    if (!decoder.decodeWhole(window))
+        return std::nullopt;
+    return decoder.stretches(pauseSeconds, double(start) / rate);
+}
+
+namespace {
+
+using Stretches = QList<PocketSphinxDecoder::Stretch>;
+
+// The windows of a recording that are left to decode, shared by the decoding
+// workers (each with a decoder of its own, taking the next window left) and
+// the analyser's worker, which hands the results over in order.
+struct WindowDecoding {
+    std::vector<int16_t> samples;
+    QList<qint64> bounds; // the start of every window, then the end
+    std::vector<qsizetype> left; // the windows to decode, in order
+    std::atomic<size_t> next { 0 };
+    std::function<bool()> stopped;
+    std::shared_ptr<PocketSphinxDecoderPool> decoders;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<Stretches>> results; // by window
+    std::optional<QString> failure;
+    int workers = 0; // still decoding
+
+    void work()
+    {
+        std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
+        std::optional<QString> failed;
+        while (decoder && !failed) {
+            const size_t claimed = next++;
+            if (claimed >= left.size() || stopped())
+                break;
+            const qsizetype window = left[claimed];
+            const qint64 from = bounds[window];
+            auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
+                *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from);
+            std::lock_guard lock(mutex);
+            if (stretches)
+                results[size_t(window)] = std::move(stretches);
+            else
+                failure = failed = QStringLiteral("Speech recognition failed while decoding the audio.");
+            changed.notify_all();
+        }
+        decoders->release(std::move(decoder));
+        std::lock_guard lock(mutex);
+        if (--workers == 0 && !failure && next < left.size() && !stopped())
+            failure = QStringLiteral("The speech recognition model could not be loaded.");
+        changed.notify_all();
+    }
+
+    // Waits for the stretches of `window`; none when the work stopped or failed.
+    std::optional<Stretches> take(qsizetype window)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return results[size_t(window)] || failure || workers == 0; });
+        return std::exchange(results[size_t(window)], std::nullopt);
+    }
+};
+
+// Decoding workers for `windows` windows: a few run side by side, each
+// loading a model of its own unless the pool has one idle.
+int decodingWorkers(qsizetype windows)
+{
+    const int parallel = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+    return int(std::min<qsizetype>(windows, parallel));
+}
+
+} // namespace
+
 QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 {
     if (m_started)
@@ -162,11 +239,11 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
     m_worker = QtConcurrent::run(m_runtime->threads,
         [shared = m_shared, runtime = m_runtime, decoders = m_decoders, reader = std::shared_ptr(std::move(reader)),
             post] {
-            auto stopped = [&] { return shared->cancelled.load() || runtime->stopping.load(); };
+            auto stopped = [shared, runtime] { return shared->cancelled.load() || runtime->stopping.load(); };
             auto fail = [&](const QString& text) { post([text](auto& analyzer) { analyzer.finishResults(text); }); };
 
             // The whole file, as the decoder hears it.
-            std::vector<int16_t> samples;
+            auto decoding = std::make_shared<WindowDecoding>();
             SpeechAudioConverter converter;
             try {
                 for (;;) {
@@ -175,40 +252,44 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     const AudioPCMBuffer buffer = reader->read(65536);
                     if (buffer.isEmpty())
                         break;
-                    converter.convert(buffer, samples);
+                    converter.convert(buffer, decoding->samples);
                 }
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
-
-            std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
-            if (!decoder) {
-                fail(QStringLiteral("The speech recognition model could not be loaded."));
-                return;
-            }
-            QList<qint64> bounds = windowCuts(samples);
+            const std::vector<int16_t>& samples = decoding->samples;
+            QList<qint64>& bounds = decoding->bounds;
+            bounds = windowCuts(samples);
             bounds.prepend(0);
             bounds.append(qint64(samples.size()));
-            for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
-                const qint64 from = bounds[window];
-                const std::span<const int16_t> audio(samples.data() + from, size_t(bounds[window + 1] - from));
-                if (stopped()) {
-                    decoders->release(std::move(decoder));
+            const qsizetype windows = bounds.size() - 1;
+
+            decoding->results.resize(size_t(windows));
+            for (qsizetype window = 0; window < windows; ++window)
+                decoding->left.push_back(window);
+
+            decoding->stopped = stopped;
+            decoding->decoders = decoders;
+            decoding->workers = decodingWorkers(qsizetype(decoding->left.size()));
+            for (int worker = 0; worker < decoding->workers; ++worker)
+                runtime->threads->start([decoding] { decoding->work(); });
+
+            for (qsizetype window = 0; window < windows; ++window) {
+                const std::optional<Stretches> stretches = decoding->take(window);
+                if (stopped())
+                    return;
+                if (!stretches) {
+                    std::lock_guard lock(decoding->mutex);
+                    fail(decoding->failure.value_or(QStringLiteral("Speech recognition failed.")));
                     return;
                 }
-                if (!decoder->decodeWhole(audio)) {
-                    decoders->release(std::move(decoder));
-                    fail(QStringLiteral("Speech recognition failed while decoding the audio."));
-                    return;
-                }
-                for (const auto& stretch : decoder->stretches(pauseSeconds, double(from) / rate)) {
+                for (const auto& stretch : *stretches) {
                     const SpeechAnalyzerResult result { stretch.text, stretch.start, stretch.end - stretch.start,
                         true };
                     post([result](auto& analyzer) { analyzer.deliverResult(result); });
                 }
             }
-            decoders->release(std::move(decoder));
             post([](auto& analyzer) { analyzer.finishResults(); });
         });
     co_return;

@@ -12,6 +12,7 @@
 // decoded as one utterance, and its words are grouped into stretches of
 // speech wherever a pause of at least 0.4 seconds (silence or noise) lies
 // between two words. Each stretch is one final result with its time range.
+// The windows are decoded by a few decoders side by side.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
@@ -36,6 +37,12 @@ public:
     // finished one.
     static QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
         double minimumSeconds = minimumWindowSeconds);
+
+    // Decodes one window of a recording, `start` samples into it, as one
+    // utterance: its stretches with their times in the recording, or none
+    // when the decoder failed.
+    static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(
+        PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start);
 
 private:
     struct Shared;
