@@ -336,6 +336,12 @@ QCoro::Task<void> SpeechTranscriber::runStart(
 
     m_capture = std::make_shared<AudioRecording>(format, m_recoveryRoot, *m_platform.audioFiles);
     setRecoveryAudioURL(std::nullopt);
+    // The whole-file pass may begin on the recording while it is written.
+    WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription;
+    if (wholeFile && wholeFile->isAvailable()) {
+        if (const std::optional<QString> supported = wholeFile->supportedLocale(localeIdentifier))
+            m_preparation = wholeFile->prepareForRecording(*supported, m_capture->url());
+    }
 
     installTap(session);
     m_platform.audioEngine->start();
@@ -434,6 +440,7 @@ void SpeechTranscriber::cancel(bool preserveAudio)
     }
     m_capture.reset();
     m_recognizer.reset();
+    m_preparation.reset();
     setProcessingMessage(QString());
     setTranscriptionComplete(false);
 }
@@ -592,7 +599,7 @@ QCoro::Task<QString> SpeechTranscriber::stop()
 
     const auto task = std::make_shared<FinishTask>();
     m_finishTask = task;
-    runFinalTask(task, m_capture, m_recognizer, duration, captureError, session);
+    runFinalTask(task, m_capture, m_recognizer, std::exchange(m_preparation, nullptr), duration, captureError, session);
 
     QPointer<SpeechTranscriber> self(this);
     auto result = task->result();
@@ -603,20 +610,22 @@ QCoro::Task<QString> SpeechTranscriber::stop()
 }
 
 QCoro::Task<void> SpeechTranscriber::runFinalTask(std::shared_ptr<FinishTask> task,
-    std::shared_ptr<AudioRecording> recording, std::shared_ptr<SpeechRecognizer> recognizer, double duration,
+    std::shared_ptr<AudioRecording> recording, std::shared_ptr<SpeechRecognizer> recognizer,
+    std::shared_ptr<WholeFileTranscription::Preparation> preparation, double duration,
     std::optional<QString> captureError, QUuid session)
 {
     // Touches only the task once the pass has returned: the transcriber may
     // be gone by then.
     const CancellationToken cancellation = task->cancellation.token();
-    auto pass = transcribeRecording(recording, recognizer, duration, captureError, session, cancellation);
+    auto pass = transcribeRecording(
+        recording, recognizer, std::move(preparation), duration, captureError, session, cancellation);
     task->value = co_await pass;
     emit task->notifier.finished();
 }
 
 QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<AudioRecording> recording,
-    std::shared_ptr<SpeechRecognizer> recognizer, double duration, std::optional<QString> captureError, QUuid session,
-    CancellationToken cancellation)
+    std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
+    double duration, std::optional<QString> captureError, QUuid session, CancellationToken cancellation)
 {
     QPointer<SpeechTranscriber> self(this);
     // A cancel, a new session or the transcriber's end makes the run stale:
@@ -647,6 +656,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead
         }
+        preparation.reset(); // the pass is over
         if (!self || (failed && isStale()))
             co_return currentText();
     }

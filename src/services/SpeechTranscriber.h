@@ -6,6 +6,7 @@
 #include "core/TovalyError.h"
 #include "core/TranscriptAssembly.h"
 #include "platform/Platform.h"
+#include "platform/speech/WholeFileTranscription.h"
 #include "services/AudioRecording.h"
 
 #include <QFuture>
@@ -203,11 +204,11 @@ private:
     QString liveText() const;
 
     QCoro::Task<void> runFinalTask(std::shared_ptr<FinishTask> task, std::shared_ptr<AudioRecording> recording,
-        std::shared_ptr<SpeechRecognizer> recognizer, double duration, std::optional<QString> captureError,
-        QUuid session);
+        std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
+        double duration, std::optional<QString> captureError, QUuid session);
     QCoro::Task<QString> transcribeRecording(std::shared_ptr<AudioRecording> recording,
-        std::shared_ptr<SpeechRecognizer> recognizer, double duration, std::optional<QString> captureError,
-        QUuid session, CancellationToken cancellation);
+        std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
+        double duration, std::optional<QString> captureError, QUuid session, CancellationToken cancellation);
     QCoro::Task<CutResult> cutChunk(
         std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation);
     void removeSessionFolder(const QString& directory);
@@ -229,6 +230,8 @@ private:
     // The session.
     std::shared_ptr<AudioRecording> m_capture;
     std::shared_ptr<SpeechRecognizer> m_recognizer;
+    // The whole-file pass's work on the recording while it is written.
+    std::shared_ptr<WholeFileTranscription::Preparation> m_preparation;
     QStringList m_contextualStrings;
     QUuid m_sessionID;
     bool m_isStarting = false;

@@ -156,6 +156,38 @@ TEST_F(SpeechTranscriberStopTest, AWholeFileTextIsAcceptedAsCompleteWithoutCutti
     startRecording();
 }
 
+// The whole-file pass may work on the recording while it is written: it is
+// asked to from the start, for the recording's file, and its work is held
+// until the pass has ended, or dropped with a cancelled dictation.
+TEST_F(SpeechTranscriberStopTest, TheWholeFilePassIsPreparedWhileRecordingAndReleasedWhenItEnds)
+{
+    m_wholeFile.setSupportedLocale([](const QString&) { return QString("en"); });
+    record(10, "hello world");
+    ASSERT_EQ(m_wholeFile.preparations().size(), 1);
+    const auto prepared = m_wholeFile.preparations().first();
+    EXPECT_EQ(prepared.supportedLocale, "en");
+    EXPECT_EQ(prepared.path, m_recording);
+    EXPECT_TRUE(*prepared.held);
+
+    const auto stopped = stopTranscriber();
+    ASSERT_TRUE(driveUntil([&] { return analyzer() && analyzer()->isStarted(); }));
+    EXPECT_TRUE(*prepared.held); // the pass may still use it
+    answerWholeFile({ { "Hello world.", 0.2 } });
+    finish(stopped);
+    EXPECT_FALSE(*prepared.held);
+
+    // A cancelled dictation drops it at once; without a supported language
+    // nothing is prepared.
+    startRecording();
+    ASSERT_EQ(m_wholeFile.preparations().size(), 2);
+    EXPECT_TRUE(*m_wholeFile.preparations().last().held);
+    transcriber().cancel();
+    EXPECT_FALSE(*m_wholeFile.preparations().last().held);
+    m_wholeFile.setSupportedLocale([](const QString&) { return std::nullopt; });
+    startRecording();
+    EXPECT_EQ(m_wholeFile.preparations().size(), 2);
+}
+
 TEST_F(SpeechTranscriberStopTest, AWholeFileTextFarShorterThanTheLiveTextGivesWayToThePieces)
 {
     record(20, numberedWords(20));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 // Whole-file transcription for tests: available, every locale supported as
 // itself and its assets installed, until the test says otherwise. Each
@@ -16,6 +17,7 @@ public:
     std::optional<QString> supportedLocale(const QString& localeIdentifier) const override;
     bool assetsInstalled(const QString& supportedLocale) const override;
     std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) override;
+    std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path) override;
 
     void setAvailable(bool available) { m_available = available; }
     // Maps a requested locale to the supported one, or none (default: itself).
@@ -31,6 +33,15 @@ public:
     // The locales whose assets were asked about.
     const QStringList& assetQueries() const { return m_assetQueries; }
 
+    // Each preparation asked for, oldest first, and whether its caller still
+    // holds it.
+    struct Prepared {
+        QString supportedLocale;
+        QString path;
+        std::shared_ptr<bool> held;
+    };
+    const QList<Prepared>& preparations() const { return m_preparations; }
+
 private:
     bool m_available = true;
     bool m_installed = true;
@@ -38,4 +49,5 @@ private:
     std::optional<QString> m_startError;
     QList<QPointer<ScriptedSpeechAnalyzer>> m_analyzers;
     mutable QStringList m_assetQueries;
+    QList<Prepared> m_preparations;
 };

@@ -21,4 +21,22 @@ public:
     virtual bool assetsInstalled(const QString& supportedLocale) const = 0;
     // An analyser for a supported locale whose assets are installed.
     virtual std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) = 0;
+
+    // Work that a backend may do on a recording while it is being written, so
+    // that the analysis of the finished file has less left to do. It lasts
+    // as long as this object: keep it until the analysis of the recording has
+    // ended, destroy it to drop the work (on a cancel).
+    class Preparation {
+    public:
+        virtual ~Preparation() = default;
+    };
+    // Starts preparing for the analysis of the recording being written at
+    // `path`; none when the backend has nothing to do ahead (the default) or
+    // the locale's model is not installed.
+    virtual std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path)
+    {
+        Q_UNUSED(supportedLocale);
+        Q_UNUSED(path);
+        return nullptr;
+    }
 };

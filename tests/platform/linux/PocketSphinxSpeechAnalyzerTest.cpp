@@ -5,6 +5,7 @@
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -41,6 +42,18 @@ QString writeCaf(const QString& path, const QList<float>& samples)
 {
     SndfileAudioFiles().createFile(path, { 16000, 1 })->write(AudioPCMBuffer({ 16000, 1 }, samples));
     return path;
+}
+
+// Analyses the finished file at `path` with a new analyser of `speech`.
+Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path, int* windowsReused = nullptr)
+{
+    auto analyzer = speech.makeAnalyzer("en-US");
+    Outcome outcome;
+    auto task = analyse(*analyzer, path, outcome);
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
+    if (windowsReused)
+        *windowsReused = static_cast<PocketSphinxSpeechAnalyzer&>(*analyzer).windowsReused();
+    return outcome;
 }
 
 QList<float> readAll(const QString& path)
@@ -179,7 +192,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutAtTheQuietestMomentAndNeverExc
 }
 
 // Real speech with pauses, over silence and over a faint hiss: windows are cut
-// in the pauses once they are two seconds long, a trailing pause is never a
+// early in the pauses once they are two seconds long, a trailing pause is a
 // window of its own, and a recording being written is cut where the finished
 // one is.
 TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGrows)
@@ -202,16 +215,83 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheReco
         }
 
         const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
-        // Only the long pause between the first two phrases is a cut: the
-        // short one is no pause, and nothing but silence follows the last.
-        ASSERT_EQ(cuts.size(), 1) << cuts.size();
+        // The two long pauses are cut early on; the short one is no pause.
+        ASSERT_EQ(cuts.size(), 2) << cuts.size();
         EXPECT_GT(cuts[0], phraseLength);
-        EXPECT_LT(cuts[0], phraseLength + pause);
+        EXPECT_LT(cuts[0], phraseLength + 8000);
+        const qint64 lastPause = qint64(samples.size()) - pause;
+        EXPECT_GT(cuts[1], lastPause);
+        EXPECT_LT(cuts[1], lastPause + 8000);
 
         for (qint64 length = 0; length <= qint64(samples.size()); length += 1600) {
-            const QList<qint64> early = PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(size_t(length)));
+            const QList<qint64> early
+                = PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(size_t(length)));
             ASSERT_LE(early.size(), cuts.size()) << length;
             EXPECT_EQ(early, cuts.first(early.size())) << length;
         }
     }
 }
+
+// A recording decoded while it is being written: the pass over the finished
+// file reuses each window decoded ahead whose samples are still the same, and
+// gives exactly what a pass without that work gives.
+TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAreReusedOnlyForTheSameSamples)
+{
+    QTemporaryDir dir;
+    const AudioFormat format { 16000, 1 };
+    const QList<float> pause(9600, 0.0f);
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")) + pause;
+    // The same phrase upside down: it is cut and heard the same, but its samples differ.
+    QList<float> inverted = phrase;
+    for (float& sample : inverted)
+        sample = -sample;
+    const int phrases = 5;
+    PocketSphinxSpeech speech;
+    PocketSphinxSpeech withoutLookahead;
+
+    for (const bool replaced : { false, true }) {
+        SCOPED_TRACE(replaced);
+        const QString path = dir.filePath(replaced ? "replaced.caf" : "growing.caf");
+        auto writer = SndfileAudioFiles().createFile(path, format);
+        auto preparation = speech.prepareForRecording("en-US", path);
+        ASSERT_TRUE(preparation);
+        const auto lookahead = speech.lookahead(path);
+        ASSERT_TRUE(lookahead);
+        // A phrase at a time: the pause after each one ends its window.
+        for (int i = 0; i < phrases; ++i) {
+            writer->write(AudioPCMBuffer(format, phrase));
+            ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == i + 1; })) << i;
+        }
+        writer.reset();
+        if (replaced) {
+            // The file changed at its start after it was decoded.
+            QFile::remove(path);
+            QList<float> audio = inverted;
+            for (int i = 1; i < phrases; ++i)
+                audio += phrase;
+            writeCaf(path, audio);
+        }
+
+        int reused = -1;
+        const Outcome outcome = analyseFile(speech, path, &reused);
+        const Outcome fresh = analyseFile(withoutLookahead, path);
+        EXPECT_FALSE(outcome.error);
+        ASSERT_EQ(outcome.results.size(), fresh.results.size());
+        for (qsizetype i = 0; i < fresh.results.size(); ++i) {
+            EXPECT_EQ(outcome.results[i].text, fresh.results[i].text) << i;
+            EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
+            EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
+        }
+        // Only the rest of the last pause, and the changed window, were left.
+        EXPECT_EQ(reused, replaced ? phrases - 1 : phrases);
+        ASSERT_FALSE(outcome.results.isEmpty());
+        EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text),
+            QStringList({ "go", "forward", "ten", "meters" }));
+
+        // The work ends with its preparation, and its decoder goes back to the pool.
+        preparation.reset();
+        EXPECT_FALSE(speech.lookahead(path));
+        EXPECT_FALSE(lookahead->isRunning());
+    }
+}
+

@@ -3,6 +3,33 @@
 #include "platform/speech/linux/PocketSphinxRecognizer.h"
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
+namespace {
+
+// Keeps the work ahead on a recording going until the recording's analysis
+// has ended or the recording was dropped.
+class LookaheadPreparation final : public WholeFileTranscription::Preparation {
+public:
+    LookaheadPreparation(std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxLookahead> lookahead)
+        : m_runtime(std::move(runtime))
+        , m_lookahead(std::move(lookahead))
+    {
+        m_runtime->lookaheads.insert(m_lookahead->path(), m_lookahead);
+    }
+    ~LookaheadPreparation() override
+    {
+        m_lookahead->stop();
+        const QString& path = m_lookahead->path();
+        if (m_runtime->lookaheads.value(path).lock() == m_lookahead)
+            m_runtime->lookaheads.remove(path);
+    }
+
+private:
+    std::shared_ptr<PocketSphinxRuntime> m_runtime;
+    std::shared_ptr<PocketSphinxLookahead> m_lookahead;
+};
+
+} // namespace
+
 PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot)
     : m_modelRoot(std::move(modelRoot))
     , m_runtime(std::make_shared<PocketSphinxRuntime>())
@@ -63,4 +90,19 @@ std::unique_ptr<SpeechAnalyzer> PocketSphinxSpeech::makeAnalyzer(const QString& 
     if (!model)
         return nullptr;
     return std::make_unique<PocketSphinxSpeechAnalyzer>(m_runtime, decoders(*model));
+}
+
+std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepareForRecording(
+    const QString& supportedLocale, const QString& path)
+{
+    const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
+    if (!model || !model->isInstalled())
+        return nullptr;
+    return std::make_unique<LookaheadPreparation>(
+        m_runtime, PocketSphinxLookahead::start(m_runtime, decoders(*model), path));
+}
+
+std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const QString& path) const
+{
+    return m_runtime->lookaheads.value(path).lock();
 }

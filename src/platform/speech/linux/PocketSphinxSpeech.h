@@ -3,6 +3,7 @@
 #include "platform/speech/SpeechRecognition.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxRuntime.h"
 
 #include <QHash>
@@ -28,6 +29,11 @@ public:
     std::optional<QString> supportedLocale(const QString& localeIdentifier) const override;
     bool assetsInstalled(const QString& supportedLocale) const override;
     std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) override;
+    // Decodes the recording while it is being written (PocketSphinxLookahead).
+    std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path) override;
+
+    // The work going on ahead on the recording at `path`, if any.
+    std::shared_ptr<PocketSphinxLookahead> lookahead(const QString& path) const;
 
 private:
     std::shared_ptr<PocketSphinxDecoderPool> decoders(const PocketSphinxModel& model);

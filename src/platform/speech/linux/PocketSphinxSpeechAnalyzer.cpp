@@ -3,6 +3,7 @@
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
+#include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCoreApplication>
@@ -53,40 +54,25 @@ double frameEnergy(const int16_t* at)
 }
 
 // The first pause of the window starting at `start` that lies at least
-// `minimum` samples into it and after which the speech resumes, within
-// `available` samples: its middle, or none. A frame is quiet when it is 20 dB
-// below the mean of the window so far (or below about -66 dBFS); a pause is a
-// run of at least 0.3 seconds of quiet frames, and the speech resumes with
-// 80 ms of frames that are not. Only samples up to the resumption decide.
+// `minimum` samples into it, within `available` samples: a cut 0.15 seconds
+// into it, or none. A frame is quiet when it is 20 dB below the mean of the
+// window so far (or below about -66 dBFS); a pause is a run of at least 0.3
+// seconds of quiet frames. Only the samples up to the end of that run decide.
 std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
 {
     constexpr qint64 quietSpan = 30; // frames
-    constexpr qint64 resumeSpan = 8; // frames
     constexpr double relativeQuiet = 0.01;
     constexpr double silentFrame = samplesPerFrame * 16.0 * 16.0;
     const qint64 frames = available / samplesPerFrame;
     double total = 0;
-    qint64 pauseFrom = -1;
     qint64 quietRun = 0;
-    qint64 loudRun = 0;
-    bool paused = false;
     for (qint64 frame = 0; frame < frames; ++frame) {
         const double energy = frameEnergy(samples.data() + start + frame * samplesPerFrame);
         const bool quiet = energy <= silentFrame || (frame > 0 && energy <= relativeQuiet * total / double(frame));
         total += energy;
-        if (frame * samplesPerFrame < minimum)
-            continue;
-        if (quiet) {
-            if (quietRun == 0 && !paused)
-                pauseFrom = frame;
-            loudRun = 0;
-            if (++quietRun >= quietSpan)
-                paused = true;
-            continue;
-        }
-        quietRun = 0;
-        if (paused && ++loudRun == resumeSpan)
-            return start + (pauseFrom + frame - resumeSpan + 1) / 2 * samplesPerFrame;
+        quietRun = quiet && frame * samplesPerFrame >= minimum ? quietRun + 1 : 0;
+        if (quietRun == quietSpan)
+            return start + (frame - quietSpan / 2 + 1) * samplesPerFrame;
     }
     return std::nullopt;
 }
@@ -223,6 +209,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
         throw SpeechRecognitionError(error.description());
     }
     m_started = true;
+    // The work done while the recording was being written, if any.
+    std::shared_ptr<PocketSphinxLookahead> lookahead = m_runtime->lookaheads.value(path).lock();
 
     auto post = [shared = m_shared](std::function<void(PocketSphinxSpeechAnalyzer&)> step) {
         if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -238,9 +226,12 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
     m_worker = QtConcurrent::run(m_runtime->threads,
         [shared = m_shared, runtime = m_runtime, decoders = m_decoders, reader = std::shared_ptr(std::move(reader)),
-            post] {
+            lookahead, post] {
             auto stopped = [shared, runtime] { return shared->cancelled.load() || runtime->stopping.load(); };
             auto fail = [&](const QString& text) { post([text](auto& analyzer) { analyzer.finishResults(text); }); };
+            // The file is complete: what is left is decoded here.
+            if (lookahead)
+                lookahead->stop();
 
             // The whole file, as the decoder hears it.
             auto decoding = std::make_shared<WindowDecoding>();
@@ -265,9 +256,27 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             bounds.append(qint64(samples.size()));
             const qsizetype windows = bounds.size() - 1;
 
+            // The windows decoded ahead, where the same samples lie in the same place.
             decoding->results.resize(size_t(windows));
-            for (qsizetype window = 0; window < windows; ++window)
-                decoding->left.push_back(window);
+            int reused = 0;
+            const QList<PocketSphinxLookahead::Window> ready
+                = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
+            qsizetype match = 0;
+            for (qsizetype window = 0; window < windows; ++window) {
+                const qint64 from = bounds[window];
+                const qint64 length = bounds[window + 1] - from;
+                while (match < ready.size() && ready[match].start < from)
+                    ++match;
+                if (match < ready.size() && ready[match].start == from && ready[match].length == length
+                    && ready[match].hash
+                        == PocketSphinxLookahead::hash(std::span(samples).subspan(size_t(from), size_t(length)))) {
+                    decoding->results[size_t(window)] = ready[match].stretches;
+                    ++reused;
+                } else {
+                    decoding->left.push_back(window);
+                }
+            }
+            post([reused](auto& analyzer) { analyzer.m_windowsReused = reused; });
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;

@@ -12,7 +12,9 @@
 // decoded as one utterance, and its words are grouped into stretches of
 // speech wherever a pause of at least 0.4 seconds (silence or noise) lies
 // between two words. Each stretch is one final result with its time range.
-// The windows are decoded by a few decoders side by side.
+// Windows decoded while the recording was being written (see
+// PocketSphinxLookahead) are reused; the rest are decoded by a few decoders
+// side by side.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
@@ -27,14 +29,15 @@ public:
     static constexpr double minimumWindowSeconds = 2.0;
     static constexpr double pauseSeconds = 0.4;
 
-    // Where to cut 16 kHz samples into windows: at the first pause once a
-    // window is `minimumSeconds` long (the middle of at least 0.3 quiet
-    // seconds, cut only once the speech resumes after it), or else, in a
-    // window that would outgrow `maximumSeconds`, in the quietest 0.3 seconds
-    // of its last third. Answers the start of every window after the first.
-    // A cut depends only on the samples before it and its window's end, so
-    // the cuts of a recording being written are the first cuts of the
-    // finished one.
+    // Where to cut 16 kHz samples into windows: 0.15 seconds into the first
+    // pause (at least 0.3 quiet seconds) once a window is `minimumSeconds`
+    // long, or else, in a window that would outgrow `maximumSeconds`, in the
+    // quietest 0.3 seconds of its last third. Answers the start of every
+    // window after the first. A cut depends only on the samples before it and
+    // the end of its pause or window, so the cuts of a recording being written
+    // are the first cuts of the finished one, and a recording's last words
+    // are cut off from its trailing silence as soon as they are followed by
+    // a pause.
     static QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
         double minimumSeconds = minimumWindowSeconds);
 
@@ -44,6 +47,10 @@ public:
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(
         PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start);
 
+    // How many windows of the file were decoded while it was being written
+    // and reused (known once a result has come or the results have ended).
+    int windowsReused() const { return m_windowsReused; }
+
 private:
     struct Shared;
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
@@ -51,4 +58,5 @@ private:
     std::shared_ptr<Shared> m_shared;
     QFuture<void> m_worker;
     bool m_started = false;
+    int m_windowsReused = 0;
 };

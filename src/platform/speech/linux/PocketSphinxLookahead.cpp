@@ -1,0 +1,138 @@
+#include "platform/speech/linux/PocketSphinxLookahead.h"
+
+#include "platform/audio/AudioFileError.h"
+#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
+
+#include <QCryptographicHash>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How often the worker looks for audio added to the file.
+constexpr auto pollInterval = 50ms;
+
+} // namespace
+
+PocketSphinxLookahead::PocketSphinxLookahead(
+    std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders, QString path)
+    : m_runtime(std::move(runtime))
+    , m_decoders(std::move(decoders))
+    , m_path(std::move(path))
+{
+}
+
+std::shared_ptr<PocketSphinxLookahead> PocketSphinxLookahead::start(std::shared_ptr<PocketSphinxRuntime> runtime,
+    std::shared_ptr<PocketSphinxDecoderPool> decoders, const QString& path)
+{
+    std::shared_ptr<PocketSphinxLookahead> lookahead(
+        new PocketSphinxLookahead(std::move(runtime), std::move(decoders), path));
+    lookahead->m_runtime->threads->start([lookahead] { lookahead->run(); });
+    return lookahead;
+}
+
+void PocketSphinxLookahead::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+}
+
+QList<PocketSphinxLookahead::Window> PocketSphinxLookahead::finish()
+{
+    stop();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_running; });
+    return m_windows;
+}
+
+int PocketSphinxLookahead::windowsDecoded() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_windows.size());
+}
+
+bool PocketSphinxLookahead::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+QByteArray PocketSphinxLookahead::hash(std::span<const int16_t> samples)
+{
+    return QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size_bytes())),
+        QCryptographicHash::Sha256);
+}
+
+bool PocketSphinxLookahead::shouldStop() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping || m_runtime->stopping;
+}
+
+void PocketSphinxLookahead::run()
+{
+    std::unique_ptr<PocketSphinxDecoder> decoder;
+    SpeechAudioConverter converter;
+    std::vector<int16_t> samples; // the audio from `base` on: the window not yet cut off
+    qint64 base = 0;
+    qint64 framesRead = 0;
+    bool failed = false;
+    while (!failed && !shouldStop()) {
+        // What was added to the file since the last look. A file that cannot
+        // be read now (not written yet, or its header being rewritten) is
+        // tried again at the next look; the pass reads it on its own anyway.
+        try {
+            const auto reader = SndfileAudioFiles().openFile(m_path);
+            if (reader->length() > framesRead) {
+                reader->setFramePosition(framesRead);
+                while (!shouldStop()) {
+                    const AudioPCMBuffer buffer = reader->read(65536);
+                    if (buffer.isEmpty())
+                        break;
+                    converter.convert(buffer, samples);
+                    framesRead += buffer.frameLength();
+                }
+            }
+        } catch (const AudioFileError&) {
+        }
+
+        // Every window whose end is known now.
+        const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
+        qint64 from = 0;
+        for (const qint64 cut : cuts) {
+            if (shouldStop())
+                break;
+            if (!decoder)
+                decoder = m_decoders->acquire();
+            const std::span<const int16_t> window(samples.data() + from, size_t(cut - from));
+            auto stretches
+                = decoder ? PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, window, base + from) : std::nullopt;
+            if (!stretches) {
+                failed = true; // the pass decodes what is left
+                break;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_windows.append({ base + from, cut - from, hash(window), std::move(*stretches) });
+            }
+            from = cut;
+        }
+        samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(from));
+        base += from;
+
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, pollInterval, [this] { return m_stopping; });
+    }
+    m_decoders->release(std::move(decoder));
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    m_changed.notify_all();
+}
