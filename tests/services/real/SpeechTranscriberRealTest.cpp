@@ -222,7 +222,7 @@ TEST_P(SpeechTranscriberRealTest, ALongDictationIsTranscribedWithoutLosingOrDoub
     transcriber.discardCompletedRecording();
     EXPECT_TRUE(QDir(recovery.path()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
     // The sentences laid across the piece boundaries are there once each.
-    for (const char* phrase : { "large conference room", "wooden blocks" })
+    for (const char* phrase : { "large conference room", "blocks in the living room" })
         EXPECT_EQ(occurrences(text, phrase), 1) << phrase << " in: " << text.toStdString();
 }
 

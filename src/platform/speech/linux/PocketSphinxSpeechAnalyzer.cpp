@@ -127,6 +127,18 @@ QList<qint64> PocketSphinxSpeechAnalyzer::windowCuts(
 std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(
     PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start)
 {
+    // Digital silence (an idle source gives it) holds nothing, but in a short
+    // window it would weigh on the normalisation: only 0.3 seconds of it are
+    // kept at either end.
+    const auto inaudible = [](int16_t sample) { return sample <= 8 && sample >= -8; };
+    const size_t kept = size_t(0.3 * rate);
+    const size_t leading = size_t(std::find_if_not(window.begin(), window.end(), inaudible) - window.begin());
+    if (leading < window.size()) {
+        const size_t trailing = size_t(std::find_if_not(window.rbegin(), window.rend(), inaudible) - window.rbegin());
+        const size_t dropped = leading > kept ? leading - kept : 0;
+        window = window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
+        start += qint64(dropped);
+    }
     if (!decoder.decodeWhole(window))
         return std::nullopt;
     return decoder.stretches(pauseSeconds, double(start) / rate);

@@ -42,8 +42,9 @@ public:
         double minimumSeconds = minimumWindowSeconds);
 
     // Decodes one window of a recording, `start` samples into it, as one
-    // utterance: its stretches with their times in the recording, or none
-    // when the decoder failed.
+    // utterance (without the digital silence beyond 0.3 seconds at either
+    // end): its stretches with their times in the recording, or none when the
+    // decoder failed.
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(
         PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start);
 
