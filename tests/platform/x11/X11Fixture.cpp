@@ -53,5 +53,10 @@ RunningApplication X11Fixture::ownApplication(const QWidget& window)
 bool X11Fixture::focus(Workspace& workspace, QLineEdit& field)
 {
     field.setFocus(); // the field to focus once its window is active
-    return workspace.activate(ownApplication(field)) && waitUntil([&] { return field.hasFocus(); });
+    // The field learns of the focus from the X server, which can be before the
+    // window manager has handled that focus change and named the window
+    // active: wait for both, since what follows reads the front application.
+    const RunningApplication own = ownApplication(field);
+    return workspace.activate(own)
+        && waitUntil([&] { return field.hasFocus() && workspace.frontmostApplication() == own; });
 }
