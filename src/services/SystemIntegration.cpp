@@ -10,6 +10,15 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// How long after asking for it an activation may take to happen, and how
+// often the front application is looked at meanwhile.
+constexpr std::chrono::milliseconds activationTimeout = 2000ms;
+constexpr std::chrono::milliseconds activationPoll = 20ms;
+
+} // namespace
+
 QString SystemIntegration::rawValue(PrivacyPane pane)
 {
     switch (pane) {
@@ -81,6 +90,13 @@ bool SystemIntegration::isInFront(const Platform& platform, const RunningApplica
     return front && front->isSameProcess(app);
 }
 
+bool SystemIntegration::anotherCameForward(
+    const Platform& platform, const std::optional<RunningApplication>& frontBefore)
+{
+    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
+    return front && (!frontBefore || !front->isSameProcess(*frontBefore));
+}
+
 bool SystemIntegration::hasFocus(const Platform& platform, const PasteDestination& destination)
 {
     return platform.accessibility->focusedElement(destination.app) == destination.focusedElement;
@@ -99,11 +115,25 @@ QCoro::Task<bool> SystemIntegration::paste(
     const RunningApplication target = destination->app;
     if (platform.workspace->isTerminated(target))
         co_return false;
-    if (!isInFront(platform, target) && !platform.workspace->activate(target))
+    const std::optional<RunningApplication> frontAtRequest = platform.workspace->frontmostApplication();
+    const bool activationRequested = !isInFront(platform, target);
+    if (activationRequested && !platform.workspace->activate(target))
         co_return false;
 
     // A cancelled wait is no error here: the check below ends the paste.
-    co_await platform.clock->sleep(180ms, token);
+    std::chrono::milliseconds waited = 180ms;
+    co_await platform.clock->sleep(waited, token);
+    // The window manager brings the window forward when it gets to the
+    // request, which on a busy desktop can be well after the wait: an
+    // activation that was asked for is given a while longer to happen, as
+    // long as no third application comes forward meanwhile (the user went
+    // elsewhere, and the request is stale).
+    while (activationRequested && !token.isCancelled() && !isInFront(platform, target)
+        && !anotherCameForward(platform, frontAtRequest) && waited < activationTimeout) {
+        // Counted in waits, not read off the wall clock, which may jump.
+        co_await platform.clock->sleep(activationPoll, token);
+        waited += activationPoll;
+    }
     if (token.isCancelled() || !isInFront(platform, target))
         co_return false;
 

@@ -59,11 +59,16 @@ public:
     // possible (the text then stays on the clipboard). Pastes only into the
     // element captured with the destination: without one it only copies.
     // Waits 180 ms after the activation and 80 ms after giving the focus back,
-    // on the platform's clock, without blocking.
+    // on the platform's clock, without blocking; an activation that was asked
+    // for and has not happened after the 180 ms is waited for up to 2 s after
+    // the request, unless an application other than the target and the one
+    // in front at the request comes to the front meanwhile.
     static QCoro::Task<bool> paste(
         Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token = {});
 
 private:
     static bool isInFront(const Platform& platform, const RunningApplication& app);
+    // Whether an application other than frontBefore is in front now.
+    static bool anotherCameForward(const Platform& platform, const std::optional<RunningApplication>& frontBefore);
     static bool hasFocus(const Platform& platform, const PasteDestination& destination);
 };

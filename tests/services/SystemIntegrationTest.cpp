@@ -12,6 +12,7 @@ namespace {
 
 const RunningApplication editor { 42, 7000, 0x400001 };
 const RunningApplication browser { 43, 7100, 0x500001 };
+const RunningApplication terminal { 44, 7200, 0x600001 };
 const AccessibilityElement editorField { 42, 0x400007 };
 const AccessibilityElement editorOtherField { 42, 0x400009 };
 
@@ -154,14 +155,38 @@ TEST_F(SystemIntegrationTest, PasteBringsTheTargetBackAndGivesTheFocusBackBefore
     EXPECT_EQ(clock.elapsedMs(), 260);
 }
 
+// The window manager of a busy desktop brings the window forward only after
+// the first wait: the paste waits for the activation it asked for.
+TEST_F(SystemIntegrationTest, AnActivationThatHappensLateIsWaitedForUpToTwoSecondsAfterTheRequest)
+{
+    for (const qint64 activatedAfterMs : { 700, 1990 }) {
+        SCOPED_TRACE(activatedAfterMs);
+        desktop.workspace.front = browser;
+        desktop.workspace.activationBringsToFront = false;
+        desktop.journal.clear();
+        const qint64 requestedAt = clock.elapsedMs();
+        startPaste("hello", PasteDestination { editor, editorField });
+        clock.advance(std::chrono::milliseconds(activatedAfterMs));
+        EXPECT_EQ(answer, std::nullopt);
+        desktop.workspace.bringToFront(editor);
+        while (!answer && clock.elapsedMs() - requestedAt < 3000)
+            clock.advance(1ms);
+        EXPECT_EQ(answer, true);
+        EXPECT_LE(clock.elapsedMs() - requestedAt, activatedAfterMs + 20);
+        EXPECT_EQ(desktop.journal, QStringList({ "copy hello", "activate 42", "postPaste" }));
+    }
+}
+
 // Each case fails at a different step: the text is always on the clipboard,
 // no key stroke is posted, and the answer comes once the waits of the steps
-// before the failure are over (0, 180 or 260 ms).
+// before the failure are over (0, 180, 260 ms, or 2 s for an activation that
+// never happens).
 struct PasteFailure {
     const char* name;
     std::function<void(FakeDesktop&)> arrange;
     std::optional<PasteDestination> destination;
-    // Called 100 ms into the first wait (of 180 ms), and 20 ms into the second (of 80 ms).
+    // Called 100 ms into the first wait (of 180 ms), and at 200 ms: 20 ms into
+    // the second wait (of 80 ms) or into the wait for a late activation.
     std::function<void(FakeDesktop&)> duringFirstWait;
     std::function<void(FakeDesktop&)> duringSecondWait;
     qint64 answeredAfterMs;
@@ -176,7 +201,7 @@ TEST_P(PasteFailureTest, OnlyCopies)
     if (failure.arrange)
         failure.arrange(desktop);
     startPaste("text", failure.destination);
-    while (!answer && clock.elapsedMs() < 1000) {
+    while (!answer && clock.elapsedMs() < 3000) {
         if (clock.elapsedMs() == 100 && failure.duringFirstWait)
             failure.duringFirstWait(desktop);
         if (clock.elapsedMs() == 200 && failure.duringSecondWait)
@@ -207,12 +232,20 @@ INSTANTIATE_TEST_SUITE_P(SystemIntegration, PasteFailureTest,
                 d.workspace.activationSucceeds = false;
             },
             toEditor, nullptr, nullptr, 0, { "copy text", "activate 42" } },
-        PasteFailure { "NoFrontApplicationAndActivationDoesNotHappen",
+        PasteFailure { "NoFrontApplicationAndActivationDoesNotHappenWithinTwoSeconds",
             [](FakeDesktop& d) {
                 d.workspace.front = std::nullopt;
                 d.workspace.activationBringsToFront = false;
             },
-            toEditor, nullptr, nullptr, 180, { "copy text", "activate 42" } },
+            toEditor, nullptr, nullptr, 2000, { "copy text", "activate 42" } },
+        // The user went to a third application while the activation was awaited.
+        PasteFailure { "AThirdApplicationCameForwardWhileTheActivationWasAwaited",
+            [](FakeDesktop& d) {
+                d.workspace.front = browser;
+                d.workspace.activationBringsToFront = false;
+            },
+            toEditor, nullptr, [](FakeDesktop& d) { d.workspace.bringToFront(terminal); }, 220,
+            { "copy text", "activate 42" } },
         PasteFailure { "AnotherApplicationCameToTheFrontDuringTheWait", nullptr, toEditor,
             [](FakeDesktop& d) { d.workspace.bringToFront(browser); }, nullptr, 180, { "copy text" } },
         PasteFailure { "SameProcessIdButAnotherProcess", nullptr, toEditor,

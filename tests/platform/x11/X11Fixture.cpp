@@ -1,6 +1,7 @@
 #include "X11Fixture.h"
 
 #include "EventLoopWait.h"
+#include "platform/desktop/linux/X11Accessibility.h"
 #include "platform/desktop/linux/X11Workspace.h"
 
 #include <QCoreApplication>
@@ -53,5 +54,16 @@ RunningApplication X11Fixture::ownApplication(const QWidget& window)
 bool X11Fixture::focus(Workspace& workspace, QLineEdit& field)
 {
     field.setFocus(); // the field to focus once its window is active
-    return workspace.activate(ownApplication(field)) && waitUntil([&] { return field.hasFocus(); });
+    // The field learns of the focus from the X server, which can be before the
+    // window manager has handled that focus change and named the window
+    // active; and Qt holds on to a focus that the server has just moved on.
+    // Wait until the three agree, since what follows reads the front
+    // application and the server's focus.
+    const RunningApplication own = ownApplication(field);
+    const X11Accessibility accessibility;
+    const AccessibilityElement element { own.processIdentifier, own.window };
+    return workspace.activate(own) && waitUntil([&] {
+        return field.hasFocus() && workspace.frontmostApplication() == own
+            && accessibility.focusedElement(own) == element;
+    });
 }

@@ -28,6 +28,8 @@ protected:
     static RunningApplication application(qint64 processIdentifier, unsigned long window);
     // This test with one of its windows.
     static RunningApplication ownApplication(const QWidget& window);
-    // Brings the window of one of our fields to the front and waits until the field has the focus.
+    // Brings the window of one of our fields to the front and waits until the
+    // field has the focus, the window manager has the window as the active one
+    // and the X server has the keyboard focus in it.
     static bool focus(Workspace& workspace, QLineEdit& field);
 };

@@ -159,7 +159,6 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
     // A dictation started from this window goes to the window through which
     // the other application was last in front, and lands in its field.
     ASSERT_TRUE(focus(*platform.workspace, own));
-    ASSERT_TRUE(waitUntil([&] { return platform.workspace->frontmostApplication() == ownApplication(own); }));
     const auto fromHere = SystemIntegration::captureDestination(platform, other);
     ASSERT_TRUE(fromHere.has_value());
     EXPECT_EQ(fromHere->app, other);
