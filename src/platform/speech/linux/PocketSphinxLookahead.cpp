@@ -76,7 +76,7 @@ bool PocketSphinxLookahead::isRunning() const
     return m_running;
 }
 
-bool PocketSphinxLookahead::decodeWindow(
+PocketSphinxLookahead::Decoding PocketSphinxLookahead::decodeWindow(
     std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open)
 {
     const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
@@ -88,7 +88,7 @@ bool PocketSphinxLookahead::decodeWindow(
     if (known) {
         if (!open)
             m_windows.append(*std::exchange(m_open, std::nullopt));
-        return true;
+        return Decoding::known;
     }
     m_open.reset();
     lock.unlock();
@@ -96,14 +96,14 @@ bool PocketSphinxLookahead::decodeWindow(
         decoder = m_decoders->acquire();
     auto stretches = decoder ? PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, window, start) : std::nullopt;
     if (!stretches)
-        return false;
+        return Decoding::failed;
     decoded.stretches = std::move(*stretches);
     lock.lock();
     if (open)
         m_open = std::move(decoded);
     else
         m_windows.append(std::move(decoded));
-    return true;
+    return Decoding::decoded;
 }
 
 QByteArray PocketSphinxLookahead::hash(std::span<const int16_t> samples)
@@ -150,13 +150,17 @@ void PocketSphinxLookahead::run()
         // decodes is settled.
         const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
         qint64 from = 0;
+        bool decoded = false;
         for (const qint64 cut : cuts) {
-            if (shouldStop()
-                || !decodeWindow(
-                    decoder, std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from, false)) {
-                failed = !shouldStop(); // the pass decodes what is left
+            if (shouldStop())
+                break;
+            const Decoding decoding = decodeWindow(
+                decoder, std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from, false);
+            if (decoding == Decoding::failed) {
+                failed = true; // the pass decodes what is left
                 break;
             }
+            decoded = decoded || decoding == Decoding::decoded;
             from = cut;
         }
         samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(from));
@@ -165,9 +169,16 @@ void PocketSphinxLookahead::run()
         const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(samples);
         const bool settled
             = part.data() + part.size() < samples.data() + samples.size() && qint64(part.size()) <= longestOpenPart;
-        if (!failed && settled && !shouldStop() && !decodeWindow(decoder, samples, base, true))
-            failed = true;
+        if (!failed && settled && !shouldStop()) {
+            const Decoding decoding = decodeWindow(decoder, samples, base, true);
+            failed = decoding == Decoding::failed;
+            decoded = decoded || decoding == Decoding::decoded;
+        }
 
+        // A decoding takes a while, and the file has grown meanwhile: look
+        // again at once.
+        if (decoded)
+            continue;
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, pollInterval, [this] { return m_stopping; });
     }

@@ -61,11 +61,11 @@ private:
         std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders, QString path);
     void run();
     bool shouldStop() const;
+    enum class Decoding { known, decoded, failed };
     // Decodes a window that starts `start` samples into the file, unless it is
     // the open window decoded before, and keeps it as a closed window or as
-    // the open one (in place of any earlier). Answers false when the decoder
-    // failed.
-    bool decodeWindow(
+    // the open one (in place of any earlier).
+    Decoding decodeWindow(
         std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open);
 
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
