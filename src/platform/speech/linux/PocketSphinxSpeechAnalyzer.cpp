@@ -272,21 +272,30 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             bounds.append(qint64(samples.size()));
             const qsizetype windows = bounds.size() - 1;
 
-            // The windows decoded ahead, where the same samples lie in the same place.
+            // The windows decoded ahead, where the same samples lie in the same
+            // place. What the windows decode is known, and hashed, while the
+            // work ahead finishes its last window.
             decoding->results.resize(size_t(windows));
+            QList<PocketSphinxLookahead::Window> parts;
+            if (lookahead) {
+                for (qsizetype window = 0; window < windows; ++window) {
+                    const qint64 from = bounds[window];
+                    const std::span<const int16_t> part
+                        = decodedPart(std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)));
+                    parts.append({ qint64(part.data() - samples.data()), qint64(part.size()),
+                        PocketSphinxLookahead::hash(part), {} });
+                }
+            }
             int reused = 0;
             const QList<PocketSphinxLookahead::Window> ready
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
             for (qsizetype window = 0; window < windows; ++window) {
-                const qint64 from = bounds[window];
-                const std::span<const int16_t> part
-                    = decodedPart(std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)));
-                const qint64 start = qint64(part.data() - samples.data());
+                const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
                     ++match;
-                if (match < ready.size() && ready[match].start == start && ready[match].length == qint64(part.size())
-                    && ready[match].hash == PocketSphinxLookahead::hash(part)) {
+                if (match < ready.size() && ready[match].start == start && ready[match].length == parts[window].length
+                    && ready[match].hash == parts[window].hash) {
                     decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
                 } else {
