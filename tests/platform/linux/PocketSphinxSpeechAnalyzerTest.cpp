@@ -56,6 +56,18 @@ Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path, int* window
     return outcome;
 }
 
+// A pass that reused work done ahead gives exactly what a fresh pass gives.
+void expectSameResults(const Outcome& outcome, const Outcome& fresh)
+{
+    EXPECT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.results.size(), fresh.results.size());
+    for (qsizetype i = 0; i < fresh.results.size(); ++i) {
+        EXPECT_EQ(outcome.results[i].text, fresh.results[i].text) << i;
+        EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
+        EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
+    }
+}
+
 QList<float> readAll(const QString& path)
 {
     auto reader = SndfileAudioFiles().openFile(path);
@@ -275,13 +287,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         int reused = -1;
         const Outcome outcome = analyseFile(speech, path, &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
-        EXPECT_FALSE(outcome.error);
-        ASSERT_EQ(outcome.results.size(), fresh.results.size());
-        for (qsizetype i = 0; i < fresh.results.size(); ++i) {
-            EXPECT_EQ(outcome.results[i].text, fresh.results[i].text) << i;
-            EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
-            EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
-        }
+        expectSameResults(outcome, fresh);
         // Only the rest of the last pause, and the changed window, were left.
         EXPECT_EQ(reused, replaced ? phrases - 1 : phrases);
         ASSERT_FALSE(outcome.results.isEmpty());
@@ -327,14 +333,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
         int reused = -1;
         const Outcome outcome = analyseFile(speech, path, &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
-        EXPECT_FALSE(outcome.error);
         EXPECT_EQ(reused, soundAfter ? 0 : 1);
-        ASSERT_EQ(outcome.results.size(), fresh.results.size());
-        for (qsizetype i = 0; i < fresh.results.size(); ++i) {
-            EXPECT_EQ(outcome.results[i].text, fresh.results[i].text) << i;
-            EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
-            EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
-        }
+        expectSameResults(outcome, fresh);
         ASSERT_FALSE(outcome.results.isEmpty());
         EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text).value(0), QStringLiteral("go"));
         preparation.reset();
