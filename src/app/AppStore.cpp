@@ -514,6 +514,12 @@ QCoro::Task<void> AppStore::finishRecording()
         end();
         co_return;
     }
+    // A paste waits for its target to be in front before the keystroke: the
+    // library is written in that wait, so the text is on disk before it lands
+    // and the save adds nothing to the wait.
+    std::optional<QCoro::Task<bool>> pasting;
+    if (complete && m_recordingShouldPaste)
+        pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
     // The recording goes once this has the text on disk.
     const bool saved = save();
 
@@ -528,8 +534,8 @@ QCoro::Task<void> AppStore::finishRecording()
             setStatusMessage(std::nullopt);
         else
             setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral("."));
-    } else if (m_recordingShouldPaste) {
-        const bool pasted = co_await SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown);
+    } else if (pasting) {
+        const bool pasted = co_await *pasting;
         if (!self)
             co_return;
         if (saved && pasted) {

@@ -745,6 +745,35 @@ TEST_F(AppStoreDictationTest, TheRecordingGoesOnlyOnceTheLibraryHoldsItsText)
     expectSavedWithoutAudio();
 }
 
+TEST_F(AppStoreDictationTest, ThePasteKeystrokeFollowsTheTextOnDisk)
+{
+    pieceText = QStringLiteral("hello world");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    desktop.hotkey.release();
+    // The clock moves only until the text is on the clipboard: the paste then
+    // waits for its target, and the library already holds the text.
+    for (int step = 0; step < 100 && !desktop.clipboard.text; ++step) {
+        runUntil([&] { return desktop.clipboard.text.has_value(); });
+        if (!desktop.clipboard.text)
+            desktop.clock.advance(10ms);
+    }
+    ASSERT_TRUE(desktop.clipboard.text);
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(*desktop.clipboard.text, store().history().first().text);
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    EXPECT_TRUE(store().isBusy());
+
+    desktop.clock.advance(170ms);
+    ManualClock::settle();
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    runUntilIdle();
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Saved and paste requested at your cursor."));
+    expectSavedWithoutAudio();
+}
+
 TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
 {
     blockLibrary();

@@ -56,6 +56,18 @@ Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path, int* window
     return outcome;
 }
 
+// A pass that reused work done ahead gives exactly what a fresh pass gives.
+void expectSameResults(const Outcome& outcome, const Outcome& fresh)
+{
+    EXPECT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.results.size(), fresh.results.size());
+    for (qsizetype i = 0; i < fresh.results.size(); ++i) {
+        EXPECT_EQ(outcome.results[i].text, fresh.results[i].text) << i;
+        EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
+        EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
+    }
+}
+
 QList<float> readAll(const QString& path)
 {
     auto reader = SndfileAudioFiles().openFile(path);
@@ -275,13 +287,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         int reused = -1;
         const Outcome outcome = analyseFile(speech, path, &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
-        EXPECT_FALSE(outcome.error);
-        ASSERT_EQ(outcome.results.size(), fresh.results.size());
-        for (qsizetype i = 0; i < fresh.results.size(); ++i) {
-            EXPECT_EQ(outcome.results[i].text, fresh.results[i].text) << i;
-            EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
-            EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
-        }
+        expectSameResults(outcome, fresh);
         // Only the rest of the last pause, and the changed window, were left.
         EXPECT_EQ(reused, replaced ? phrases - 1 : phrases);
         ASSERT_FALSE(outcome.results.isEmpty());
@@ -295,3 +301,42 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
     }
 }
 
+// A recording from a source that goes digitally silent when nobody speaks:
+// its last words are decoded before the recording ends, once more silence
+// follows them than a window keeps, and the pass reuses them as long as no
+// sound came after them.
+TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedWhileTheRecordingIsWritten)
+{
+    QTemporaryDir dir;
+    const AudioFormat format { 16000, 1 };
+    // "go forward", shorter than a window: it is not cut off from what follows.
+    const QList<float> words = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000);
+    const QList<float> silence(8000, 0.0f);
+    PocketSphinxSpeech speech;
+    PocketSphinxSpeech withoutLookahead;
+
+    for (const bool soundAfter : { false, true }) {
+        SCOPED_TRACE(soundAfter);
+        const QString path = dir.filePath(soundAfter ? "sound-after.caf" : "silent-end.caf");
+        auto writer = SndfileAudioFiles().createFile(path, format);
+        auto preparation = speech.prepareForRecording("en-US", path);
+        ASSERT_TRUE(preparation);
+        const auto lookahead = speech.lookahead(path);
+        ASSERT_TRUE(lookahead);
+        writer->write(AudioPCMBuffer(format, words + silence));
+        ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->openWindowDecoded(); }));
+        EXPECT_EQ(lookahead->windowsDecoded(), 0);
+        // More silence leaves what the window decodes as it is; a sound does not.
+        writer->write(AudioPCMBuffer(format, soundAfter ? QList<float>(800, 0.05f) + silence : silence));
+        writer.reset();
+
+        int reused = -1;
+        const Outcome outcome = analyseFile(speech, path, &reused);
+        const Outcome fresh = analyseFile(withoutLookahead, path);
+        EXPECT_EQ(reused, soundAfter ? 0 : 1);
+        expectSameResults(outcome, fresh);
+        ASSERT_FALSE(outcome.results.isEmpty());
+        EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text).value(0), QStringLiteral("go"));
+        preparation.reset();
+    }
+}

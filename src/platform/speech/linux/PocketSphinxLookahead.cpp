@@ -14,6 +14,11 @@ namespace {
 // How often the worker looks for audio added to the file.
 constexpr auto pollInterval = 50ms;
 
+// The longest open window decoded ahead (one second at 16 kHz, with the
+// silence it keeps): one that speech goes on in after its silence is decoded
+// again, and the pass may have to wait for the first decoding.
+constexpr qint64 longestOpenPart = 16000;
+
 } // namespace
 
 PocketSphinxLookahead::PocketSphinxLookahead(
@@ -47,7 +52,10 @@ QList<PocketSphinxLookahead::Window> PocketSphinxLookahead::finish()
     stop();
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_running; });
-    return m_windows;
+    QList<Window> windows = m_windows;
+    if (m_open)
+        windows.append(*m_open);
+    return windows;
 }
 
 int PocketSphinxLookahead::windowsDecoded() const
@@ -56,10 +64,46 @@ int PocketSphinxLookahead::windowsDecoded() const
     return int(m_windows.size());
 }
 
+bool PocketSphinxLookahead::openWindowDecoded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open.has_value();
+}
+
 bool PocketSphinxLookahead::isRunning() const
 {
     std::lock_guard lock(m_mutex);
     return m_running;
+}
+
+PocketSphinxLookahead::Decoding PocketSphinxLookahead::decodeWindow(
+    std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open)
+{
+    const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
+    Window decoded { start + qint64(part.data() - window.data()), qint64(part.size()), hash(part), {} };
+    std::unique_lock lock(m_mutex);
+    // The open window decoded earlier, if it is this one.
+    const bool known
+        = m_open && m_open->start == decoded.start && m_open->length == decoded.length && m_open->hash == decoded.hash;
+    if (known) {
+        if (!open)
+            m_windows.append(*std::exchange(m_open, std::nullopt));
+        return Decoding::known;
+    }
+    m_open.reset();
+    lock.unlock();
+    if (!decoder)
+        decoder = m_decoders->acquire();
+    auto stretches = decoder ? PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, window, start) : std::nullopt;
+    if (!stretches)
+        return Decoding::failed;
+    decoded.stretches = std::move(*stretches);
+    lock.lock();
+    if (open)
+        m_open = std::move(decoded);
+    else
+        m_windows.append(std::move(decoded));
+    return Decoding::decoded;
 }
 
 QByteArray PocketSphinxLookahead::hash(std::span<const int16_t> samples)
@@ -102,30 +146,39 @@ void PocketSphinxLookahead::run()
         } catch (const AudioFileError&) {
         }
 
-        // Every window whose end is known now.
+        // Every window whose end is known now, then the open one if what it
+        // decodes is settled.
         const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
         qint64 from = 0;
+        bool decoded = false;
         for (const qint64 cut : cuts) {
             if (shouldStop())
                 break;
-            if (!decoder)
-                decoder = m_decoders->acquire();
-            const std::span<const int16_t> window(samples.data() + from, size_t(cut - from));
-            auto stretches
-                = decoder ? PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, window, base + from) : std::nullopt;
-            if (!stretches) {
+            const Decoding decoding = decodeWindow(
+                decoder, std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from, false);
+            if (decoding == Decoding::failed) {
                 failed = true; // the pass decodes what is left
                 break;
             }
-            {
-                std::lock_guard lock(m_mutex);
-                m_windows.append({ base + from, cut - from, hash(window), std::move(*stretches) });
-            }
+            decoded = decoded || decoding == Decoding::decoded;
             from = cut;
         }
         samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(from));
         base += from;
+        // Settled once digital silence beyond what a window keeps follows it.
+        const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(samples);
+        const bool settled
+            = part.data() + part.size() < samples.data() + samples.size() && qint64(part.size()) <= longestOpenPart;
+        if (!failed && settled && !shouldStop()) {
+            const Decoding decoding = decodeWindow(decoder, samples, base, true);
+            failed = decoding == Decoding::failed;
+            decoded = decoded || decoding == Decoding::decoded;
+        }
 
+        // A decoding takes a while, and the file has grown meanwhile: look
+        // again at once.
+        if (decoded)
+            continue;
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, pollInterval, [this] { return m_stopping; });
     }

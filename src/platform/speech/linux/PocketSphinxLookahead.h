@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 // Work ahead on a recording while it is being written: a worker follows the
@@ -15,11 +16,16 @@
 // depends only on the samples before it, see
 // PocketSphinxSpeechAnalyzer::windowCuts()) and decodes each window once its
 // end is known, so that the pass over the finished file has only the rest
-// left. Each decoded window is kept with a hash of its samples: the pass
-// reuses a window only when its place and its very samples are the same.
-// Holds one decoder of the pool while it follows the file. Thread-safe.
+// left. The window still open at the end is decoded too once what it decodes
+// can no longer grow: when it ends in more digital silence than a window
+// keeps (see PocketSphinxSpeechAnalyzer::decodedPart()), as the end of a
+// recording from a source that goes digitally silent does. Each decoded
+// window is kept with a hash of the part decoded: the pass reuses a window
+// only when that part's place and its very samples are the same. Holds one
+// decoder of the pool while it follows the file. Thread-safe.
 class PocketSphinxLookahead {
 public:
+    // A decoded window: its decoded part.
     struct Window {
         qint64 start = 0; // in 16 kHz samples
         qint64 length = 0;
@@ -36,11 +42,14 @@ public:
     // window it is decoding.
     void stop();
     // Stops following the file, waits until the worker has ended (its
-    // decoder is back in the pool) and answers the windows decoded, in order.
-    // For worker threads: it may wait as long as one window takes to decode.
+    // decoder is back in the pool) and answers the windows decoded, in order,
+    // the open one last if it was decoded. For worker threads: it may wait as
+    // long as one window takes to decode.
     QList<Window> finish();
-    // How many windows have been decoded so far.
+    // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;
+    // Whether the window open at the end of the file so far has been decoded.
+    bool openWindowDecoded() const;
     // Whether the worker still runs.
     bool isRunning() const;
 
@@ -52,6 +61,12 @@ private:
         std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders, QString path);
     void run();
     bool shouldStop() const;
+    enum class Decoding { known, decoded, failed };
+    // Decodes a window that starts `start` samples into the file, unless it is
+    // the open window decoded before, and keeps it as a closed window or as
+    // the open one (in place of any earlier).
+    Decoding decodeWindow(
+        std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open);
 
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
@@ -62,4 +77,5 @@ private:
     bool m_stopping = false;
     bool m_running = true;
     QList<Window> m_windows;
+    std::optional<Window> m_open; // of the window open at the end, while it is the same
 };

@@ -124,8 +124,7 @@ QList<qint64> PocketSphinxSpeechAnalyzer::windowCuts(
     }
 }
 
-std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(
-    PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start)
+std::span<const int16_t> PocketSphinxSpeechAnalyzer::decodedPart(std::span<const int16_t> window)
 {
     // Digital silence (an idle source gives it) holds nothing, but in a short
     // window it would weigh on the normalisation: only 0.3 seconds of it are
@@ -133,15 +132,20 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::d
     const auto inaudible = [](int16_t sample) { return sample <= 8 && sample >= -8; };
     const size_t kept = size_t(0.3 * rate);
     const size_t leading = size_t(std::find_if_not(window.begin(), window.end(), inaudible) - window.begin());
-    if (leading < window.size()) {
-        const size_t trailing = size_t(std::find_if_not(window.rbegin(), window.rend(), inaudible) - window.rbegin());
-        const size_t dropped = leading > kept ? leading - kept : 0;
-        window = window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
-        start += qint64(dropped);
-    }
-    if (!decoder.decodeWhole(window))
+    if (leading == window.size())
+        return window;
+    const size_t trailing = size_t(std::find_if_not(window.rbegin(), window.rend(), inaudible) - window.rbegin());
+    const size_t dropped = leading > kept ? leading - kept : 0;
+    return window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
+}
+
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start)
+{
+    const std::span<const int16_t> part = decodedPart(window);
+    if (!decoder.decodeWhole(part))
         return std::nullopt;
-    return decoder.stretches(pauseSeconds, double(start) / rate);
+    return decoder.stretches(pauseSeconds, double(start + (part.data() - window.data())) / rate);
 }
 
 namespace {
@@ -268,20 +272,30 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             bounds.append(qint64(samples.size()));
             const qsizetype windows = bounds.size() - 1;
 
-            // The windows decoded ahead, where the same samples lie in the same place.
+            // The windows decoded ahead, where the same samples lie in the same
+            // place. What the windows decode is known, and hashed, while the
+            // work ahead finishes its last window.
             decoding->results.resize(size_t(windows));
+            QList<PocketSphinxLookahead::Window> parts;
+            if (lookahead) {
+                for (qsizetype window = 0; window < windows; ++window) {
+                    const qint64 from = bounds[window];
+                    const std::span<const int16_t> part
+                        = decodedPart(std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)));
+                    parts.append({ qint64(part.data() - samples.data()), qint64(part.size()),
+                        PocketSphinxLookahead::hash(part), {} });
+                }
+            }
             int reused = 0;
             const QList<PocketSphinxLookahead::Window> ready
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
             for (qsizetype window = 0; window < windows; ++window) {
-                const qint64 from = bounds[window];
-                const qint64 length = bounds[window + 1] - from;
-                while (match < ready.size() && ready[match].start < from)
+                const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
+                while (match < ready.size() && ready[match].start < start)
                     ++match;
-                if (match < ready.size() && ready[match].start == from && ready[match].length == length
-                    && ready[match].hash
-                        == PocketSphinxLookahead::hash(std::span(samples).subspan(size_t(from), size_t(length)))) {
+                if (match < ready.size() && ready[match].start == start && ready[match].length == parts[window].length
+                    && ready[match].hash == parts[window].hash) {
                     decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
                 } else {

@@ -47,6 +47,11 @@ public:
     // decoder failed.
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(
         PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start);
+    // The part of a window that decodeWindow() decodes: all of it but the
+    // digital silence beyond 0.3 seconds at either end (all of it when it is
+    // digital silence throughout). What decodeWindow() answers depends only
+    // on this part and where it lies in the recording.
+    static std::span<const int16_t> decodedPart(std::span<const int16_t> window);
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).
