@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <set>
+#include <sphinxbase/err.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -355,4 +358,72 @@ TEST(PocketSphinxDecoderReuseTest, AReusedDecoderGivesTheSameWordsAndTimesAsANew
     decode(*reused, first);
     EXPECT_EQ(decode(*reused, second), alone);
     EXPECT_FALSE(alone.isEmpty());
+}
+
+namespace {
+
+// Collects what the recognition library says while it is alive.
+class LibraryMessages {
+public:
+    LibraryMessages() { err_set_callback(&LibraryMessages::collect, this); }
+    ~LibraryMessages()
+    {
+        err_set_callback(&err_logfp_cb, nullptr);
+        err_set_logfp(nullptr);
+    }
+    LibraryMessages(const LibraryMessages&) = delete;
+    LibraryMessages& operator=(const LibraryMessages&) = delete;
+
+    QStringList containing(const QString& text) const { return m_lines.filter(text); }
+
+private:
+    static void collect(void* self, err_lvl_t, const char* format, ...)
+    {
+        char line[1024];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(line, sizeof line, format, arguments);
+        va_end(arguments);
+        static_cast<LibraryMessages*>(self)->m_lines << QString::fromUtf8(line);
+    }
+
+    QStringList m_lines;
+};
+
+} // namespace
+
+// The library aborts when a partial result is asked for just after its search
+// table has filled up exactly and no word ended in the latest frame, so a live
+// utterance must never make the table grow: here 40 s of speech, longer than
+// the live preview's 30 s.
+TEST(PocketSphinxDecoderTest, ALongLiveUtteranceNeverGrowsTheSearchTable)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    std::vector<int16_t> speech;
+    for (const char* name : { "0870", "0880", "0890", "0920", "0930", "0870", "0880" }) {
+        auto reader = SndfileAudioFiles().openFile(
+            testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(name)));
+        const AudioPCMBuffer utterance = reader->read(reader->length());
+        for (float value : utterance.samples())
+            speech.push_back(int16_t(std::lrint(value * 32767.0f)));
+        speech.insert(speech.end(), 8000, 0); // half a second's pause
+    }
+    ASSERT_GT(speech.size(), 38u * 16000u);
+
+    auto decoder = PocketSphinxDecoder::create(*model);
+    ASSERT_TRUE(decoder);
+    LibraryMessages messages;
+    ASSERT_TRUE(decoder->startUtterance());
+    qsizetype partialWords = 0;
+    for (size_t at = 0, buffer = 0; at < speech.size(); at += 2048, ++buffer) {
+        ASSERT_TRUE(decoder->process(std::span(speech).subspan(at, std::min<size_t>(2048, speech.size() - at))));
+        if (buffer % 16 == 15)
+            partialWords = std::max(partialWords, decoder->words().size());
+    }
+    ASSERT_TRUE(decoder->endUtterance());
+
+    EXPECT_EQ(messages.containing("Resized backpointer table").join(u'\n').toStdString(), "");
+    EXPECT_GT(partialWords, 70);
+    EXPECT_GT(decoder->words().size(), 70);
 }

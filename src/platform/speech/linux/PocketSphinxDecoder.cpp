@@ -16,6 +16,14 @@ void silenceLogging()
     std::call_once(once, [] { err_set_logfp(nullptr); });
 }
 
+// The search's back-pointer table is made big enough at the start for a live
+// utterance of a few minutes (speech adds 10 to 15 entries a frame), so that it
+// never has to grow while one is decoded. The library aborts on a failed
+// assertion when a partial result is asked for just after the table has
+// filled up exactly and no word ended in the latest frame; a table that does
+// not fill up cannot get there. Only the pages in use become resident.
+const char* const backPointerTableSize = "320000";
+
 struct Segment {
     const char* word;
     int startFrame;
@@ -44,7 +52,7 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(const PocketSph
     const QByteArray dict = QFile::encodeName(model.dictionaryPath());
     // Silence is kept in the feature stream so that frame numbers are times.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
