@@ -1,5 +1,7 @@
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 
+#include <malloc.h>
+
 PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxModel model, int maxIdle)
     : m_model(std::move(model))
     , m_maxIdle(maxIdle)
@@ -32,7 +34,11 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
             return;
         }
     }
-    decoder.reset(); // a surplus decoder is freed outside the lock
+    // A surplus decoder is freed outside the lock. Its model was loaded on a
+    // worker thread, into that thread's malloc arena, which keeps the freed
+    // memory for itself; trimming gives it back to the system.
+    decoder.reset();
+    malloc_trim(0);
 }
 
 void PocketSphinxDecoderPool::prepare()
