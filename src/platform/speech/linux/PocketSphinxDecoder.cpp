@@ -105,10 +105,9 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     // then receive in one call; live normalisation again afterwards.
     const cmn_type_t configured = features->cmn;
     features->cmn = CMN_BATCH;
-    // Audio without a sound above about -72 dBFS (digital silence, as an idle
-    // source gives) holds no speech; the decoder would still find some words
-    // in it, normalised over nothing but silence.
-    const bool audible = std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s > 8 || s < -8; });
+    // Digital silence holds no speech; the decoder would still find some
+    // words in it, normalised over nothing but silence.
+    const bool audible = !std::all_of(samples.begin(), samples.end(), isDigitalSilence);
     bool ok = startUtterance();
     ok = ok && (!audible || ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0);
     ok = endUtterance() && ok;

@@ -46,6 +46,9 @@ public:
     static bool isSpokenWord(const char* word);
     // "read(2)" -> "read".
     static QString baseWord(const char* word);
+    // Whether a sample is digital silence (nothing above about -72 dBFS), as
+    // an idle source gives.
+    static bool isDigitalSilence(int16_t sample) { return sample <= 8 && sample >= -8; }
 
     // Stretches of speech of the current hypothesis: its words split where
     // silence or a pause of at least `pause` seconds lies between two words.

@@ -79,12 +79,10 @@ bool PocketSphinxLookahead::isRunning() const
 PocketSphinxLookahead::Decoding PocketSphinxLookahead::decodeWindow(
     std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open)
 {
-    const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
-    Window decoded { start + qint64(part.data() - window.data()), qint64(part.size()), hash(part), {} };
+    Window decoded = Window::partOf(window, start);
     std::unique_lock lock(m_mutex);
     // The open window decoded earlier, if it is this one.
-    const bool known
-        = m_open && m_open->start == decoded.start && m_open->length == decoded.length && m_open->hash == decoded.hash;
+    const bool known = m_open && m_open->decodesLike(decoded);
     if (known) {
         if (!open)
             m_windows.append(*std::exchange(m_open, std::nullopt));
@@ -104,6 +102,12 @@ PocketSphinxLookahead::Decoding PocketSphinxLookahead::decodeWindow(
     else
         m_windows.append(std::move(decoded));
     return Decoding::decoded;
+}
+
+PocketSphinxLookahead::Window PocketSphinxLookahead::Window::partOf(std::span<const int16_t> window, qint64 start)
+{
+    const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
+    return { start + qint64(part.data() - window.data()), qint64(part.size()), PocketSphinxLookahead::hash(part), {} };
 }
 
 QByteArray PocketSphinxLookahead::hash(std::span<const int16_t> samples)

@@ -31,6 +31,16 @@ public:
         qint64 length = 0;
         QByteArray hash; // of the samples, see hash()
         QList<PocketSphinxDecoder::Stretch> stretches;
+
+        // The part of a window starting `start` samples into the recording
+        // that the window's decoding decodes (see
+        // PocketSphinxSpeechAnalyzer::decodedPart()), not decoded yet.
+        static Window partOf(std::span<const int16_t> window, qint64 start);
+        // Whether the two decode to the same: the same samples in the same place.
+        bool decodesLike(const Window& other) const
+        {
+            return start == other.start && length == other.length && hash == other.hash;
+        }
     };
 
     // Starts following the audio file at `path` on a worker of `runtime`.

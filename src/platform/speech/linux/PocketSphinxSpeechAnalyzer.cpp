@@ -25,6 +25,7 @@ namespace {
 
 constexpr int rate = SpeechAudioConverter::outputRate;
 constexpr int samplesPerFrame = rate / 100; // 10 ms
+constexpr qint64 quietSpan = 30; // frames: the 0.3 seconds a cut lies in
 
 } // namespace
 
@@ -60,7 +61,6 @@ double frameEnergy(const int16_t* at)
 // seconds of quiet frames. Only the samples up to the end of that run decide.
 std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
 {
-    constexpr qint64 quietSpan = 30; // frames
     constexpr double relativeQuiet = 0.01;
     constexpr double silentFrame = samplesPerFrame * 16.0 * 16.0;
     const qint64 frames = available / samplesPerFrame;
@@ -81,7 +81,6 @@ std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, q
 // `maximum` samples starting at `start`.
 qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximum)
 {
-    const qint64 quietSpan = 30; // frames
     const qint64 searchFrom = start + maximum * 2 / 3;
     const qint64 frames = (start + maximum - searchFrom) / samplesPerFrame;
     std::vector<double> energy(size_t(std::max<qint64>(frames, 0)));
@@ -129,12 +128,13 @@ std::span<const int16_t> PocketSphinxSpeechAnalyzer::decodedPart(std::span<const
     // Digital silence (an idle source gives it) holds nothing, but in a short
     // window it would weigh on the normalisation: only 0.3 seconds of it are
     // kept at either end.
-    const auto inaudible = [](int16_t sample) { return sample <= 8 && sample >= -8; };
     const size_t kept = size_t(0.3 * rate);
-    const size_t leading = size_t(std::find_if_not(window.begin(), window.end(), inaudible) - window.begin());
+    const size_t leading = size_t(
+        std::find_if_not(window.begin(), window.end(), PocketSphinxDecoder::isDigitalSilence) - window.begin());
     if (leading == window.size())
         return window;
-    const size_t trailing = size_t(std::find_if_not(window.rbegin(), window.rend(), inaudible) - window.rbegin());
+    const size_t trailing = size_t(
+        std::find_if_not(window.rbegin(), window.rend(), PocketSphinxDecoder::isDigitalSilence) - window.rbegin());
     const size_t dropped = leading > kept ? leading - kept : 0;
     return window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
 }
@@ -280,10 +280,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             if (lookahead) {
                 for (qsizetype window = 0; window < windows; ++window) {
                     const qint64 from = bounds[window];
-                    const std::span<const int16_t> part
-                        = decodedPart(std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)));
-                    parts.append({ qint64(part.data() - samples.data()), qint64(part.size()),
-                        PocketSphinxLookahead::hash(part), {} });
+                    parts.append(PocketSphinxLookahead::Window::partOf(
+                        std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from));
                 }
             }
             int reused = 0;
@@ -294,8 +292,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
                     ++match;
-                if (match < ready.size() && ready[match].start == start && ready[match].length == parts[window].length
-                    && ready[match].hash == parts[window].hash) {
+                if (match < ready.size() && ready[match].decodesLike(parts[window])) {
                     decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
                 } else {
