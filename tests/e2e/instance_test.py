@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """One running Tovaly per user, with the real application on the private test desktop.
 
+0. An unknown option is refused (status 1, on standard error) before
+   anything starts.
 1. A second launch hands over: it exits with status 0, shows no window of its
    own, and the running Tovaly's window comes to the front (over the test's
    own window, which had the focus).
@@ -43,6 +45,17 @@ def ended(process, timeout=20):
         process.communicate()
         raise desktop.DesktopError(f"a second Tovaly was still running after {timeout} s")
     return process.returncode, time.monotonic() - started, err.decode(errors="replace")
+
+
+def unknown_option_is_refused(options, root, failures):
+    """Anything but Qt's own options, --help and --version is refused before anything starts."""
+    app = desktop.TovalyApp(options.app, root / "options")
+    done = subprocess.run([app.executable, "--no-such-option"], env=app.env, capture_output=True, text=True,
+                          timeout=60)
+    if done.returncode != 1 or "no-such-option" not in done.stderr:
+        failures.append(f"tovaly --no-such-option: status {done.returncode}, errors {done.stderr!r}")
+    if app.library.parent.exists():
+        failures.append("tovaly --no-such-option made the library folder")
 
 
 def second_launch_hands_over(options, root, failures):
@@ -127,6 +140,7 @@ def main():
     root = Path(tempfile.mkdtemp(prefix="tovaly-instance-"))
     failures = []
     try:
+        unknown_option_is_refused(options, root, failures)
         second_launch_hands_over(options, root, failures)
         for with_bus in (True, False):
             simultaneous_launches(options, root, failures, with_bus)
