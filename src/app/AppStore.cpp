@@ -10,6 +10,7 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/SavePanel.h"
 #include "platform/speech/SpeechAuthorization.h"
+#include "platform/speech/SpeechRecognition.h"
 #include "services/RecordingRecovery.h"
 #include "services/SpeechTranscriber.h"
 
@@ -214,7 +215,7 @@ void AppStore::registerHotkey()
         m_hotkey->registerHotkey([this] { beginHoldToTalk(); }, [this] { endHoldToTalk(); });
     } catch (const HotkeyController::HotkeyError& error) {
         // Dictation stays possible from the windows and the tray menu.
-        setStatusMessage(error.description());
+        setFailureStatus(error.description());
     }
 }
 
@@ -254,7 +255,19 @@ void AppStore::setSettings(AppSettings settings)
 
 void AppStore::setStatusMessage(std::optional<QString> message)
 {
+    m_statusIsFailure = false;
     assign(m_statusMessage, std::move(message), &AppStore::statusMessageChanged);
+}
+
+bool AppStore::isLanguageInstalled(const QString& identifier) const
+{
+    return m_platform.speechRecognition->isInstalled(identifier);
+}
+
+void AppStore::setFailureStatus(const QString& message)
+{
+    m_statusIsFailure = true;
+    assign(m_statusMessage, std::optional<QString>(message), &AppStore::statusMessageChanged);
 }
 
 void AppStore::setErrorMessage(std::optional<QString> message)

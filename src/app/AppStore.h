@@ -102,6 +102,14 @@ public:
     void setSettings(AppSettings settings);
     const std::optional<QString>& statusMessage() const { return m_statusMessage; }
     void setStatusMessage(std::optional<QString> message);
+    // Whether the status reports something that failed (the hot key could not
+    // be registered) rather than something done; the banner shows it as such.
+    bool isStatusFailure() const { return m_statusIsFailure; }
+    // Whether speech recognition for the language of `identifier` (a stored
+    // language identifier such as "fr-FR") is installed on this computer.
+    bool isLanguageInstalled(const QString& identifier) const;
+    // False when the library could not be loaded: nothing is saved this run.
+    bool isSavingEnabled() const { return m_persistenceEnabled; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(std::optional<QString> message);
     bool isBusy() const { return m_isBusy; }
@@ -241,6 +249,8 @@ private:
     // What the banner says when a dictation clears its error: nothing, or the
     // warning that saving is disabled, which stays until the next run.
     void clearErrorMessage();
+    // Sets the status to a failure that is not the outcome of an operation.
+    void setFailureStatus(const QString& message);
     void setHistory(QList<TranscriptRecord> history);
     void setVocabulary(QList<VocabularyEntry> vocabulary);
     void setBusy(bool busy);
@@ -259,6 +269,7 @@ private:
     AppSettings m_settings;
     std::optional<QString> m_statusMessage;
     std::optional<QString> m_errorMessage;
+    bool m_statusIsFailure = false;
     bool m_isBusy = false;
     bool m_isSetupPresented = true;
     SetupStep m_setupStep = SetupStep::welcome;

@@ -151,8 +151,11 @@ QString SpeechTranscriber::TranscriptionError::describe(Case kind)
     case Case::speechDenied:
         return QStringLiteral("Allow speech recognition in Settings → Privacy & Security → Speech Recognition.");
     case Case::unavailableLanguage:
+        // Recognition never goes online: a language without a model here
+        // cannot be recognised at all.
         return QStringLiteral(
-            "Speech recognition is unavailable for this language. Try another language or check your connection.");
+            "Speech recognition for this language is not installed on this computer. Choose another language in "
+            "Settings.");
     case Case::unavailableInput:
         return QStringLiteral("No microphone input is available. Check your audio input in Settings.");
     case Case::cancelled:

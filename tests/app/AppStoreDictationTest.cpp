@@ -497,8 +497,8 @@ TEST_F(AppStoreDictationTest, AStartFailureIsTheErrorAndEndsTheDictation)
     ASSERT_FALSE(pressHotkey());
 
     EXPECT_EQ(store().errorMessage(),
-        QStringLiteral("Speech recognition is unavailable for this language. Try another language or check your "
-                       "connection."));
+        QStringLiteral("Speech recognition for this language is not installed on this computer. Choose another "
+                       "language in Settings."));
     EXPECT_EQ(store().statusMessage(), std::nullopt);
     EXPECT_FALSE(store().isBusy());
     EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);

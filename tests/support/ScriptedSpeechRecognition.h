@@ -21,6 +21,8 @@ public:
     ~ScriptedSpeechRecognition() override;
 
     std::shared_ptr<SpeechRecognizer> recognizer(const QString& localeIdentifier) override;
+    // Every locale but the unsupported ones, while the service is available.
+    bool isInstalled(const QString& localeIdentifier) const override;
 
     void setUnsupportedLocales(QStringList locales) { m_unsupported = std::move(locales); }
     void setAvailable(bool available) { m_available = available; }

@@ -2,6 +2,7 @@
 
 #include "app/shell/MainWindow.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -54,6 +55,12 @@ public:
     QAction* quitAction() const { return m_quit; }
     // The symbol of the tray icon: "waveform.circle.fill" while recording, else "waveform".
     QString trayIconName() const { return m_trayIconName; }
+    // The tray's icons, each on a ground of its own so that it shows on light
+    // and dark panels alike.
+    static QIcon idleTrayIcon();
+    static QIcon recordingTrayIcon();
+    // The name of the application's icon in icon themes.
+    static constexpr const char* applicationIconName = "tovaly";
 
 private:
     void buildMenu();

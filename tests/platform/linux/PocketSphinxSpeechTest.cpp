@@ -319,6 +319,22 @@ TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
     EXPECT_EQ(speech.recognizer("../../en"), nullptr);
 }
 
+TEST(PocketSphinxRecognitionTest, SaysWhichLanguagesAreInstalled)
+{
+    PocketSphinxSpeech speech;
+    QTemporaryDir emptyRoot;
+    PocketSphinxSpeech withoutModel(emptyRoot.path());
+    const struct {
+        const char* locale;
+        bool installed;
+    } cases[] = { { "en-US", true }, { "en-GB", true }, { "en-AU", true }, { "fr-FR", false }, { "de-DE", false },
+        { "es-ES", false }, { "ja-JP", false }, { "", false } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(speech.isInstalled(c.locale), c.installed) << c.locale;
+        EXPECT_FALSE(withoutModel.isInstalled(c.locale)) << c.locale;
+    }
+}
+
 TEST(PocketSphinxRecognitionTest, SilenceGivesAFinalResultWithoutWords)
 {
     PocketSphinxSpeech speech;

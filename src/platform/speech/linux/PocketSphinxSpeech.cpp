@@ -72,6 +72,12 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxSpeech::recognizer(const QString& 
     return std::make_shared<PocketSphinxRecognizer>(localeIdentifier, m_runtime, std::move(pool));
 }
 
+bool PocketSphinxSpeech::isInstalled(const QString& localeIdentifier) const
+{
+    const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);
+    return model && model->isInstalled();
+}
+
 std::optional<QString> PocketSphinxSpeech::supportedLocale(const QString& localeIdentifier) const
 {
     const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);

@@ -23,6 +23,7 @@ public:
     // SpeechRecognition. A recogniser exists for every locale a model serves;
     // it is available while the model's files are present.
     std::shared_ptr<SpeechRecognizer> recognizer(const QString& localeIdentifier) override;
+    bool isInstalled(const QString& localeIdentifier) const override;
 
     // WholeFileTranscription.
     bool isAvailable() const override { return true; }
