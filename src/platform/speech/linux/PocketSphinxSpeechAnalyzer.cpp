@@ -4,14 +4,13 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxLookahead.h"
+#include "platform/speech/linux/PocketSphinxWindowDecoding.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
-#include <condition_variable>
-#include <mutex>
 #include <qcoro/qcorofuture.h>
 
 // What the worker shares with the analyser: the cancel flag, and the way back
@@ -150,59 +149,7 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::d
 
 namespace {
 
-using Stretches = QList<PocketSphinxDecoder::Stretch>;
-
-// The windows of a recording that are left to decode, shared by the decoding
-// workers (each with a decoder of its own, taking the next window left) and
-// the analyser's worker, which hands the results over in order.
-struct WindowDecoding {
-    std::vector<int16_t> samples;
-    QList<qint64> bounds; // the start of every window, then the end
-    std::vector<qsizetype> left; // the windows to decode, in order
-    std::atomic<size_t> next { 0 };
-    std::function<bool()> stopped;
-    std::shared_ptr<PocketSphinxDecoderPool> decoders;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::optional<Stretches>> results; // by window
-    std::optional<QString> failure;
-    int workers = 0; // still decoding
-
-    void work()
-    {
-        std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
-        std::optional<QString> failed;
-        while (decoder && !failed) {
-            const size_t claimed = next++;
-            if (claimed >= left.size() || stopped())
-                break;
-            const qsizetype window = left[claimed];
-            const qint64 from = bounds[window];
-            auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
-                *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from);
-            std::lock_guard lock(mutex);
-            if (stretches)
-                results[size_t(window)] = std::move(stretches);
-            else
-                failure = failed = QStringLiteral("Speech recognition failed while decoding the audio.");
-            changed.notify_all();
-        }
-        decoders->release(std::move(decoder));
-        std::lock_guard lock(mutex);
-        if (--workers == 0 && !failure && next < left.size() && !stopped())
-            failure = QStringLiteral("The speech recognition model could not be loaded.");
-        changed.notify_all();
-    }
-
-    // Waits for the stretches of `window`; none when the work stopped or failed.
-    std::optional<Stretches> take(qsizetype window)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return results[size_t(window)] || failure || workers == 0; });
-        return std::exchange(results[size_t(window)], std::nullopt);
-    }
-};
+using Stretches = PocketSphinxWindowDecoding::Stretches;
 
 // Decoding workers for `windows` windows: a few run side by side, each
 // loading a model of its own unless the pool has one idle.
@@ -250,7 +197,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 lookahead->stop();
 
             // The whole file, as the decoder hears it.
-            auto decoding = std::make_shared<WindowDecoding>();
+            auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
             SpeechAudioConverter converter;
             try {
                 for (;;) {
@@ -303,17 +250,17 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;
-            decoding->workers = decodingWorkers(qsizetype(decoding->left.size()));
-            for (int worker = 0; worker < decoding->workers; ++worker)
-                runtime->threads->start([decoding] { decoding->work(); });
+            decoding->startWorkers(decodingWorkers(qsizetype(decoding->left.size())),
+                [decoding, runtime](std::function<void()> work) {
+                    runtime->threads->start([decoding, work = std::move(work)] { work(); });
+                });
 
             for (qsizetype window = 0; window < windows; ++window) {
                 const std::optional<Stretches> stretches = decoding->take(window);
                 if (stopped())
                     return;
                 if (!stretches) {
-                    std::lock_guard lock(decoding->mutex);
-                    fail(decoding->failure.value_or(QStringLiteral("Speech recognition failed.")));
+                    fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
                     return;
                 }
                 for (const auto& stretch : *stretches) {
