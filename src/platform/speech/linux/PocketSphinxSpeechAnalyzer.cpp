@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
+#include <deque>
+#include <limits>
 #include <qcoro/qcorofuture.h>
 
 // What the worker shares with the analyser: the cancel flag, and the way back
@@ -53,22 +56,66 @@ double frameEnergy(const int16_t* at)
     return sum;
 }
 
+// The noise floor of a window: the lowest mean energy of 0.1 seconds (ten
+// frames) within the last two seconds, digital silence left out. A real
+// microphone hisses; its pauses lie at this floor, not at digital silence.
+class NoiseFloor {
+public:
+    // The floor over the frames given so far; infinite until it is known.
+    double level() const { return m_lows.empty() ? std::numeric_limits<double>::infinity() : m_lows.front().second; }
+
+    void add(qint64 frame, double energy, bool silent)
+    {
+        m_recent[size_t(frame % smoothing)] = { energy, silent };
+        if (frame + 1 >= smoothing) {
+            double sum = 0;
+            bool anySilent = false;
+            for (const auto& [recentEnergy, recentSilent] : m_recent) {
+                sum += recentEnergy;
+                anySilent = anySilent || recentSilent;
+            }
+            if (!anySilent) {
+                const double mean = sum / smoothing;
+                while (!m_lows.empty() && m_lows.back().second >= mean)
+                    m_lows.pop_back();
+                m_lows.emplace_back(frame, mean);
+            }
+        }
+        while (!m_lows.empty() && m_lows.front().first <= frame - span)
+            m_lows.pop_front();
+    }
+
+private:
+    static constexpr qint64 smoothing = 10;
+    static constexpr qint64 span = 200;
+    std::array<std::pair<double, bool>, smoothing> m_recent {};
+    std::deque<std::pair<qint64, double>> m_lows; // (frame, mean), the means rising
+};
+
 // The first pause of the window starting at `start` that lies at least
 // `minimum` samples into it, within `available` samples: a cut 0.15 seconds
-// into it, or none. A frame is quiet when it is 20 dB below the mean of the
-// window so far (or below about -66 dBFS); a pause is a run of at least 0.3
-// seconds of quiet frames. Only the samples up to the end of that run decide.
+// into it, or none. A frame is quiet when it is below about -66 dBFS, 20 dB
+// below the mean of the window so far, or within 6 dB of the window's noise
+// floor while that floor lies 10 dB below the mean. A pause is a run of at
+// least 0.3 seconds of quiet frames. Only the samples up to the end of that
+// run decide.
 std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
 {
     constexpr double relativeQuiet = 0.01;
+    constexpr double aboveFloor = 4.0;
+    constexpr double floorBelowMean = 0.1;
     constexpr double silentFrame = samplesPerFrame * 16.0 * 16.0;
     const qint64 frames = available / samplesPerFrame;
     double total = 0;
     qint64 quietRun = 0;
+    NoiseFloor floor;
     for (qint64 frame = 0; frame < frames; ++frame) {
         const double energy = frameEnergy(samples.data() + start + frame * samplesPerFrame);
-        const bool quiet = energy <= silentFrame || (frame > 0 && energy <= relativeQuiet * total / double(frame));
+        const double mean = frame > 0 ? total / double(frame) : 0;
+        const bool quiet = energy <= silentFrame || energy <= relativeQuiet * mean
+            || (floor.level() <= floorBelowMean * mean && energy <= aboveFloor * floor.level());
         total += energy;
+        floor.add(frame, energy, energy <= silentFrame);
         quietRun = quiet && frame * samplesPerFrame >= minimum ? quietRun + 1 : 0;
         if (quietRun == quietSpan)
             return start + (frame - quietSpan / 2 + 1) * samplesPerFrame;
