@@ -1,5 +1,8 @@
 #include "RealSpeechSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -51,6 +54,42 @@ QString synthesise(const QString& text, const QString& directory, const QString&
     if (!convert.waitForFinished(60'000) || convert.exitCode() != 0)
         return {};
     return out;
+}
+
+QList<float> pinkNoise(qsizetype count, double dbfs, uint32_t seed)
+{
+    // White noise (a sum of uniform draws) through Paul Kellet's pink filter.
+    QList<float> noise(count);
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    double energy = 0;
+    for (float& sample : noise) {
+        double white = 0;
+        for (int i = 0; i < 4; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            white += double(seed >> 8) / double(1u << 24) - 0.5;
+        }
+        b0 = 0.99886 * b0 + white * 0.0555179;
+        b1 = 0.99332 * b1 + white * 0.0750759;
+        b2 = 0.96900 * b2 + white * 0.1538520;
+        b3 = 0.86650 * b3 + white * 0.3104856;
+        b4 = 0.55000 * b4 + white * 0.5329522;
+        b5 = -0.7616 * b5 - white * 0.0168980;
+        const double pink = b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362;
+        b6 = white * 0.115926;
+        sample = float(pink);
+        energy += pink * pink;
+    }
+    const double scale = count > 0 && energy > 0 ? std::pow(10.0, dbfs / 20.0) / std::sqrt(energy / double(count)) : 0;
+    for (float& sample : noise)
+        sample = float(sample * scale);
+    return noise;
+}
+
+QList<float> mixed(QList<float> speech, const QList<float>& noise)
+{
+    for (qsizetype i = 0; i < std::min(speech.size(), noise.size()); ++i)
+        speech[i] = std::clamp(speech[i] + noise[i], -1.0f, 1.0f);
+    return speech;
 }
 
 QStringList normalisedWords(const QString& text)

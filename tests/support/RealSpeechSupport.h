@@ -19,6 +19,13 @@ QList<float> readRaw16(const QString& path);
 // in `directory`; empty when the tools are missing.
 QString synthesise(const QString& text, const QString& directory, const QString& name);
 
+// `count` samples of pink noise (the hiss of a real microphone) whose level
+// is `dbfs` decibels below full scale (root mean square); the same for the
+// same seed.
+QList<float> pinkNoise(qsizetype count, double dbfs, uint32_t seed = 1);
+// `speech` with `noise` added under it, sample by sample.
+QList<float> mixed(QList<float> speech, const QList<float>& noise);
+
 // Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
 QStringList normalisedWords(const QString& text);
 // Word-level edit distance divided by the reference's word count.

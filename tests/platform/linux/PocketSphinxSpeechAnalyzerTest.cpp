@@ -203,36 +203,51 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutAtTheQuietestMomentAndNeverExc
     EXPECT_TRUE(PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(30 * 16000), 30, 30).isEmpty());
 }
 
-// Real speech with pauses, over silence and over a faint hiss: windows are cut
-// early in the pauses once they are two seconds long, a trailing pause is a
-// window of its own, and a recording being written is cut where the finished
-// one is.
+// Real speech (about -30 dBFS) with pauses, over silence, a faint white hiss
+// and the pink hiss of a real microphone 15 dB below the speech: windows are
+// cut early in the pauses once they are two seconds long, a trailing pause is
+// a window of its own, and a recording being written is cut where the
+// finished one is.
 TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGrows)
 {
     // "go forward ten meters" without the quiet before and after it.
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 32800);
     const qint64 phraseLength = phrase.size();
     const qint64 pause = 16000; // one second
-    for (const float hiss : { 0.0f, 0.003f }) {
-        SCOPED_TRACE(hiss);
-        // Phrase, pause, phrase, short pause (0.1 s), phrase, pause.
-        QList<float> audio = phrase + QList<float>(pause, 0.0f) + phrase + QList<float>(1600, 0.0f) + phrase
-            + QList<float>(pause, 0.0f);
-        std::vector<int16_t> samples(size_t(audio.size()));
-        uint32_t seed = 7;
-        for (qsizetype i = 0; i < audio.size(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const float noise = hiss * (float(seed >> 16) / 32768.0f - 1.0f);
-            samples[size_t(i)] = int16_t(std::clamp(audio[i] + noise, -1.0f, 1.0f) * 32767.0f);
-        }
+    // Phrase, pause, phrase, short pause (0.1 s), phrase, pause.
+    const QList<float> audio = phrase + QList<float>(pause, 0.0f) + phrase + QList<float>(1600, 0.0f) + phrase
+        + QList<float>(pause, 0.0f);
+    QList<float> whiteHiss(audio.size());
+    uint32_t seed = 7;
+    for (float& sample : whiteHiss) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = 0.003f * (float(seed >> 16) / 32768.0f - 1.0f);
+    }
+    // Under a hiss 15 dB below the speech, the fading end of the last word
+    // lies at the noise floor: the pause may start up to 0.05 seconds early.
+    const struct {
+        const char* name;
+        QList<float> noise;
+        qint64 early;
+    } floors[] = {
+        { "silence", QList<float>(audio.size(), 0.0f), 0 },
+        { "white hiss at -55 dBFS", whiteHiss, 0 },
+        { "pink hiss at -45 dBFS", RealSpeech::pinkNoise(audio.size(), -45), 800 },
+    };
+    for (const auto& floor : floors) {
+        SCOPED_TRACE(floor.name);
+        const QList<float> noisy = RealSpeech::mixed(audio, floor.noise);
+        std::vector<int16_t> samples(size_t(noisy.size()));
+        for (qsizetype i = 0; i < noisy.size(); ++i)
+            samples[size_t(i)] = int16_t(noisy[i] * 32767.0f);
 
         const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
         // The two long pauses are cut early on; the short one is no pause.
         ASSERT_EQ(cuts.size(), 2) << cuts.size();
-        EXPECT_GT(cuts[0], phraseLength);
+        EXPECT_GT(cuts[0], phraseLength - floor.early);
         EXPECT_LT(cuts[0], phraseLength + 8000);
         const qint64 lastPause = qint64(samples.size()) - pause;
-        EXPECT_GT(cuts[1], lastPause);
+        EXPECT_GT(cuts[1], lastPause - floor.early);
         EXPECT_LT(cuts[1], lastPause + 8000);
 
         for (qint64 length = 0; length <= qint64(samples.size()); length += 1600) {

@@ -4,14 +4,16 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxLookahead.h"
+#include "platform/speech/linux/PocketSphinxWindowDecoding.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
-#include <condition_variable>
-#include <mutex>
+#include <array>
+#include <deque>
+#include <limits>
 #include <qcoro/qcorofuture.h>
 
 // What the worker shares with the analyser: the cancel flag, and the way back
@@ -54,22 +56,66 @@ double frameEnergy(const int16_t* at)
     return sum;
 }
 
+// The noise floor of a window: the lowest mean energy of 0.1 seconds (ten
+// frames) within the last two seconds, digital silence left out. A real
+// microphone hisses; its pauses lie at this floor, not at digital silence.
+class NoiseFloor {
+public:
+    // The floor over the frames given so far; infinite until it is known.
+    double level() const { return m_lows.empty() ? std::numeric_limits<double>::infinity() : m_lows.front().second; }
+
+    void add(qint64 frame, double energy, bool silent)
+    {
+        m_recent[size_t(frame % smoothing)] = { energy, silent };
+        if (frame + 1 >= smoothing) {
+            double sum = 0;
+            bool anySilent = false;
+            for (const auto& [recentEnergy, recentSilent] : m_recent) {
+                sum += recentEnergy;
+                anySilent = anySilent || recentSilent;
+            }
+            if (!anySilent) {
+                const double mean = sum / smoothing;
+                while (!m_lows.empty() && m_lows.back().second >= mean)
+                    m_lows.pop_back();
+                m_lows.emplace_back(frame, mean);
+            }
+        }
+        while (!m_lows.empty() && m_lows.front().first <= frame - span)
+            m_lows.pop_front();
+    }
+
+private:
+    static constexpr qint64 smoothing = 10;
+    static constexpr qint64 span = 200;
+    std::array<std::pair<double, bool>, smoothing> m_recent {};
+    std::deque<std::pair<qint64, double>> m_lows; // (frame, mean), the means rising
+};
+
 // The first pause of the window starting at `start` that lies at least
 // `minimum` samples into it, within `available` samples: a cut 0.15 seconds
-// into it, or none. A frame is quiet when it is 20 dB below the mean of the
-// window so far (or below about -66 dBFS); a pause is a run of at least 0.3
-// seconds of quiet frames. Only the samples up to the end of that run decide.
+// into it, or none. A frame is quiet when it is below about -66 dBFS, 20 dB
+// below the mean of the window so far, or within 6 dB of the window's noise
+// floor while that floor lies 10 dB below the mean. A pause is a run of at
+// least 0.3 seconds of quiet frames. Only the samples up to the end of that
+// run decide.
 std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
 {
     constexpr double relativeQuiet = 0.01;
+    constexpr double aboveFloor = 4.0;
+    constexpr double floorBelowMean = 0.1;
     constexpr double silentFrame = samplesPerFrame * 16.0 * 16.0;
     const qint64 frames = available / samplesPerFrame;
     double total = 0;
     qint64 quietRun = 0;
+    NoiseFloor floor;
     for (qint64 frame = 0; frame < frames; ++frame) {
         const double energy = frameEnergy(samples.data() + start + frame * samplesPerFrame);
-        const bool quiet = energy <= silentFrame || (frame > 0 && energy <= relativeQuiet * total / double(frame));
+        const double mean = frame > 0 ? total / double(frame) : 0;
+        const bool quiet = energy <= silentFrame || energy <= relativeQuiet * mean
+            || (floor.level() <= floorBelowMean * mean && energy <= aboveFloor * floor.level());
         total += energy;
+        floor.add(frame, energy, energy <= silentFrame);
         quietRun = quiet && frame * samplesPerFrame >= minimum ? quietRun + 1 : 0;
         if (quietRun == quietSpan)
             return start + (frame - quietSpan / 2 + 1) * samplesPerFrame;
@@ -150,59 +196,7 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::d
 
 namespace {
 
-using Stretches = QList<PocketSphinxDecoder::Stretch>;
-
-// The windows of a recording that are left to decode, shared by the decoding
-// workers (each with a decoder of its own, taking the next window left) and
-// the analyser's worker, which hands the results over in order.
-struct WindowDecoding {
-    std::vector<int16_t> samples;
-    QList<qint64> bounds; // the start of every window, then the end
-    std::vector<qsizetype> left; // the windows to decode, in order
-    std::atomic<size_t> next { 0 };
-    std::function<bool()> stopped;
-    std::shared_ptr<PocketSphinxDecoderPool> decoders;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::optional<Stretches>> results; // by window
-    std::optional<QString> failure;
-    int workers = 0; // still decoding
-
-    void work()
-    {
-        std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
-        std::optional<QString> failed;
-        while (decoder && !failed) {
-            const size_t claimed = next++;
-            if (claimed >= left.size() || stopped())
-                break;
-            const qsizetype window = left[claimed];
-            const qint64 from = bounds[window];
-            auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
-                *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from);
-            std::lock_guard lock(mutex);
-            if (stretches)
-                results[size_t(window)] = std::move(stretches);
-            else
-                failure = failed = QStringLiteral("Speech recognition failed while decoding the audio.");
-            changed.notify_all();
-        }
-        decoders->release(std::move(decoder));
-        std::lock_guard lock(mutex);
-        if (--workers == 0 && !failure && next < left.size() && !stopped())
-            failure = QStringLiteral("The speech recognition model could not be loaded.");
-        changed.notify_all();
-    }
-
-    // Waits for the stretches of `window`; none when the work stopped or failed.
-    std::optional<Stretches> take(qsizetype window)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return results[size_t(window)] || failure || workers == 0; });
-        return std::exchange(results[size_t(window)], std::nullopt);
-    }
-};
+using Stretches = PocketSphinxWindowDecoding::Stretches;
 
 // Decoding workers for `windows` windows: a few run side by side, each
 // loading a model of its own unless the pool has one idle.
@@ -250,7 +244,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 lookahead->stop();
 
             // The whole file, as the decoder hears it.
-            auto decoding = std::make_shared<WindowDecoding>();
+            auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
             SpeechAudioConverter converter;
             try {
                 for (;;) {
@@ -303,17 +297,17 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;
-            decoding->workers = decodingWorkers(qsizetype(decoding->left.size()));
-            for (int worker = 0; worker < decoding->workers; ++worker)
-                runtime->threads->start([decoding] { decoding->work(); });
+            decoding->startWorkers(decodingWorkers(qsizetype(decoding->left.size())),
+                [decoding, runtime](std::function<void()> work) {
+                    runtime->threads->start([decoding, work = std::move(work)] { work(); });
+                });
 
             for (qsizetype window = 0; window < windows; ++window) {
                 const std::optional<Stretches> stretches = decoding->take(window);
                 if (stopped())
                     return;
                 if (!stretches) {
-                    std::lock_guard lock(decoding->mutex);
-                    fail(decoding->failure.value_or(QStringLiteral("Speech recognition failed.")));
+                    fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
                     return;
                 }
                 for (const auto& stretch : *stretches) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/speech/linux/PocketSphinxDecoderPool.h"
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The windows of a recording that are left to decode, shared by the decoding
+// workers (each with a decoder of its own, taking the next window left) and
+// the whole-file pass, which takes the results over in order.
+struct PocketSphinxWindowDecoding {
+    using Stretches = QList<PocketSphinxDecoder::Stretch>;
+
+    std::vector<int16_t> samples;
+    QList<qint64> bounds; // the start of every window, then the end
+    std::vector<qsizetype> left; // the windows to decode, in order
+    std::function<bool()> stopped = [] { return false; };
+    std::shared_ptr<PocketSphinxDecoderPool> decoders;
+    std::vector<std::optional<Stretches>> results; // by window; those known already filled in
+
+    // Starts `count` workers, each through `start`, which runs
+    // the work it is given on some thread, maybe at once on this one.
+    void startWorkers(int count, const std::function<void(std::function<void()>)>& start);
+    // Waits for the stretches of `window`; none when the work stopped or failed.
+    std::optional<Stretches> take(qsizetype window);
+    // Why the work failed, if it did.
+    std::optional<QString> failure() const;
+
+private:
+    void work();
+
+    std::atomic<size_t> m_next { 0 };
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<QString> m_failure;
+    int m_workers = 0; // still decoding
+};

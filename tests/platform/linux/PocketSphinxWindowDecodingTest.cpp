@@ -1,0 +1,61 @@
+#include "platform/speech/linux/PocketSphinxWindowDecoding.h"
+
+#include "RealSpeechSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using RealSpeech::testDataPath;
+
+namespace {
+
+// Two windows of "go forward ten meters" to decode, with decoders of the model under `modelRoot`.
+std::shared_ptr<PocketSphinxWindowDecoding> twoWindows(const QString& modelRoot)
+{
+    auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
+    for (const float sample : RealSpeech::readRaw16(testDataPath("goforward.raw")))
+        decoding->samples.push_back(int16_t(sample * 32767.0f));
+    const qint64 half = qint64(decoding->samples.size());
+    decoding->samples.insert(decoding->samples.end(), decoding->samples.begin(), decoding->samples.end());
+    decoding->bounds = { 0, half, 2 * half };
+    decoding->left = { 0, 1 };
+    decoding->results.resize(2);
+    decoding->decoders
+        = std::make_shared<PocketSphinxDecoderPool>(*PocketSphinxModel::forLocale("en-US", modelRoot), 2);
+    return decoding;
+}
+
+} // namespace
+
+// Workers that start one at a time, each running to its end before the next
+// is started (the slowest a thread pool can be): every planned worker starts,
+// and the results end, with the stretches of every window or with the reason
+// that none could be decoded.
+TEST(PocketSphinxWindowDecodingTest, EveryPlannedWorkerStartsEvenWhenTheFirstEndsAtOnce)
+{
+    QTemporaryDir empty;
+    for (const bool modelInstalled : { false, true }) {
+        SCOPED_TRACE(modelInstalled);
+        auto decoding = twoWindows(modelInstalled ? PocketSphinxModel::defaultModelRoot() : empty.path());
+        int started = 0;
+        decoding->startWorkers(3, [&](std::function<void()> work) {
+            ++started;
+            work();
+        });
+        ASSERT_EQ(started, 3);
+        for (qsizetype window = 0; window < 2; ++window) {
+            const auto stretches = decoding->take(window);
+            if (!modelInstalled) {
+                EXPECT_FALSE(stretches);
+                continue;
+            }
+            ASSERT_TRUE(stretches) << window;
+            ASSERT_EQ(stretches->size(), 1);
+            EXPECT_EQ(RealSpeech::normalisedWords(stretches->first().text),
+                QStringList({ "go", "forward", "ten", "meters" }));
+        }
+        EXPECT_EQ(decoding->failure(),
+            modelInstalled ? std::nullopt
+                           : std::optional<QString>(QStringLiteral("The speech recognition model could not be loaded.")));
+    }
+}
