@@ -10,6 +10,7 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/SavePanel.h"
 #include "platform/speech/SpeechAuthorization.h"
+#include "platform/speech/SpeechRecognition.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QCoreApplication>
@@ -593,6 +594,12 @@ void AppStore::toggleRecording()
         finishInBackground();
     else
         startRecording(false);
+}
+
+void AppStore::prepareDictation()
+{
+    if (m_platform.speechRecognition)
+        m_platform.speechRecognition->prepare(m_settings.languageIdentifier);
 }
 
 void AppStore::cancelRecording()

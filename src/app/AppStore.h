@@ -131,6 +131,10 @@ public:
     void toggleRecording();
     // Ends the running recording and deletes its audio. Ignored while busy.
     void cancelRecording();
+    // Gets speech recognition in the dictation language ready in the
+    // background (the main window calls it once it shows), so that the first
+    // dictation is as quick as the next ones.
+    void prepareDictation();
     // At quit: stops everything (a recording keeps its audio for recovery; a
     // final text that is complete but has not reached the history yet goes
     // into it), hides the indicator, lets the hot key go and saves the
