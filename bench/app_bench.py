@@ -4,7 +4,10 @@
   start-up     launch to the main window shown, each run with a fresh home
   idle memory  resident memory once the window has been shown and the app has idled
   dictation    release-to-paste latency of hold-to-talk dictations of 5, 10 and 30 s
-               of speech (the goal: at most 250 ms for 10 s)
+               of speech (the goal: at most 250 ms for 10 s), the first dictation after
+               start apart from the rest
+  memory       resident memory at start, during the dictations (the most sampled, and
+               the peak) and a while after the last one (--after, a minute by default)
 
 Run through bench/app-bench.sh, which builds and starts the private desktop.
 """
@@ -15,6 +18,7 @@ import shutil
 import statistics
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -56,7 +60,34 @@ def measure_startup(app_path, runs, settle):
     print(f"idle resident memory:     {summary(memory, 'MiB', 1 / 1024)}")
 
 
-def measure_dictations(app_path, target_path, lengths, repeats):
+class MemorySampler:
+    """The most resident memory seen while it runs, read every 20 ms."""
+
+    def __init__(self, app):
+        self.app, self.most, self.done = app, 0, threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self.done.wait(0.02):
+            try:
+                self.most = max(self.most, self.app.resident_kib())
+            except (OSError, desktop.DesktopError):
+                return
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.done.set()
+        self.thread.join()
+
+
+def mib(kib):
+    return f"{kib / 1024:.0f} MiB"
+
+
+def measure_dictations(app_path, target_path, lengths, repeats, settle, after):
     root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
     sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
     app = desktop.TovalyApp(app_path, root, sink.source)
@@ -67,18 +98,32 @@ def measure_dictations(app_path, target_path, lengths, repeats):
         app.start()
         target = desktop.TargetWindow(target_path, root, app.env)
         target.take_focus()
+        time.sleep(settle)  # a user's first dictation comes a moment after the window shows
+        print(f"resident memory at start: {mib(app.resident_kib())}")
+        first, during = None, {}
         for length in lengths:
             wav = speeches[length].path()
             latencies, starts = [], []
             for _ in range(repeats):
-                dictation = desktop.dictate(app, target, sink, wav)
-                latencies.append(dictation.release_to_paste)
+                with MemorySampler(app) as sampler:
+                    dictation = desktop.dictate(app, target, sink, wav)
+                during[length] = max(during.get(length, 0), sampler.most)
+                if first is None:
+                    first = (length, dictation)
+                else:
+                    latencies.append(dictation.release_to_paste)
                 starts.append(dictation.press_to_recording)
                 desktop.wait_for("the recording folder to be deleted",
                                  lambda: None if dictation.folder.exists() else True, timeout=30)
-            print(f"release-to-paste, {length:>2} s dictation: {summary(latencies, 'ms', 1000)}")
+            if latencies:
+                print(f"release-to-paste, {length:>2} s dictation: {summary(latencies, 'ms', 1000)}")
             print(f"press-to-recording, {length:>2} s dictation: {summary(starts, 'ms', 1000)}")
-        print(f"resident memory after {len(lengths) * repeats} dictations: {app.resident_kib() / 1024:.0f} MiB")
+            print(f"resident memory during {length:>2} s dictations: most {mib(during[length])}")
+        print(f"release-to-paste, first dictation ({first[0]} s): {first[1].release_to_paste * 1000:.0f} ms")
+        print(f"resident memory after {len(lengths) * repeats} dictations: {mib(app.resident_kib())}")
+        time.sleep(after)
+        print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
+        print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
     finally:
         if target is not None:
             target.stop()
@@ -95,13 +140,17 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds of idling before memory is read")
     parser.add_argument("--lengths", default="5,10,30", help="dictation lengths in seconds")
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--after", type=float, default=60.0,
+                        help="seconds after the last dictation before memory is read again")
     options = parser.parse_args()
     reason = desktop.missing_requirement()
     if reason:
         print(f"cannot run: {reason}", file=sys.stderr)
         return 1
-    measure_startup(options.app, options.startup_runs, options.settle)
-    measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats)
+    if options.startup_runs > 0:
+        measure_startup(options.app, options.startup_runs, options.settle)
+    measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats,
+                       options.settle, options.after)
     return 0
 
 

@@ -690,6 +690,12 @@ void AppStore::toggleRecording()
         startRecording(false);
 }
 
+void AppStore::prepareDictation()
+{
+    if (m_platform.speechRecognition)
+        m_platform.speechRecognition->prepare(m_settings.languageIdentifier);
+}
+
 void AppStore::cancelRecording()
 {
     if (m_isBusy)

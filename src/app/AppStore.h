@@ -146,6 +146,10 @@ public:
     void toggleRecording();
     // Ends the running recording and deletes its audio. Ignored while busy.
     void cancelRecording();
+    // Gets speech recognition in the dictation language ready in the
+    // background (the main window calls it once it shows), so that the first
+    // dictation is as quick as the next ones.
+    void prepareDictation();
     // At quit: stops everything (a recording, or a final pass still running,
     // keeps its audio, which the next start turns into text; the text of a
     // final pass that has ended but not reached the history yet goes into

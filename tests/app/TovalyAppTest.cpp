@@ -145,6 +145,29 @@ TEST_F(TovalyAppTest, AnIconThemeWithTheApplicationsIconHasItInTheTray)
     EXPECT_EQ(middle, QColor(Qt::darkCyan));
 }
 
+// The speech model of the dictation language is got ready once the window
+// shows, not when the first dictation starts.
+TEST_F(TovalyAppTest, StartGetsTheDictationLanguageReadyOnceTheWindowShows)
+{
+    makeStore();
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("en-GB");
+    store().setSettings(settings);
+    TovalyApp::Options options;
+    options.isTrayAvailable = [] { return true; };
+    options.terminate = [this] { ++terminations; };
+    TovalyApp app(store(), options);
+    app.start();
+    EXPECT_TRUE(recognition.preparedLocales().isEmpty());
+    QApplication::processEvents();
+    ASSERT_TRUE(app.mainWindow());
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_EQ(recognition.preparedLocales(), QStringList { QStringLiteral("en-GB") });
+    // Nothing was recognised.
+    EXPECT_TRUE(recognition.requestedLocales().isEmpty());
+    EXPECT_TRUE(recognition.tasks().isEmpty());
+}
+
 TEST_F(TovalyAppTest, TrayMenuAndFileCommandFollowTheDictation)
 {
     auto app = makeApp();

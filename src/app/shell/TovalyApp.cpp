@@ -99,6 +99,9 @@ void TovalyApp::start()
     if (m_options.isTrayAvailable())
         m_tray->show();
     openWindow();
+    // Once the window is up, the speech model loads in the background, so
+    // that the first dictation does not wait for it.
+    QMetaObject::invokeMethod(&m_store, &AppStore::prepareDictation, Qt::QueuedConnection);
 }
 
 void TovalyApp::openWindow()

@@ -33,7 +33,8 @@ public:
     TovalyApp(AppStore& store, Options options = {}, QObject* parent = nullptr);
     ~TovalyApp() override;
 
-    // Shows the tray icon (where there is a tray) and opens the main window.
+    // Shows the tray icon (where there is a tray) and opens the main window;
+    // then has the store get dictation ready.
     void start();
     // Opens the main window anew when it was closed, else brings it to the
     // front, and activates it.

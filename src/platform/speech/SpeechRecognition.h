@@ -16,4 +16,9 @@ public:
     // Whether recognition for the locale's language is installed on this
     // computer, so that its recogniser can be used. Loads nothing.
     virtual bool isInstalled(const QString& localeIdentifier) const = 0;
+    // Gets ready in the background what recognition in the language of
+    // `localeIdentifier` needs (a model to load, say), so that its first task
+    // starts as fast as later ones. Returns at once; does nothing where there
+    // is nothing to get ready.
+    virtual void prepare(const QString& localeIdentifier) { Q_UNUSED(localeIdentifier); }
 };
