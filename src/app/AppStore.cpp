@@ -479,9 +479,8 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
             setTranscriptDisplay(display);
             m_startedAt = m_platform.clock->now();
             m_overlay->show(RecordingOverlay::Mode::recording);
-            const QString engine = m_transcriber->usesOnDeviceRecognition()
-                ? QStringLiteral("on-device recognition")
-                : QStringLiteral("recognition on this computer");
+            const QString engine = m_transcriber->usesOnDeviceRecognition() ? QStringLiteral("on-device recognition")
+                                                                            : QStringLiteral("recognition on this computer");
             setStatusMessage((holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ")
                                          : QStringLiteral("Listening · "))
                 + engine);

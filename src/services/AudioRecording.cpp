@@ -7,6 +7,7 @@
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
+#include "services/FolderClaim.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,9 @@ AudioRecording::AudioRecording(const AudioFormat& format, const QString& baseDir
     OwnerOnlyFile::createFolders(baseDirectory);
     m_directory = QDir(baseDirectory).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     makeSessionFolder(m_directory);
+    // Claimed before the recording exists: no other copy of the application
+    // takes it for one left behind.
+    m_claim = FolderClaim::tryClaim(m_directory);
     m_url = QDir(m_directory).filePath(recordingFileName);
     m_sampleRate = format.sampleRate;
     try {

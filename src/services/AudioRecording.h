@@ -12,6 +12,7 @@
 #include <optional>
 
 class AudioFileWriter;
+class FolderClaim;
 class AudioFiles;
 class SpeechAudioBufferRecognitionRequest;
 
@@ -78,6 +79,9 @@ public:
     // The session folder, and its "recording.caf" (file paths).
     const QString& directory() const { return m_directory; }
     const QString& url() const { return m_url; }
+    // The claim on the session folder, taken when the folder was made; whoever
+    // keeps the recording after this object keeps the claim with it.
+    const std::shared_ptr<FolderClaim>& claim() const { return m_claim; }
 
     // Attaches the live request that receives every buffer written from now
     // on, replacing (not ending) the previous one; null detaches it.
@@ -116,6 +120,7 @@ private:
     Status statusLocked() const;
 
     QString m_directory;
+    std::shared_ptr<FolderClaim> m_claim;
     QString m_url;
     double m_sampleRate = 0;
 

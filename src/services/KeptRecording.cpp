@@ -2,6 +2,7 @@
 
 #include "core/OwnerOnlyFile.h"
 #include "core/TovalyError.h"
+#include "services/FolderClaim.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,10 +33,11 @@ std::optional<QString> readNote(const QString& directory, const QString& name)
 
 } // namespace
 
-KeptRecording::KeptRecording(QString directory, QString url, bool complete)
+KeptRecording::KeptRecording(QString directory, QString url, bool complete, std::shared_ptr<FolderClaim> claim)
     : m_directory(std::move(directory))
     , m_url(std::move(url))
     , m_complete(complete)
+    , m_claim(std::move(claim))
 {
 }
 
@@ -48,9 +50,9 @@ bool KeptRecording::noteRecord(const QUuid& id) const
 
 bool KeptRecording::release()
 {
-    if (!m_complete)
-        return true;
-    return QDir(m_directory).removeRecursively();
+    const bool released = !m_complete || QDir(m_directory).removeRecursively();
+    m_claim.reset();
+    return released;
 }
 
 std::optional<KeptRecording::RecordNote> KeptRecording::recordNote(const QString& directory)

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
+
+class FolderClaim;
 
 // The recording of one finished dictation, kept on disk until the
 // dictation's text is safe in the library. It has one owner at a time: the
@@ -26,7 +29,9 @@ public:
         bool complete = false;
     };
 
-    KeptRecording(QString directory, QString url, bool complete);
+    // `claim` is the claim on the folder (see FolderClaim), held until the
+    // recording is released or destroyed.
+    KeptRecording(QString directory, QString url, bool complete, std::shared_ptr<FolderClaim> claim = nullptr);
     KeptRecording(const KeptRecording&) = delete;
     KeptRecording& operator=(const KeptRecording&) = delete;
     // Leaves the folder as it is.
@@ -63,4 +68,5 @@ private:
     QString m_directory;
     QString m_url;
     bool m_complete;
+    std::shared_ptr<FolderClaim> m_claim;
 };

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/audio/AudioFileReader.h"
 #include "platform/audio/AudioFiles.h"
+#include "services/FolderClaim.h"
 #include "services/LongFormFileRecognition.h"
 
 #include <QDir>
@@ -61,6 +62,10 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         if (cancellation.isCancelled())
             break;
         const QString url = KeptRecording::recordingIn(folder);
+        // Held by a running copy of the application: its dictation, not ours.
+        const std::shared_ptr<FolderClaim> claim = FolderClaim::tryClaim(folder);
+        if (!claim)
+            continue;
         if (KeptRecording::notRecoverableReason(folder)) {
             if (QFileInfo::exists(url))
                 outcome.unrecoverable << url;
@@ -68,7 +73,7 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         }
         if (const auto note = KeptRecording::recordNote(folder); note && savedRecords.contains(note->id)) {
             // Its text reached the library before the run ended.
-            KeptRecording(folder, url, note->complete).release();
+            KeptRecording(folder, url, note->complete, claim).release();
             continue;
         }
         if (!QFileInfo(url).isFile())
@@ -111,7 +116,7 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
             continue;
         }
         outcome.recovered.push_back(
-            Recovered { *text, recordedAt(url), duration, std::make_unique<KeptRecording>(folder, url, true) });
+            Recovered { *text, recordedAt(url), duration, std::make_unique<KeptRecording>(folder, url, true, claim) });
     }
     co_return outcome;
 }

@@ -29,7 +29,9 @@
 //   pass fails or that gives no words is marked not recoverable, so that it
 //   is not tried again on every start. When the pass is not possible (the
 //   language's model is not installed) the recording stays for a later start.
-// Folders without a recording are left alone. Nothing is pasted or copied.
+// Folders without a recording, and folders that another running copy of the
+// application has claimed (FolderClaim), are left alone. Nothing is pasted or
+// copied.
 class RecordingRecovery {
 public:
     RecordingRecovery() = delete;

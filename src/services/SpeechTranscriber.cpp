@@ -719,7 +719,8 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
                             .arg(recording->url(), problems.join(QLatin1Char(' '))));
     }
     // The text is not safe before the caller has stored it.
-    m_finishedRecording = std::make_unique<KeptRecording>(recording->directory(), recording->url(), complete);
+    m_finishedRecording
+        = std::make_unique<KeptRecording>(recording->directory(), recording->url(), complete, recording->claim());
     setProcessingMessage(
         complete ? QStringLiteral("Transcription complete") : QStringLiteral("Recording kept for recovery"));
     m_capture.reset();

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "core/OwnerOnlyFile.h"
+#include "services/FolderClaim.h"
 #include "services/KeptRecording.h"
 
 #include <QDir>
@@ -336,4 +337,57 @@ TEST_F(AppStoreRecoveryTest, AQuitJustAfterAnIncompletePassKeepsItsTextAndTheNex
     EXPECT_EQ(wholeFile.analyzersMade(), 0);
     EXPECT_EQ(store().history().size(), 1);
     EXPECT_EQ(folders().size(), 1);
+}
+
+// A second copy of the application started meanwhile.
+
+TEST_F(AppStoreRecoveryTest, AFolderThatARunningCopyHoldsIsLeftAlone)
+{
+    const QString left = leaveRecording(at(10), 1);
+    std::shared_ptr<FolderClaim> otherCopy = FolderClaim::tryClaim(folderOf(left));
+    ASSERT_TRUE(otherCopy);
+    wholeFile.setAvailable(true);
+    makeStore();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 0);
+    EXPECT_TRUE(QFile::exists(left));
+    EXPECT_EQ(QDir(folderOf(left)).entryList(QDir::Files), QStringList { QStringLiteral("recording.caf") });
+    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+
+    // Once that copy has ended, the next start recovers it.
+    otherCopy.reset();
+    restart();
+    answer(1, QStringLiteral("from the other copy"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_FALSE(QFile::exists(left));
+}
+
+TEST_F(AppStoreRecoveryTest, ADictationHoldsItsFolderUntilItsTextIsSaved)
+{
+    makeStore();
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    ASSERT_EQ(folders().size(), 1);
+    const QString folder = recoveryRoot() + u'/' + folders().first();
+    EXPECT_FALSE(FolderClaim::tryClaim(folder));
+
+    // Its save fails: the recording is kept, and still held.
+    ASSERT_TRUE(QDir().mkpath(libraryPath()));
+    pieceText = QStringLiteral("kept words");
+    releaseHotkey();
+    runUntilIdle();
+    ASSERT_EQ(store().history().size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(folder));
+    EXPECT_FALSE(FolderClaim::tryClaim(folder));
+
+    // A start meanwhile leaves it alone.
+    wholeFile.setAvailable(true);
+    AppStore second(
+        platform,
+        [this] { return LocalRepository(QUrl::fromLocalFile(m_temp.filePath(QStringLiteral("second.json")))); },
+        *firstLaunch, recoveryRoot());
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    second.shutdown();
 }
