@@ -312,9 +312,9 @@ QWidget* OnboardingView::makePage(SetupStep step)
                             "and check that it is not muted.")
                        : tr("Recognition uses the speech model installed on this computer. If dictation fails, "
                             "check the microphone in Settings → Sound."),
-            microphone ? tr("Your desktop lets the applications you start use the microphone, so there is no "
-                            "switch to turn on for Tovaly.")
-                       : tr("Nothing is sent anywhere, so there is no switch to turn on for Tovaly."));
+            microphone ? tr("Your desktop lets the applications you start use the microphone without asking; "
+                            "keep Tovaly switched on in its sound settings.")
+                       : tr("Nothing is sent anywhere, so speech recognition needs no permission of its own."));
     }
     case SetupStep::accessibility:
         return permissionPage(QStringLiteral("accessibilityPage"), tr("Put the words at your cursor."),

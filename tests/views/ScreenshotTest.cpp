@@ -1,11 +1,16 @@
 // Renders the main pages as a person sees them. With TOVALY_SCREENSHOT_DIR set,
 // the pictures are written there as PNG files to be looked at.
 #include "ViewFixture.h"
+#include "app/shell/TovalyApp.h"
 #include "views/ContentView.h"
+#include "views/TovConfirmationDialog.h"
+#include "views/TovHistoryView.h"
 #include "views/TovPalette.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -58,6 +63,58 @@ TEST_F(ScreenshotTest, HomeWithADamagedLibrary)
     makeStore();
     ContentView view(store());
     shoot(view, QStringLiteral("home-damaged-library"));
+}
+
+TEST_F(ScreenshotTest, HomeWithAHotKeyThatCouldNotBeRegistered)
+{
+    desktop.hotkey.grabStatus = 10;
+    makeStore();
+    ContentView view(store());
+    shoot(view, QStringLiteral("home-hotkey-failed"));
+}
+
+TEST_F(ScreenshotTest, DeleteAllHistoryQuestion)
+{
+    writeHistory(numberedRecords(3));
+    makeStore();
+    ContentView view(store());
+    view.setPage(TovPage::history);
+    shoot(view, QStringLiteral("history-before-question"));
+    auto* history = qobject_cast<TovHistoryView*>(view.currentPageView());
+    ASSERT_NE(history, nullptr);
+    history->confirmClear();
+    ManualClock::settle();
+    TovConfirmationDialog* question = history->confirmation();
+    ASSERT_NE(question, nullptr);
+    const QImage image = question->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(3, 3), TovPalette::canvas().rgb());
+    const QString folder = qEnvironmentVariable("TOVALY_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("history-delete-all-question.png"))));
+    question->reject();
+}
+
+// The tray's icons at the panel's size, on a light and on a dark panel.
+TEST_F(ScreenshotTest, TrayIconsOnLightAndDarkPanels)
+{
+    QImage image(4 * 44, 44, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 88, 44, QColor(246, 245, 244));
+    painter.fillRect(88, 0, 88, 44, QColor(36, 36, 36));
+    const QIcon icons[] = { TovalyApp::idleTrayIcon(), TovalyApp::recordingTrayIcon() };
+    for (int panel = 0; panel < 2; ++panel) {
+        for (int i = 0; i < 2; ++i)
+            painter.drawPixmap(panel * 88 + i * 44 + 11, 11, icons[i].pixmap(22, 22));
+    }
+    painter.end();
+    // Each tile stands apart from both panels.
+    for (const int x : { 11 + 3, 44 + 11 + 3, 88 + 11 + 3, 88 + 44 + 11 + 3 }) {
+        const int panel = QColor(image.pixel(x - 6, 22)).lightness();
+        EXPECT_GT(std::abs(QColor(image.pixel(x, 22)).lightness() - panel), 60) << x;
+    }
+    const QString folder = qEnvironmentVariable("TOVALY_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        EXPECT_TRUE(image.scaled(image.size() * 3).save(QDir(folder).filePath(QStringLiteral("tray-icons.png"))));
 }
 
 TEST_F(ScreenshotTest, HomeRecording)
