@@ -71,16 +71,16 @@ int main(int argc, char** argv)
         case SingleInstance::Claim::handedOver:
             return 0;
         case SingleInstance::Claim::libraryInUse:
-            std::fprintf(stderr, "Tovaly is already running with the library in %s.\n",
-                folder.toLocal8Bit().constData());
+            std::fprintf(
+                stderr, "Tovaly is already running with the library in %s.\n", folder.toLocal8Bit().constData());
             return 0;
         }
     }
 
     // A logout or Ctrl+C quits the normal way, so the store's shutdown runs.
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
-        &TovalyApp::terminateApplication);
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::terminationRequested, &application, &TovalyApp::terminateApplication);
     AppLifecycle lifecycle;
     lifecycle.applicationDidFinishLaunching(application);
 

@@ -36,7 +36,8 @@ SingleInstance::Claim SingleInstance::claim()
     release();
     if (m_bus.isConnected()) {
         // Registered before the name, so that a launch that finds the name finds the object too.
-        m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
+        m_exported
+            = m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
         // The bus gives a name to one connection only: of two launches at the
         // same instant, one gets it.
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
@@ -49,8 +50,8 @@ SingleInstance::Claim SingleInstance::claim()
             handOver();
             return Claim::handedOver;
         } else {
-            qCWarning(tovalyApp) << "Could not register" << m_serviceName << "on the session bus:"
-                                 << reply.error().message();
+            qCWarning(tovalyApp) << "Could not register" << m_serviceName
+                                 << "on the session bus:" << reply.error().message();
         }
     }
 
@@ -82,8 +83,8 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::handOver()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        m_serviceName, QString::fromLatin1(objectPath), QStringLiteral("org.tovaly.Tovaly"), QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(m_serviceName, QString::fromLatin1(objectPath),
+        QStringLiteral("org.tovaly.Tovaly"), QStringLiteral("Activate"));
     call.setAutoStartService(false);
     QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, handOverTimeoutMs));
     // The running copy may be on this thread (tests): serve events while waiting.
