@@ -52,10 +52,14 @@ int main(int argc, char** argv)
 
     // The shortcut and the paste are X11's: in a Wayland session Tovaly runs
     // on XWayland where there is one, else on Wayland itself, and says what
-    // it cannot do there. An explicit choice of platform is kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // it cannot do there. An explicit choice of platform is kept, and the
+    // programs Tovaly starts (settings pages) get the environment it was given.
+    const bool choosePlatform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (choosePlatform)
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication application(argc, argv);
+    if (choosePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setDesktopFileName(QStringLiteral("tovaly"));
     CommandLine::check(application);
     qCInfo(tovalyApp) << "Tovaly" << QCoreApplication::applicationVersion() << "on the Qt platform"
