@@ -58,9 +58,10 @@ SingleInstance::Claim SingleInstance::claim()
     try {
         OwnerOnlyFile::createFolders(m_folder);
     } catch (const FileSystemError& error) {
-        // The library cannot be written there either; the store says so.
-        qCWarning(tovalyApp) << "No lock for the library folder:" << error.description();
-        return Claim::primary;
+        // Where the folder cannot be made, the lock below fails too and the
+        // store reports what it meets; a folder that exists all the same
+        // (a link to one, say) is still locked.
+        qCWarning(tovalyApp) << "The library folder could not be made:" << error.description();
     }
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // A running copy's lock never goes stale by age, only when its process is gone.
