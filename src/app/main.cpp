@@ -52,10 +52,14 @@ int main(int argc, char** argv)
 
     // The shortcut and the paste are X11's: in a Wayland session Tovaly runs
     // on XWayland where there is one, else on Wayland itself, and says what
-    // it cannot do there. An explicit choice of platform is kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // it cannot do there. An explicit choice of platform is kept, and the
+    // programs Tovaly starts (settings pages) get the environment it was given.
+    const bool choosePlatform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (choosePlatform)
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication application(argc, argv);
+    if (choosePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setDesktopFileName(QStringLiteral("tovaly"));
     CommandLine::check(application);
     qCInfo(tovalyApp) << "Tovaly" << QCoreApplication::applicationVersion() << "on the Qt platform"
@@ -71,16 +75,16 @@ int main(int argc, char** argv)
         case SingleInstance::Claim::handedOver:
             return 0;
         case SingleInstance::Claim::libraryInUse:
-            std::fprintf(stderr, "Tovaly is already running with the library in %s.\n",
-                folder.toLocal8Bit().constData());
+            std::fprintf(
+                stderr, "Tovaly is already running with the library in %s.\n", folder.toLocal8Bit().constData());
             return 0;
         }
     }
 
     // A logout or Ctrl+C quits the normal way, so the store's shutdown runs.
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
-        &TovalyApp::terminateApplication);
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::terminationRequested, &application, &TovalyApp::terminateApplication);
     AppLifecycle lifecycle;
     lifecycle.applicationDidFinishLaunching(application);
 

@@ -60,9 +60,17 @@ def unknown_option_is_refused(options, root, failures):
 
 def second_launch_hands_over(options, root, failures):
     app = desktop.TovalyApp(options.app, root / "handover")
+    # Left to choose its platform, Tovaly runs on X11 where there is X11; its
+    # start-up says so in the tovaly.app category.
+    del app.env["QT_QPA_PLATFORM"]
+    app.env["QT_LOGGING_RULES"] = "tovaly.app.info=true"
     target = None
     try:
         app.start()
+        desktop.wait_for("Tovaly's start-up line", lambda: True if "Tovaly" in app.log_text() else None,
+                         timeout=10)
+        if 'on the Qt platform "xcb"' not in app.log_text():
+            failures.append(f"Tovaly did not choose X11 by itself: {app.log_text()!r}")
         target = desktop.TargetWindow(options.target, root, app.env)
         target.take_focus()
 

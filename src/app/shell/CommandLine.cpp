@@ -55,8 +55,8 @@ void CommandLine::check(const QCoreApplication& application)
         std::exit(1);
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "Unexpected argument: %s\n",
-            parser.positionalArguments().constFirst().toLocal8Bit().constData());
+        std::fprintf(
+            stderr, "Unexpected argument: %s\n", parser.positionalArguments().constFirst().toLocal8Bit().constData());
         std::exit(1);
     }
 }

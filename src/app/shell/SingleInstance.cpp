@@ -36,7 +36,8 @@ SingleInstance::Claim SingleInstance::claim()
     release();
     if (m_bus.isConnected()) {
         // Registered before the name, so that a launch that finds the name finds the object too.
-        m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
+        m_exported
+            = m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
         // The bus gives a name to one connection only: of two launches at the
         // same instant, one gets it.
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
@@ -49,17 +50,18 @@ SingleInstance::Claim SingleInstance::claim()
             handOver();
             return Claim::handedOver;
         } else {
-            qCWarning(tovalyApp) << "Could not register" << m_serviceName << "on the session bus:"
-                                 << reply.error().message();
+            qCWarning(tovalyApp) << "Could not register" << m_serviceName
+                                 << "on the session bus:" << reply.error().message();
         }
     }
 
     try {
         OwnerOnlyFile::createFolders(m_folder);
     } catch (const FileSystemError& error) {
-        // The library cannot be written there either; the store says so.
-        qCWarning(tovalyApp) << "No lock for the library folder:" << error.description();
-        return Claim::primary;
+        // Where the folder cannot be made, the lock below fails too and the
+        // store reports what it meets; a folder that exists all the same
+        // (a link to one, say) is still locked.
+        qCWarning(tovalyApp) << "The library folder could not be made:" << error.description();
     }
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // A running copy's lock never goes stale by age, only when its process is gone.
@@ -82,8 +84,8 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::handOver()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        m_serviceName, QString::fromLatin1(objectPath), QStringLiteral("org.tovaly.Tovaly"), QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(m_serviceName, QString::fromLatin1(objectPath),
+        QStringLiteral("org.tovaly.Tovaly"), QStringLiteral("Activate"));
     call.setAutoStartService(false);
     QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, handOverTimeoutMs));
     // The running copy may be on this thread (tests): serve events while waiting.

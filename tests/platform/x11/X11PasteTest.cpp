@@ -206,8 +206,7 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(targetEnvironment, "1");
     target.setProcessEnvironment(environment);
-    target.start(QCoreApplication::applicationFilePath(),
-        { "--gtest_filter=X11PasteTargetProcess.ShowsATextField" });
+    target.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=X11PasteTargetProcess.ShowsATextField" });
     QByteArray output;
     // The last line that starts so.
     auto lineStartingWith = [&](const QByteArray& prefix) -> std::optional<QByteArray> {

@@ -7,6 +7,7 @@ namespace {
 
 // The one list. Names as the terminals set them in WM_CLASS, compared
 // without regard to case.
+// clang-format off
 constexpr std::array terminalNames {
     "xterm", "uxterm", "koi8rxterm", "lxterm",
     "gnome-terminal", "gnome-terminal-server", "kgx", "org.gnome.console", "org.gnome.ptyxis",
@@ -17,6 +18,7 @@ constexpr std::array terminalNames {
     "urxvt", "rxvt", "rxvt-unicode", "st", "st-256color", "eterm", "aterm", "mlterm",
     "termite", "cool-retro-term", "contour", "ghostty", "com.mitchellh.ghostty",
 };
+// clang-format on
 
 bool isListed(const QByteArray& name)
 {

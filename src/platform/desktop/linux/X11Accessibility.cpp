@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/X11Accessibility.h"
 
 #include "platform/desktop/linux/TerminalWindows.h"
+#include "platform/desktop/linux/X11Workspace.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,11 +23,14 @@ bool X11Accessibility::isTrusted() const
 
 bool X11Accessibility::isWindowOf(unsigned long window, const RunningApplication& application) const
 {
-    // A window that names no process stands for itself: it must still be
-    // there, and still name none.
-    if (application.processIdentifier == 0)
-        return window == application.window && m_connection.windowExists(window)
-            && !m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL).value_or(0);
+    // A window that names no process (or one that cannot be looked at here)
+    // stands for itself: it must still be there, and still be such a window.
+    if (application.processIdentifier == 0) {
+        if (window != application.window || !m_connection.windowExists(window))
+            return false;
+        const auto pid = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+        return !pid || *pid == 0 || !X11Workspace::processStartTime(qint64(*pid));
+    }
     const auto owner = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
     return owner && qint64(*owner) == application.processIdentifier;
 }

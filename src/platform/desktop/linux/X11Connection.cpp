@@ -133,7 +133,8 @@ std::optional<std::pair<QByteArray, QByteArray>> X11Connection::windowClass(unsi
     const int error = trapErrors([&] { status = XGetClassHint(m_display, window, &hint); });
     std::optional<std::pair<QByteArray, QByteArray>> names;
     if (error == 0 && status != 0)
-        names = std::pair { QByteArray(hint.res_name ? hint.res_name : ""), QByteArray(hint.res_class ? hint.res_class : "") };
+        names = std::pair { QByteArray(hint.res_name ? hint.res_name : ""),
+            QByteArray(hint.res_class ? hint.res_class : "") };
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
