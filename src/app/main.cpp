@@ -17,6 +17,7 @@
 #include "platform/files/linux/FileDialogSavePanel.h"
 #include "platform/speech/linux/LinuxSpeechAuthorization.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "views/IndicatorWindow.h"
 #include "views/OnboardingView.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     LinuxMicrophoneAuthorization microphoneAuthorization;
     LinuxSpeechAuthorization speechAuthorization;
     PocketSphinxSpeech speech;
-    LinuxDesktop desktop;
+    LinuxDesktop desktop([] { return std::make_unique<IndicatorWindow>(); });
     FileDialogSavePanel savePanel;
 
     Platform platform;

@@ -1,8 +1,7 @@
 // The doubles that the services' tests drive: they must keep the contracts of
 // the interfaces they stand in for.
 #include "FileFedAudioEngine.h"
-#include "HeldMicrophoneAuthorization.h"
-#include "HeldSpeechAuthorization.h"
+#include "HeldAuthorization.h"
 #include "ManualClock.h"
 #include "ScriptedSpeechRecognition.h"
 #include "TestAudioFiles.h"

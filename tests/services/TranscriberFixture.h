@@ -2,8 +2,7 @@
 
 #include "AsyncOutcome.h"
 #include "FileFedAudioEngine.h"
-#include "HeldMicrophoneAuthorization.h"
-#include "HeldSpeechAuthorization.h"
+#include "HeldAuthorization.h"
 #include "ManualClock.h"
 #include "ScriptedSpeechRecognition.h"
 #include "ScriptedWholeFileTranscription.h"

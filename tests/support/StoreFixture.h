@@ -2,8 +2,7 @@
 
 #include "FakeDesktop.h"
 #include "FileFedAudioEngine.h"
-#include "HeldMicrophoneAuthorization.h"
-#include "HeldSpeechAuthorization.h"
+#include "HeldAuthorization.h"
 #include "ScriptedSavePanel.h"
 #include "ScriptedSpeechRecognition.h"
 #include "ScriptedWholeFileTranscription.h"

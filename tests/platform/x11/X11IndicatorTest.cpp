@@ -1,6 +1,6 @@
 #include "X11Fixture.h"
 #include "platform/Clock.h"
-#include "platform/desktop/linux/IndicatorWindow.h"
+#include "views/IndicatorWindow.h"
 #include "platform/desktop/linux/QtFloatingPanels.h"
 #include "platform/desktop/linux/X11Workspace.h"
 #include "services/RecordingOverlay.h"
@@ -61,7 +61,7 @@ protected:
 
     Display* display = nullptr;
     SystemClock clock;
-    QtFloatingPanels panels;
+    QtFloatingPanels panels { [] { return std::make_unique<IndicatorWindow>(); } };
     Platform platform;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/desktop/linux/LinuxDesktop.h"
+#include "views/IndicatorWindow.h"
 #include "platform/desktop/linux/X11Workspace.h"
 #include "services/SystemIntegration.h"
 
@@ -31,7 +32,7 @@ protected:
         X11Fixture::SetUp();
         if (IsSkipped())
             return;
-        desktop = std::make_unique<LinuxDesktop>();
+        desktop = std::make_unique<LinuxDesktop>([] { return std::make_unique<IndicatorWindow>(); });
         desktop->install(platform);
         platform.clock = &clock;
     }

@@ -9,7 +9,7 @@
 #include "platform/desktop/linux/X11Workspace.h"
 #include "platform/desktop/linux/XTestKeyEvents.h"
 
-LinuxDesktop::LinuxDesktop()
+LinuxDesktop::LinuxDesktop(IndicatorFactory makeIndicator)
     : m_hotkey(std::make_unique<X11GlobalHotkey>())
     , m_workspace(std::make_unique<X11Workspace>())
     , m_accessibility(std::make_unique<X11Accessibility>())
@@ -17,7 +17,7 @@ LinuxDesktop::LinuxDesktop()
     , m_clipboard(std::make_unique<QtClipboard>())
     , m_settingsPanes(std::make_unique<DesktopSettingsPanes>())
     , m_fileRevealer(std::make_unique<DBusFileRevealer>())
-    , m_floatingPanels(std::make_unique<QtFloatingPanels>())
+    , m_floatingPanels(std::make_unique<QtFloatingPanels>(std::move(makeIndicator)))
 {
 }
 

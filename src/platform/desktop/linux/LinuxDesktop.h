@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/desktop/IndicatorPanel.h"
 
+#include <functional>
 #include <memory>
 
 class X11GlobalHotkey;
@@ -17,7 +19,10 @@ class QtFloatingPanels;
 // QApplication and handed to the rest of the app through a Platform.
 class LinuxDesktop {
 public:
-    LinuxDesktop();
+    // Makes the recording indicator's window (see QtFloatingPanels).
+    using IndicatorFactory = std::function<std::unique_ptr<IndicatorPanel>()>;
+
+    explicit LinuxDesktop(IndicatorFactory makeIndicator);
     ~LinuxDesktop();
     LinuxDesktop(const LinuxDesktop&) = delete;
     LinuxDesktop& operator=(const LinuxDesktop&) = delete;

@@ -1,7 +1,7 @@
-#include "platform/desktop/linux/IndicatorWindow.h"
+#include "views/IndicatorWindow.h"
 
-#include "platform/desktop/linux/IndicatorColors.h"
-#include "platform/desktop/linux/LevelBarsWidget.h"
+#include "views/IndicatorColors.h"
+#include "views/LevelBarsWidget.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -33,14 +33,11 @@ QColor white(double opacity)
 } // namespace
 
 IndicatorWindow::IndicatorWindow(QWidget* parent)
-    : QWidget(parent,
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-            | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint)
+    : QWidget(parent)
     , m_bars(new LevelBarsWidget(this))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The rounded card is drawn on a clear window.
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Tovaly Recording Indicator"));
     setFixedSize(width, height);
     m_bars->setGeometry(columnX, lowerRowY, 34 * LevelBarsWidget::barWidth + 33 * LevelBarsWidget::barSpacing,

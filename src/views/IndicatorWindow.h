@@ -8,11 +8,9 @@
 class LevelBarsWidget;
 
 // The recording indicator's window: a dark rounded card of 350 by 88 with a
-// badge, the title and timer, and the level bars or the detail text. A
-// frameless tool window that stays on top, does not accept the focus, is shown
-// without activation and lets the mouse through. It bypasses the window
-// manager: a managed window would sit in a frame of the window manager's that
-// catches the clicks, and unmanaged it is on every desktop and never focused.
+// badge, the title and timer, and the level bars or the detail text. The
+// desktop's floating panels make it a window that floats above the others,
+// never takes the focus and lets the mouse through.
 class IndicatorWindow final : public QWidget, public IndicatorPanel {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
-#include "platform/desktop/linux/LevelBarsWidget.h"
+#include "views/LevelBarsWidget.h"
 
-#include "platform/desktop/linux/IndicatorColors.h"
+#include "views/IndicatorColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
