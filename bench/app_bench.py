@@ -4,7 +4,10 @@
   start-up     launch to the main window shown, each run with a fresh home
   idle memory  resident memory once the window has been shown and the app has idled
   dictation    release-to-paste latency of hold-to-talk dictations of 5, 10 and 30 s
-               of speech (the goal: at most 250 ms for 10 s)
+               of speech (the goal: at most 250 ms for 10 s), with pink noise (a real
+               microphone's hiss) at none, -60, -45 and -35 dBFS under the whole of
+               each dictation; the median per length and level, the app's first
+               dictation reported apart
 
 Run through bench/app-bench.sh, which builds and starts the private desktop.
 """
@@ -13,6 +16,7 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -56,7 +60,43 @@ def measure_startup(app_path, runs, settle):
     print(f"idle resident memory:     {summary(memory, 'MiB', 1 / 1024)}")
 
 
-def measure_dictations(app_path, target_path, lengths, repeats):
+class Hiss:
+    """Pink noise at `level` dBFS (root mean square) played into the sink beside the
+    speech, without a break, for as long as the object is open; nothing for None."""
+
+    def __init__(self, sink, level):
+        self._processes = []
+        if level is None:
+            return
+        # sox's pink noise at full amplitude lies at about -16 dBFS; the gain
+        # is measured on a sample of it rather than assumed.
+        probe = subprocess.run(["sox", "-n", "-r", str(sink.rate), "-c", "1", "-n", "synth", "10",
+                                "pinknoise", "stat"], capture_output=True, text=True, timeout=60)
+        rms = next(float(line.split(":")[1]) for line in probe.stderr.splitlines()
+                   if line.startswith("RMS     amplitude"))
+        gain = 10 ** (level / 20) / rms
+        generator = subprocess.Popen(
+            ["sox", "-n", "-t", "raw", "-r", str(sink.rate), "-c", str(sink.channels), "-b", "16", "-e", "signed",
+             "-", "synth", "36000", "pinknoise", "vol", f"{gain:.6f}"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        player = subprocess.Popen(
+            ["pacat", "--playback", f"--device={sink.name}", "--raw", "--format=s16le", f"--rate={sink.rate}",
+             f"--channels={sink.channels}", "--latency-msec=20"],
+            stdin=generator.stdout, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        generator.stdout.close()
+        self._processes = [player, generator]
+
+    def close(self):
+        for process in self._processes:
+            process.terminate()
+            process.wait(timeout=10)
+
+
+def level_name(level):
+    return "no noise" if level is None else f"{level:g} dBFS"
+
+
+def measure_dictations(app_path, target_path, lengths, repeats, levels):
     root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
     sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
     app = desktop.TovalyApp(app_path, root, sink.source)
@@ -67,18 +107,35 @@ def measure_dictations(app_path, target_path, lengths, repeats):
         app.start()
         target = desktop.TargetWindow(target_path, root, app.env)
         target.take_focus()
-        for length in lengths:
-            wav = speeches[length].path()
-            latencies, starts = [], []
-            for _ in range(repeats):
-                dictation = desktop.dictate(app, target, sink, wav)
-                latencies.append(dictation.release_to_paste)
-                starts.append(dictation.press_to_recording)
-                desktop.wait_for("the recording folder to be deleted",
-                                 lambda: None if dictation.folder.exists() else True, timeout=30)
-            print(f"release-to-paste, {length:>2} s dictation: {summary(latencies, 'ms', 1000)}")
-            print(f"press-to-recording, {length:>2} s dictation: {summary(starts, 'ms', 1000)}")
-        print(f"resident memory after {len(lengths) * repeats} dictations: {app.resident_kib() / 1024:.0f} MiB")
+        first = True
+        count = 0
+        for level in levels:
+            hiss = Hiss(sink, level)
+            try:
+                for length in lengths:
+                    wav = speeches[length].path()
+                    latencies, starts = [], []
+                    for _ in range(repeats):
+                        dictation = desktop.dictate(app, target, sink, wav)
+                        count += 1
+                        desktop.wait_for("the recording folder to be deleted",
+                                         lambda: None if dictation.folder.exists() else True, timeout=30)
+                        if first:  # the app's first dictation, apart from the rest
+                            first = False
+                            print(f"first dictation ({length} s, {level_name(level)}): release-to-paste "
+                                  f"{dictation.release_to_paste * 1000:.0f} ms, press-to-recording "
+                                  f"{dictation.press_to_recording * 1000:.0f} ms")
+                            continue
+                        latencies.append(dictation.release_to_paste)
+                        starts.append(dictation.press_to_recording)
+                    if latencies:
+                        print(f"release-to-paste, {length:>2} s dictation, {level_name(level)}: "
+                              f"{summary(latencies, 'ms', 1000)}")
+                        print(f"press-to-recording, {length:>2} s dictation, {level_name(level)}: "
+                              f"{summary(starts, 'ms', 1000)}")
+            finally:
+                hiss.close()
+        print(f"resident memory after {count} dictations: {app.resident_kib() / 1024:.0f} MiB")
     finally:
         if target is not None:
             target.stop()
@@ -95,13 +152,17 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds of idling before memory is read")
     parser.add_argument("--lengths", default="5,10,30", help="dictation lengths in seconds")
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--noise", default="none,-60,-45,-35",
+                        help="levels of pink noise under the dictations, in dBFS, or none")
     options = parser.parse_args()
     reason = desktop.missing_requirement()
     if reason:
         print(f"cannot run: {reason}", file=sys.stderr)
         return 1
     measure_startup(options.app, options.startup_runs, options.settle)
-    measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats)
+    levels = [None if level == "none" else float(level) for level in options.noise.split(",")]
+    measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats,
+                       levels)
     return 0
 
 
