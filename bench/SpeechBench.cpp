@@ -169,7 +169,8 @@ void finalPass(benchmark::State& state, bool wholeFile)
         state.counters["ratio"] = elapsed / seconds;
         state.counters["words"] = double(RealSpeech::normalisedWords(*text).size());
         state.counters["complete"] = transcriber.transcriptionComplete() ? 1 : 0;
-        transcriber.discardCompletedRecording(); // nothing here keeps the text
+        if (const std::unique_ptr<KeptRecording> recording = transcriber.takeRecording())
+            recording->release(); // nothing here keeps the text
     }
 }
 

@@ -6,8 +6,10 @@
   dictation    release-to-paste latency of hold-to-talk dictations of 5, 10 and 30 s
                of speech (the goal: at most 250 ms for 10 s), with pink noise (a real
                microphone's hiss) at none, -60, -45 and -35 dBFS under the whole of
-               each dictation; the median per length and level, the app's first
-               dictation reported apart
+               each dictation; the median per length and level, the first dictation
+               after start apart from the rest
+  memory       resident memory at start, during the dictations (the most sampled, and
+               the peak) and a while after the last one (--after, a minute by default)
 
 Run through bench/app-bench.sh, which builds and starts the private desktop.
 """
@@ -19,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -60,6 +63,29 @@ def measure_startup(app_path, runs, settle):
     print(f"idle resident memory:     {summary(memory, 'MiB', 1 / 1024)}")
 
 
+class MemorySampler:
+    """The most resident memory seen while it runs, read every 20 ms."""
+
+    def __init__(self, app):
+        self.app, self.most, self.done = app, 0, threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self.done.wait(0.02):
+            try:
+                self.most = max(self.most, self.app.resident_kib())
+            except (OSError, desktop.DesktopError):
+                return
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.done.set()
+        self.thread.join()
+
+
 class Hiss:
     """Pink noise at `level` dBFS (root mean square) played into the sink beside the
     speech, without a break, for as long as the object is open; nothing for None."""
@@ -68,8 +94,8 @@ class Hiss:
         self._processes = []
         if level is None:
             return
-        # sox's pink noise at full amplitude lies at about -16 dBFS; the gain
-        # is measured on a sample of it rather than assumed.
+        # sox's pink noise at full amplitude lies at about -16 dBFS; the gain is
+        # measured on a sample of it rather than assumed.
         probe = subprocess.run(["sox", "-n", "-r", str(sink.rate), "-c", "1", "-n", "synth", "10",
                                 "pinknoise", "stat"], capture_output=True, text=True, timeout=60)
         rms = next(float(line.split(":")[1]) for line in probe.stderr.splitlines()
@@ -96,7 +122,11 @@ def level_name(level):
     return "no noise" if level is None else f"{level:g} dBFS"
 
 
-def measure_dictations(app_path, target_path, lengths, repeats, levels):
+def mib(kib):
+    return f"{kib / 1024:.0f} MiB"
+
+
+def measure_dictations(app_path, target_path, lengths, repeats, settle, after, levels):
     root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
     sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
     app = desktop.TovalyApp(app_path, root, sink.source)
@@ -107,8 +137,9 @@ def measure_dictations(app_path, target_path, lengths, repeats, levels):
         app.start()
         target = desktop.TargetWindow(target_path, root, app.env)
         target.take_focus()
-        first = True
-        count = 0
+        time.sleep(settle)  # a user's first dictation comes a moment after the window shows
+        print(f"resident memory at start: {mib(app.resident_kib())}")
+        first, during = None, {}
         for level in levels:
             hiss = Hiss(sink, level)
             try:
@@ -116,26 +147,31 @@ def measure_dictations(app_path, target_path, lengths, repeats, levels):
                     wav = speeches[length].path()
                     latencies, starts = [], []
                     for _ in range(repeats):
-                        dictation = desktop.dictate(app, target, sink, wav)
-                        count += 1
+                        with MemorySampler(app) as sampler:
+                            dictation = desktop.dictate(app, target, sink, wav)
+                        during[length] = max(during.get(length, 0), sampler.most)
+                        if first is None:
+                            first = (length, level, dictation)
+                        else:
+                            latencies.append(dictation.release_to_paste)
+                        starts.append(dictation.press_to_recording)
                         desktop.wait_for("the recording folder to be deleted",
                                          lambda: None if dictation.folder.exists() else True, timeout=30)
-                        if first:  # the app's first dictation, apart from the rest
-                            first = False
-                            print(f"first dictation ({length} s, {level_name(level)}): release-to-paste "
-                                  f"{dictation.release_to_paste * 1000:.0f} ms, press-to-recording "
-                                  f"{dictation.press_to_recording * 1000:.0f} ms")
-                            continue
-                        latencies.append(dictation.release_to_paste)
-                        starts.append(dictation.press_to_recording)
                     if latencies:
                         print(f"release-to-paste, {length:>2} s dictation, {level_name(level)}: "
                               f"{summary(latencies, 'ms', 1000)}")
-                        print(f"press-to-recording, {length:>2} s dictation, {level_name(level)}: "
-                              f"{summary(starts, 'ms', 1000)}")
+                    print(f"press-to-recording, {length:>2} s dictation, {level_name(level)}: "
+                          f"{summary(starts, 'ms', 1000)}")
             finally:
                 hiss.close()
-        print(f"resident memory after {count} dictations: {app.resident_kib() / 1024:.0f} MiB")
+        for length in lengths:
+            print(f"resident memory during {length:>2} s dictations: most {mib(during[length])}")
+        print(f"release-to-paste, first dictation ({first[0]} s, {level_name(first[1])}): "
+              f"{first[2].release_to_paste * 1000:.0f} ms")
+        print(f"resident memory after {len(lengths) * repeats * len(levels)} dictations: {mib(app.resident_kib())}")
+        time.sleep(after)
+        print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
+        print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
     finally:
         if target is not None:
             target.stop()
@@ -154,15 +190,18 @@ def main():
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--noise", default="none,-60,-45,-35",
                         help="levels of pink noise under the dictations, in dBFS, or none")
+    parser.add_argument("--after", type=float, default=60.0,
+                        help="seconds after the last dictation before memory is read again")
     options = parser.parse_args()
     reason = desktop.missing_requirement()
     if reason:
         print(f"cannot run: {reason}", file=sys.stderr)
         return 1
-    measure_startup(options.app, options.startup_runs, options.settle)
+    if options.startup_runs > 0:
+        measure_startup(options.app, options.startup_runs, options.settle)
     levels = [None if level == "none" else float(level) for level in options.noise.split(",")]
     measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats,
-                       levels)
+                       options.settle, options.after, levels)
     return 0
 
 

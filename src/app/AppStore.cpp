@@ -10,11 +10,14 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/SavePanel.h"
 #include "platform/speech/SpeechAuthorization.h"
+#include "platform/speech/SpeechRecognition.h"
+#include "services/RecordingRecovery.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QTimeZone>
 #include <QUuid>
@@ -33,12 +36,6 @@ const QString preparingText = QStringLiteral("Preparing microphone…");
 const QString saveFailurePrefix = QStringLiteral("Could not save the library: ");
 const QString pasteFallbackHint
     = QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
-
-// Where a dictation's audio was kept, for a message about its unsaved text.
-QString keptRecordingNote(const std::optional<QString>& recording)
-{
-    return recording ? QStringLiteral(" The recording was kept at %1.").arg(*recording) : QString();
-}
 
 QString describe(const std::exception& error)
 {
@@ -110,6 +107,11 @@ AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeReposi
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &AppStore::shutdown);
     refreshPermissions();
+    // The recordings of earlier runs, listed before this run makes any.
+    if (m_persistenceEnabled) {
+        if (QStringList folders = RecordingRecovery::dictationFolders(recoveryRoot); !folders.isEmpty())
+            recoverInterruptedDictations(std::move(folders));
+    }
 }
 
 AppStore::~AppStore()
@@ -117,6 +119,8 @@ AppStore::~AppStore()
     // A running preview animates the indicator that goes with the store.
     if (m_overlayPreview)
         m_overlayPreview->cancel();
+    if (m_recovery)
+        m_recovery->cancel();
     // The transcriber outlives the indicator among the fields: nothing it
     // still says may reach the relay.
     m_transcriber->disconnect(this);
@@ -211,7 +215,7 @@ void AppStore::registerHotkey()
         m_hotkey->registerHotkey([this] { beginHoldToTalk(); }, [this] { endHoldToTalk(); });
     } catch (const HotkeyController::HotkeyError& error) {
         // Dictation stays possible from the windows and the tray menu.
-        setStatusMessage(error.description());
+        setFailureStatus(error.description());
     }
 }
 
@@ -251,7 +255,19 @@ void AppStore::setSettings(AppSettings settings)
 
 void AppStore::setStatusMessage(std::optional<QString> message)
 {
+    m_statusIsFailure = false;
     assign(m_statusMessage, std::move(message), &AppStore::statusMessageChanged);
+}
+
+bool AppStore::isLanguageInstalled(const QString& identifier) const
+{
+    return m_platform.speechRecognition->isInstalled(identifier);
+}
+
+void AppStore::setFailureStatus(const QString& message)
+{
+    m_statusIsFailure = true;
+    assign(m_statusMessage, std::optional<QString>(message), &AppStore::statusMessageChanged);
 }
 
 void AppStore::setErrorMessage(std::optional<QString> message)
@@ -308,7 +324,20 @@ double AppStore::audioLevel() const
 
 std::optional<QString> AppStore::recoveryAudioURL() const
 {
-    return m_transcriber->recoveryAudioURL();
+    if (const std::optional<QString>& kept = m_transcriber->recoveryAudioURL())
+        return kept;
+    if (!m_unsavedRecordings.empty())
+        return m_unsavedRecordings.back()->url();
+    if (!m_unrecoverableRecordings.isEmpty())
+        return m_unrecoverableRecordings.last();
+    return std::nullopt;
+}
+
+QString AppStore::unsavedRecordingNote() const
+{
+    if (m_unsavedRecordings.empty())
+        return QString();
+    return QStringLiteral(" The recording was kept at %1.").arg(m_unsavedRecordings.back()->url());
 }
 
 int AppStore::totalWords() const
@@ -384,9 +413,6 @@ void AppStore::startRecording(bool holdToTalk)
     setBusy(true);
     clearErrorMessage();
     setStatusMessage(preparingText);
-    // The transcriber lets go of the last dictation's recording when it
-    // starts: if its text is still not on disk, the audio stays for recovery.
-    m_unsavedRecording.reset();
     // A hot-key dictation may paste into this application's own text field;
     // a button dictation goes to the last other application.
     m_recordingTarget = SystemIntegration::captureDestination(m_platform, m_lastExternalApp, holdToTalk);
@@ -453,8 +479,9 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
             setTranscriptDisplay(display);
             m_startedAt = m_platform.clock->now();
             m_overlay->show(RecordingOverlay::Mode::recording);
-            const QString engine = m_transcriber->usesOnDeviceRecognition() ? QStringLiteral("on-device recognition")
-                                                                            : QStringLiteral("recognition on this computer");
+            const QString engine = m_transcriber->usesOnDeviceRecognition()
+                ? QStringLiteral("on-device recognition")
+                : QStringLiteral("recognition on this computer");
             setStatusMessage((holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ")
                                          : QStringLiteral("Listening · "))
                 + engine);
@@ -492,6 +519,8 @@ QCoro::Task<void> AppStore::finishRecording()
         m_finishing.reset();
         setBusy(false);
         m_overlay->hide();
+        if (auto notice = std::exchange(m_pendingRecoveryNotice, std::nullopt))
+            setStatusMessage(m_statusMessage ? *m_statusMessage + u' ' + *notice : *notice);
     };
     if (shutDown.isCancelled()) {
         // Quitting came first and has saved the library: with the text of a
@@ -522,6 +551,12 @@ QCoro::Task<void> AppStore::finishRecording()
         pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
     // The recording goes once this has the text on disk.
     const bool saved = save();
+    if (!saved && !complete && m_persistenceEnabled) {
+        // Say both: why the text may be incomplete (a full disk also cuts the
+        // capture short) and that it is not saved.
+        if (const std::optional<QString> why = m_transcriber->errorMessage(); why && m_errorMessage)
+            setErrorMessage(*why + u' ' + *m_errorMessage);
+    }
 
     // Nothing may claim that a text is saved when it is not. A failed save
     // has said why, and where the recording is, in the error.
@@ -544,10 +579,10 @@ QCoro::Task<void> AppStore::finishRecording()
             setStatusMessage(QStringLiteral("Saved and copied. ") + pasteFallbackHint);
         } else if (pasted) {
             setStatusMessage(QStringLiteral("Paste requested at your cursor and copied, but ") + notSaved
-                + QStringLiteral(".") + keptRecordingNote(m_unsavedRecording));
+                + QStringLiteral(".") + unsavedRecordingNote());
         } else {
             setStatusMessage(QStringLiteral("Copied but ") + notSaved + QStringLiteral(". ") + pasteFallbackHint
-                + keptRecordingNote(m_unsavedRecording));
+                + unsavedRecordingNote());
         }
     } else {
         SystemIntegration::copy(m_platform, text);
@@ -555,7 +590,7 @@ QCoro::Task<void> AppStore::finishRecording()
             setStatusMessage(QStringLiteral("Saved to history and copied to the clipboard."));
         } else {
             setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral(".")
-                + keptRecordingNote(m_unsavedRecording));
+                + unsavedRecordingNote());
         }
     }
     end();
@@ -567,22 +602,82 @@ QString AppStore::keepFinalText(const QString& raw, double wallDuration)
     TranscriptDisplay display = m_transcriptDisplay;
     display.finish(text);
     setTranscriptDisplay(display);
+    std::unique_ptr<KeptRecording> recording = m_transcriber->takeRecording();
     if (text.isEmpty()) {
-        // Nothing to keep. (The audio of an incomplete transcription is the
-        // transcriber's to keep, and stays.)
-        m_transcriber->discardCompletedRecording();
+        // Nothing to keep. (The audio of an incomplete transcription stays,
+        // and a later start tries it again.)
+        if (recording && recording->isComplete() && !recording->release()) {
+            setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: ")
+                + recording->url());
+        }
         return text;
     }
     const double recorded = m_transcriber->recordedDuration();
     const double duration = recorded > 0 && std::isfinite(recorded) ? recorded : wallDuration;
-    QList<TranscriptRecord> history = m_history;
-    history.prepend(TranscriptRecord(QUuid::createUuid(), m_platform.clock->now(), text, duration));
-    setHistory(std::move(history));
+    const TranscriptRecord record(QUuid::createUuid(), m_platform.clock->now(), text, duration);
     // Until the library holds the text on disk, its recording is all that
-    // would survive a crash: it stays, named for recovery.
-    m_transcriber->keepCompletedRecording();
-    m_unsavedRecording = m_transcriber->recoveryAudioURL();
+    // would survive a crash: it stays, with a note of the record, so that a
+    // start after a crash makes the text once, from the library or from it.
+    if (recording) {
+        recording->noteRecord(record.id);
+        m_unsavedRecordings.push_back(std::move(recording));
+    }
+    QList<TranscriptRecord> history = m_history;
+    history.prepend(record);
+    setHistory(std::move(history));
     return text;
+}
+
+QCoro::Task<void> AppStore::recoverInterruptedDictations(QStringList folders)
+{
+    QPointer<AppStore> self(this);
+    QSet<QUuid> saved;
+    for (const TranscriptRecord& record : std::as_const(m_history))
+        saved.insert(record.id);
+    m_recovery.emplace();
+    const CancellationToken cancelled = m_recovery->token();
+    auto recovering = RecordingRecovery::recover(
+        m_platform, std::move(folders), m_settings.languageIdentifier, std::move(saved), cancelled);
+    RecordingRecovery::Outcome outcome = co_await recovering;
+    // Cut short by quitting or by the store's end, the recordings stay for
+    // the next start.
+    if (!self || cancelled.isCancelled())
+        co_return;
+    m_recovery.reset();
+
+    m_unrecoverableRecordings = outcome.unrecoverable;
+    QList<TranscriptRecord> history = m_history;
+    int recovered = 0;
+    for (RecordingRecovery::Recovered& each : outcome.recovered) {
+        const QString text = TextProcessor::process(each.text, m_vocabulary, m_snippets, m_settings);
+        if (text.isEmpty()) {
+            KeptRecording::noteNotRecoverable(each.recording->directory(), QStringLiteral("No words were left."));
+            m_unrecoverableRecordings << each.recording->url();
+            continue;
+        }
+        const TranscriptRecord record(QUuid::createUuid(), each.recordedAt, text, each.duration);
+        // Newest first: before the first record that is older.
+        const auto at = std::find_if(history.begin(), history.end(),
+            [&](const TranscriptRecord& other) { return other.createdAt < record.createdAt; });
+        history.insert(at, record);
+        each.recording->noteRecord(record.id);
+        m_unsavedRecordings.push_back(std::move(each.recording));
+        ++recovered;
+    }
+    if (recovered == 0) {
+        emit changed(); // the recordings that could not be recovered are named now
+        co_return;
+    }
+    setHistory(std::move(history));
+    save();
+    const QString notice = recovered == 1
+        ? QStringLiteral("Recovered 1 dictation that was interrupted.")
+        : QStringLiteral("Recovered %1 dictations that were interrupted.").arg(recovered);
+    // A dictation under way keeps its own status until it ends.
+    if (m_isBusy || m_startedAt)
+        m_pendingRecoveryNotice = notice;
+    else
+        setStatusMessage(notice);
 }
 
 void AppStore::toggleRecording()
@@ -593,6 +688,12 @@ void AppStore::toggleRecording()
         finishInBackground();
     else
         startRecording(false);
+}
+
+void AppStore::prepareDictation()
+{
+    if (m_platform.speechRecognition)
+        m_platform.speechRecognition->prepare(m_settings.languageIdentifier);
 }
 
 void AppStore::cancelRecording()
@@ -617,12 +718,16 @@ void AppStore::shutdown()
         m_recordingStart->cancel();
     if (m_overlayPreview)
         m_overlayPreview->cancel();
+    if (m_recovery)
+        m_recovery->cancel(); // what it has not dealt with stays for the next start
     if (m_finishing && !m_finishing->shutDown.isCancelled()) {
         m_finishing->shutDown.cancel();
-        // A pass that has completed has its text on the way to the finish
-        // that quitting cuts short: keep it here (its audio stays until the
-        // save below has it on disk).
-        if (m_finishing->awaitingText && m_transcriber->transcriptionComplete())
+        // A pass that has ended, complete or not, has its text on the way to
+        // the finish that quitting cuts short: keep it here (its audio stays
+        // until the save below has it on disk). A pass still running is
+        // broken off and its audio kept: the next start makes its text.
+        // Either way the finish, when it resumes, adds nothing.
+        if (m_finishing->awaitingText && m_transcriber->hasFinishedRecording())
             keepFinalText(m_transcriber->transcript(), m_finishing->wallDuration);
     }
     // A recording in progress keeps its audio for recovery.
@@ -658,15 +763,22 @@ bool AppStore::save()
     try {
         m_repository->save(AppSnapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings));
     } catch (const std::exception& error) {
-        setErrorMessage(saveFailurePrefix + describe(error) + keptRecordingNote(m_unsavedRecording));
+        setErrorMessage(saveFailurePrefix + describe(error) + unsavedRecordingNote());
         return false;
     }
-    // The last dictation's text is safe now: its audio is no longer needed.
-    if (std::exchange(m_unsavedRecording, std::nullopt))
-        m_transcriber->discardCompletedRecording();
     // The library is on disk again: an earlier save failure no longer holds.
     if (m_errorMessage && m_errorMessage->startsWith(saveFailurePrefix))
         setErrorMessage(std::nullopt);
+    // The texts are safe now: their audio is no longer needed.
+    QStringList notRemoved;
+    for (const std::unique_ptr<KeptRecording>& recording : std::exchange(m_unsavedRecordings, {})) {
+        if (!recording->release())
+            notRemoved << recording->url();
+    }
+    if (!notRemoved.isEmpty()) {
+        setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: ")
+            + notRemoved.join(QStringLiteral(", ")));
+    }
     return true;
 }
 

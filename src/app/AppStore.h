@@ -11,6 +11,7 @@
 #include "platform/desktop/RunningApplication.h"
 #include "services/AudioRecording.h"
 #include "services/HotkeyController.h"
+#include "services/KeptRecording.h"
 #include "services/RecordingOverlay.h"
 #include "services/SystemIntegration.h"
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class ClockTimer;
 class QSettings;
@@ -81,6 +83,9 @@ public:
     // and on the transcriber, the autosave, the hot key (a failure becomes
     // the status), the quit hook and a first permission refresh. Never throws.
     // Each dictation's audio gets a folder of its own in `recoveryRoot`.
+    // Once the library has loaded (and saving is on), the recordings that
+    // earlier runs left there are transcribed in the background and their
+    // texts added to the history (see RecordingRecovery).
     // `platform`'s pieces and `firstLaunchSettings` outlive the store.
     AppStore(const Platform& platform, const RepositoryFactory& makeRepository, QSettings& firstLaunchSettings,
         const QString& recoveryRoot = AudioRecording::defaultRecoveryRoot(), QObject* parent = nullptr);
@@ -97,6 +102,14 @@ public:
     void setSettings(AppSettings settings);
     const std::optional<QString>& statusMessage() const { return m_statusMessage; }
     void setStatusMessage(std::optional<QString> message);
+    // Whether the status reports something that failed (the hot key could not
+    // be registered) rather than something done; the banner shows it as such.
+    bool isStatusFailure() const { return m_statusIsFailure; }
+    // Whether speech recognition for the language of `identifier` (a stored
+    // language identifier such as "fr-FR") is installed on this computer.
+    bool isLanguageInstalled(const QString& identifier) const;
+    // False when the library could not be loaded: nothing is saved this run.
+    bool isSavingEnabled() const { return m_persistenceEnabled; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(std::optional<QString> message);
     bool isBusy() const { return m_isBusy; }
@@ -119,8 +132,10 @@ public:
     QString displayedTranscript() const;
     bool hasCompletedTranscript() const { return m_transcriptDisplay.hasFinalText(); }
     double audioLevel() const;
-    // The kept recording of the last dictation that could not be confirmed
-    // complete (or was stopped by quitting), as a file path.
+    // A kept recording, as a file path: that of the last dictation that
+    // could not be confirmed complete (or was stopped by quitting), else the
+    // newest one whose text is not on disk yet, else the newest one left by
+    // an earlier run whose text could not be recovered.
     std::optional<QString> recoveryAudioURL() const;
     int totalWords() const;
     double totalDuration() const;
@@ -131,11 +146,16 @@ public:
     void toggleRecording();
     // Ends the running recording and deletes its audio. Ignored while busy.
     void cancelRecording();
-    // At quit: stops everything (a recording keeps its audio for recovery; a
-    // final text that is complete but has not reached the history yet goes
-    // into it), hides the indicator, lets the hot key go and saves the
-    // library. The audio of a dictation whose text is then still not on disk
-    // stays. Safe to call any number of times.
+    // Gets speech recognition in the dictation language ready in the
+    // background (the main window calls it once it shows), so that the first
+    // dictation is as quick as the next ones.
+    void prepareDictation();
+    // At quit: stops everything (a recording, or a final pass still running,
+    // keeps its audio, which the next start turns into text; the text of a
+    // final pass that has ended but not reached the history yet goes into
+    // it), hides the indicator, lets the hot key go and saves the library.
+    // The audio of a dictation whose text is then still not on disk stays.
+    // Safe to call any number of times.
     void shutdown();
     // Shows the indicator with made-up levels for a few seconds. Ignored while
     // busy or recording; a second call starts it over.
@@ -146,8 +166,8 @@ public:
     // Library.
     // Writes the library now (nothing while saving is disabled) and answers
     // whether it is on disk. A failure is shown as the error; a later success
-    // clears it. A success also lets go of the recording of a dictation whose
-    // text was waiting for it.
+    // clears it. A success also lets go of the recordings of the dictations
+    // whose texts were waiting for it.
     bool save();
     void copyTranscript(const QString& text);
     void deleteTranscript(const TranscriptRecord& record);
@@ -220,15 +240,21 @@ private:
     QCoro::Task<void> finishRecording();
     void finishInBackground();
     // Cleans the final text, shows it and, unless it is empty, puts its record
-    // at the front of the history. Answers the text. A recording whose
-    // transcription was complete goes at once when there is no text to keep,
-    // else it stays (as the recovery audio) until a save has the text on disk.
+    // at the front of the history. Answers the text. The recording that the
+    // transcriber hands over goes at once when its transcription was complete
+    // and there is no text to keep; else it is kept until a save has the text
+    // on disk.
     QString keepFinalText(const QString& raw, double wallDuration);
+    QCoro::Task<void> recoverInterruptedDictations(QStringList folders);
+    // Names where the newest recording whose text is not saved is kept.
+    QString unsavedRecordingNote() const;
     void presentSetup(SetupStep step);
 
     // What the banner says when a dictation clears its error: nothing, or the
     // warning that saving is disabled, which stays until the next run.
     void clearErrorMessage();
+    // Sets the status to a failure that is not the outcome of an operation.
+    void setFailureStatus(const QString& message);
     void setHistory(QList<TranscriptRecord> history);
     void setVocabulary(QList<VocabularyEntry> vocabulary);
     void setBusy(bool busy);
@@ -247,6 +273,7 @@ private:
     AppSettings m_settings;
     std::optional<QString> m_statusMessage;
     std::optional<QString> m_errorMessage;
+    bool m_statusIsFailure = false;
     bool m_isBusy = false;
     bool m_isSetupPresented = true;
     SetupStep m_setupStep = SetupStep::welcome;
@@ -278,11 +305,17 @@ private:
         bool awaitingText = true;
     };
     std::optional<Finishing> m_finishing;
-    // The recording of the last dictation while its text is in the history
-    // but not yet on disk: named when a save fails, and deleted by the save
-    // that succeeds (when its transcription was complete; the audio of an
-    // incomplete one stays for recovery). A new dictation lets go of it.
-    std::optional<QString> m_unsavedRecording;
+    // The recordings of the dictations whose texts are in the history but
+    // not on disk yet, oldest first: named when a save fails and released by
+    // the save that succeeds. One that is never released stays on disk, and
+    // the next start recovers its text.
+    std::vector<std::unique_ptr<KeptRecording>> m_unsavedRecordings;
+    // The recovery of earlier runs' recordings while it runs, and the
+    // recordings it could not turn into text.
+    std::optional<CancellationSource> m_recovery;
+    QStringList m_unrecoverableRecordings;
+    // The recovery's message while a dictation is under way, for its end.
+    std::optional<QString> m_pendingRecoveryNotice;
     bool m_persistenceEnabled = true;
     std::optional<QString> m_loadFailureMessage;
     std::unique_ptr<ClockTimer> m_autosaveTimer;

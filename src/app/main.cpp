@@ -1,10 +1,14 @@
 // Tovaly: push-to-talk dictation for the Linux desktop.
 #include "app/AppStore.h"
 #include "app/shell/AppLifecycle.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StoreLog.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/TovalyApp.h"
 #include "core/LocalRepository.h"
 #include "platform/Clock.h"
+#include "platform/Logging.h"
 #include "platform/Platform.h"
 #include "platform/audio/linux/LinuxMicrophoneAuthorization.h"
 #include "platform/audio/linux/PulseAudioEngine.h"
@@ -16,14 +20,63 @@
 #include "views/OnboardingView.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The folder of the library file, or nothing when it cannot be found (the
+// store then reports that).
+QString libraryFolder()
+{
+    try {
+        return QFileInfo(LocalRepository::applicationDefault().filePath()).absolutePath();
+    } catch (const TovalyError& error) {
+        qCWarning(tovalyApp).noquote() << error.description();
+        return {};
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tovaly"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tovaly"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOVALY_VERSION));
+    // --help and --version need no display.
+    if (const std::optional<int> status = CommandLine::answerWithoutDisplay(argc, argv))
+        return *status;
+
+    // The shortcut and the paste are X11's: in a Wayland session Tovaly runs
+    // on XWayland where there is one, else on Wayland itself, and says what
+    // it cannot do there. An explicit choice of platform is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tovaly"));
-    QApplication::setApplicationName(QStringLiteral("Tovaly"));
     QApplication::setDesktopFileName(QStringLiteral("tovaly"));
+    CommandLine::check(application);
+    qCInfo(tovalyApp) << "Tovaly" << QCoreApplication::applicationVersion() << "on the Qt platform"
+                      << QGuiApplication::platformName();
+
+    // One copy per user: a later launch shows the running copy's window.
+    std::unique_ptr<SingleInstance> instance;
+    if (const QString folder = libraryFolder(); !folder.isEmpty()) {
+        instance = std::make_unique<SingleInstance>(folder);
+        switch (instance->claim()) {
+        case SingleInstance::Claim::primary:
+            break;
+        case SingleInstance::Claim::handedOver:
+            return 0;
+        case SingleInstance::Claim::libraryInUse:
+            std::fprintf(stderr, "Tovaly is already running with the library in %s.\n",
+                folder.toLocal8Bit().constData());
+            return 0;
+        }
+    }
+
     // A logout or Ctrl+C quits the normal way, so the store's shutdown runs.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
@@ -54,11 +107,14 @@ int main(int argc, char** argv)
 
     QSettings firstLaunch(QStringLiteral("Tovaly"), QStringLiteral("Tovaly"));
     AppStore store(platform, &LocalRepository::applicationDefault, firstLaunch);
+    StoreLog storeLog(store);
 
     TovalyApp::Options options;
     options.setupContent
         = [&platform](AppStore& store, QWidget* parent) { return new OnboardingView(store, platform, parent); };
     TovalyApp app(store, options);
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, &app, &TovalyApp::openWindow);
     app.start();
     return application.exec();
 }

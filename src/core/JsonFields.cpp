@@ -178,7 +178,12 @@ std::optional<QDateTime> JsonFields::parseDate(QStringView text)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    const QDateTime utc = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    // Only a date that the file can hold, as it is written in UTC: one that
+    // loaded but could not be saved would stop every later save.
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 QString JsonFields::dateText(const QDateTime& date, const JsonPath& path)

@@ -167,3 +167,22 @@ std::optional<JsonSyntax::Problem> JsonSyntax::firstProblem(QByteArrayView docum
 {
     return Scanner(document).run();
 }
+
+QByteArray JsonSyntax::escapingZeroWidthNoBreakSpaces(QByteArrayView document)
+{
+    static constexpr QByteArrayView raw("\xEF\xBB\xBF");
+    const qsizetype start = document.startsWith(raw) ? raw.size() : 0;
+    QByteArray escaped = document.first(start).toByteArray();
+    escaped.reserve(document.size() + 8);
+    for (qsizetype at = start; at < document.size();) {
+        const qsizetype found = document.indexOf(raw, at);
+        if (found < 0) {
+            escaped.append(document.sliced(at));
+            break;
+        }
+        escaped.append(document.sliced(at, found - at));
+        escaped.append("\\ufeff");
+        at = found + raw.size();
+    }
+    return escaped;
+}

@@ -22,4 +22,11 @@ public:
     // The first place where `document` breaks the rules above, or nothing.
     // A byte order mark at the start is accepted.
     static std::optional<Problem> firstProblem(QByteArrayView document);
+
+    // `document` with every U+FEFF (ZERO WIDTH NO-BREAK SPACE) after its
+    // first character written as the escape \ufeff. Qt's parser drops the
+    // raw character at the start of a string, but keeps the escape; since
+    // raw U+FEFF is not JSON white space, all of them are inside strings in a
+    // valid document. A byte order mark at the start stays as it is.
+    static QByteArray escapingZeroWidthNoBreakSpaces(QByteArrayView document);
 };

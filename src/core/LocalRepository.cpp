@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <cerrno>
@@ -188,7 +189,19 @@ AppSnapshot LocalRepository::load() const
     if (!document.isObject())
         throw DecodingError(QString(), QStringLiteral("its top level is not an object"));
 
-    AppSnapshot snapshot = AppSnapshot::fromJson(document.object());
+    // Qt's parser loses a raw U+FEFF at the start of a string; the document
+    // is read again with each of them escaped, so that every text comes back
+    // exactly as it was saved.
+    QJsonObject root = document.object();
+    if (content->indexOf("\xEF\xBB\xBF", 1) >= 0) {
+        const QJsonDocument escaped
+            = QJsonDocument::fromJson(JsonSyntax::escapingZeroWidthNoBreakSpaces(*content), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !escaped.isObject())
+            throw DecodingError(QString(), QStringLiteral("it is not valid JSON (a U+FEFF outside a string)"));
+        root = escaped.object();
+    }
+
+    AppSnapshot snapshot = AppSnapshot::fromJson(root);
     // Checked after decoding: a file of another version that lacks a key
     // fails with the decoding error.
     if (snapshot.schemaVersion != 1 && snapshot.schemaVersion != 2)

@@ -3,8 +3,11 @@
 #include "FileSystemError.h"
 
 #include <QFile>
+#include <QList>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -47,6 +50,26 @@ void syncFolder(const QString& folder)
     const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         ::fsync(fd.get());
+}
+
+// The name prefix of the auxiliary files of replacements of `path`.
+QString auxiliaryPrefix(const QString& path)
+{
+    return u'.' + path.sliced(path.lastIndexOf(u'/') + 1) + u'.';
+}
+
+// Whether `name` is the prefix followed by the six characters mkostemp puts
+// in place of "XXXXXX" (letters and digits).
+bool isAuxiliaryName(const QString& name, const QString& prefix)
+{
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -103,11 +126,58 @@ OwnerOnlyFile::Created OwnerOnlyFile::createUnique(const QString& folder, const 
     return Created { fd, QFile::decodeName(name) };
 }
 
+int OwnerOnlyFile::removeLeftovers(const QString& path)
+{
+    const QString folder = parentFolder(path);
+    const QString prefix = auxiliaryPrefix(path);
+    const QByteArray folderName = QFile::encodeName(folder);
+    const Descriptor folderFd(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0)
+        return 0;
+    DIR* listing = ::fdopendir(::dup(folderFd.get()));
+    if (!listing)
+        return 0;
+    QList<QByteArray> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isAuxiliaryName(QFile::decodeName(entry->d_name), prefix))
+            candidates.append(QByteArray(entry->d_name));
+    }
+    ::closedir(listing);
+
+    int removed = 0;
+    for (const QByteArray& name : std::as_const(candidates)) {
+        // Never follows a link, never blocks on a pipe.
+        const Descriptor fd(
+            ::openat(folderFd.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (fd.get() < 0)
+            continue;
+        struct stat status { };
+        if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        // A writer still at work holds its lock until its rename.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the same file under that name: removed.
+        struct stat named { };
+        if (::fstatat(folderFd.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || named.st_ino != status.st_ino || named.st_dev != status.st_dev)
+            continue;
+        if (::unlinkat(folderFd.get(), name.constData(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 void OwnerOnlyFile::replaceAtomically(const QString& path, const QByteArray& data)
 {
     const QString folder = parentFolder(path);
-    const Created created = createUnique(folder, u'.' + path.sliced(path.lastIndexOf(u'/') + 1) + u'.');
+    removeLeftovers(path);
+    const Created created = createUnique(folder, auxiliaryPrefix(path));
     Descriptor fd(created.descriptor);
+    // Held until the rename (through a second descriptor, as the first is
+    // closed before it), so that another process's clean-up leaves it alone.
+    ::flock(fd.get(), LOCK_EX);
+    const Descriptor lock(::dup(fd.get()));
     const QByteArray auxiliary = QFile::encodeName(created.path);
     const auto failAndRemove = [&](int error) {
         fd.close();

@@ -32,7 +32,17 @@ public:
     // whole new one; then sets the file's mode to 0600. The folder must exist.
     // On failure the auxiliary file is removed and the old file remains
     // (unless only the final mode change failed).
+    //
+    // A process killed in the middle of a replacement leaves its auxiliary
+    // file behind, a whole copy of the data. Each replacement first removes
+    // such leftovers of earlier replacements of the same `path`: regular files
+    // in its folder named like its own auxiliary file that no process is
+    // writing (a writer holds a lock on its auxiliary file until the rename).
     static void replaceAtomically(const QString& path, const QByteArray& data);
+
+    // Removes the leftovers of interrupted replacements of `path` described
+    // above and answers how many went. Failures are ignored.
+    static int removeLeftovers(const QString& path);
 
     // The folder part of `path` ("." for a bare name, "/" for a file at the root).
     static QString parentFolder(const QString& path);

@@ -1,5 +1,6 @@
 #include "services/HotkeyController.h"
 
+#include "platform/Logging.h"
 #include "platform/desktop/GlobalHotkey.h"
 
 HotkeyController::HotkeyError::HotkeyError(Kind kind, int status, QString description)
@@ -11,6 +12,12 @@ HotkeyController::HotkeyError::HotkeyError(Kind kind, int status, QString descri
 
 HotkeyController::HotkeyError HotkeyController::HotkeyError::registrationFailed(int status)
 {
+    if (status == GlobalHotkey::waylandSessionStatus) {
+        return HotkeyError(Kind::registrationFailed, status,
+            QStringLiteral("Control–Alt–Space is not available in a Wayland session: Wayland does not let "
+                           "applications use a shortcut in every window. Start dictations from the Tovaly window "
+                           "or its tray menu."));
+    }
     return HotkeyError(Kind::registrationFailed, status,
         QStringLiteral("Could not register Control–Alt–Space (error %1). Another application may be using it.")
             .arg(status));
@@ -38,6 +45,7 @@ void HotkeyController::registerHotkey(std::function<void()> onPress, std::functi
     const int status = m_hotkey->grab();
     if (status != 0) {
         unregister();
+        qCWarning(tovalyHotkey) << "Ctrl+Alt+Space could not be grabbed, status" << status;
         throw HotkeyError::registrationFailed(status);
     }
     m_registered = true;

@@ -23,7 +23,8 @@ public:
         static HotkeyError registrationFailed(int status);
 
         Kind kind() const { return m_kind; }
-        // The desktop's status (for X11 the error code; -1 without an X11 display).
+        // The desktop's status (for X11 the error code; -1 without an X11
+        // display, -2 in a Wayland session).
         int status() const { return m_status; }
 
     private:

@@ -151,8 +151,11 @@ QString SpeechTranscriber::TranscriptionError::describe(Case kind)
     case Case::speechDenied:
         return QStringLiteral("Allow speech recognition in Settings → Privacy & Security → Speech Recognition.");
     case Case::unavailableLanguage:
+        // Recognition never goes online: a language without a model here
+        // cannot be recognised at all.
         return QStringLiteral(
-            "Speech recognition is unavailable for this language. Try another language or check your connection.");
+            "Speech recognition for this language is not installed on this computer. Choose another language in "
+            "Settings.");
     case Case::unavailableInput:
         return QStringLiteral("No microphone input is available. Check your audio input in Settings.");
     case Case::cancelled:
@@ -263,7 +266,7 @@ QCoro::Task<void> SpeechTranscriber::start(
         throw CancellationError();
 
     m_isStarting = true;
-    m_completedRecording.reset(); // stays on disk: nobody said that its text is safe
+    m_finishedRecording.reset(); // stays on disk: nobody said that its text is safe
     setErrorMessage(std::nullopt);
     setProcessingMessage(QStringLiteral("Preparing microphone…"));
     setTranscriptionComplete(false);
@@ -714,10 +717,9 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
         setErrorMessage(QStringLiteral("The complete transcription could not be confirmed. Automatic paste was "
                                        "skipped. Your original audio is saved at %1. %2")
                             .arg(recording->url(), problems.join(QLatin1Char(' '))));
-    } else {
-        // The text is not safe before the caller has stored it.
-        m_completedRecording = recording;
     }
+    // The text is not safe before the caller has stored it.
+    m_finishedRecording = std::make_unique<KeptRecording>(recording->directory(), recording->url(), complete);
     setProcessingMessage(
         complete ? QStringLiteral("Transcription complete") : QStringLiteral("Recording kept for recovery"));
     m_capture.reset();
@@ -743,25 +745,11 @@ QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(
     co_return co_await cut;
 }
 
-// --- The recording of a complete dictation ----------------------------------
+// --- The recording of a finished dictation ----------------------------------
 
-void SpeechTranscriber::keepCompletedRecording()
+std::unique_ptr<KeptRecording> SpeechTranscriber::takeRecording()
 {
-    if (m_completedRecording)
-        setRecoveryAudioURL(m_completedRecording->url());
-}
-
-void SpeechTranscriber::discardCompletedRecording()
-{
-    const std::shared_ptr<AudioRecording> recording = std::exchange(m_completedRecording, nullptr);
-    if (!recording)
-        return;
-    if (m_recoveryAudioURL == recording->url())
-        setRecoveryAudioURL(std::nullopt);
-    if (!QDir(recording->directory()).removeRecursively()) {
-        setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: %1")
-                            .arg(recording->url()));
-    }
+    return std::move(m_finishedRecording);
 }
 
 #include "SpeechTranscriber.moc"

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "services/AudioRecording.h"
+#include "services/KeptRecording.h"
 
 #include <QFuture>
 #include <QObject>
@@ -97,8 +98,7 @@ public:
     const QString& processingMessage() const { return m_processingMessage; }
     // Whether the last stop() confirmed its transcription complete.
     bool transcriptionComplete() const { return m_transcriptionComplete; }
-    // The kept "recording.caf" of an incomplete or interrupted dictation, or
-    // of a complete one whose text is not safe yet (keepCompletedRecording()).
+    // The kept "recording.caf" of an incomplete or interrupted dictation.
     const std::optional<QString>& recoveryAudioURL() const { return m_recoveryAudioURL; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool usesOnDeviceRecognition() const { return m_usesOnDeviceRecognition; }
@@ -119,24 +119,20 @@ public:
     // the dictation and answers the empty text; with no dictation it answers
     // the current transcript. Never throws.
     //
-    // The recording outlives a complete transcription: its text exists only
-    // in memory until the caller has stored it, so the recording stays on
-    // disk, unnamed by recoveryAudioURL, until discardCompletedRecording().
-    // An incomplete one is kept for recovery and named at once.
+    // The recording outlives the final pass: its text exists only in memory
+    // until the caller has stored it, so it stays on disk and goes to the
+    // caller with takeRecording(). An incomplete one is also named at once by
+    // recoveryAudioURL.
     QCoro::Task<QString> stop();
 
-    // Names the recording of the last complete stop() in recoveryAudioURL,
-    // so that it can be found while its text is not safe yet; it can still be
-    // discarded. Nothing without such a recording.
-    void keepCompletedRecording();
-    // Deletes the recording of the last complete stop() once its text is
-    // safe (or there is no text to keep), and stops naming it. Nothing
-    // without such a recording. A failure to delete it is the errorMessage.
-    //
-    // A recording that is never discarded stays on disk for good: the next
-    // start() and the transcriber's end let go of it without deleting it, as
-    // nobody said that its text is safe; cancel() leaves it alone.
-    void discardCompletedRecording();
+    // The recording of the last final pass that ended, complete or not, for
+    // the caller to keep until the text is safe; null when there is none or
+    // it was taken. The next start() and the transcriber's end let go of one
+    // that nobody took without deleting it; cancel() leaves it alone.
+    std::unique_ptr<KeptRecording> takeRecording();
+    // Whether there is such a recording to take: the last final pass has
+    // ended and its text is transcript().
+    bool hasFinishedRecording() const { return m_finishedRecording != nullptr; }
 
     // Ends whatever runs, at once. The recording is deleted unless
     // `preserveAudio`, in which case recoveryAudioURL names it. Harmless when
@@ -251,7 +247,6 @@ private:
     // The chunk cut in progress (or the last one), so that deleting the
     // session folder can wait for it.
     QFuture<CutResult> m_runningCut;
-    // The recording of the last complete stop(), until its caller has made
-    // the text safe.
-    std::shared_ptr<AudioRecording> m_completedRecording;
+    // The recording of the last final pass, until its caller takes it.
+    std::unique_ptr<KeptRecording> m_finishedRecording;
 };

@@ -1,6 +1,7 @@
 #include "services/SystemIntegration.h"
 
 #include "platform/Clock.h"
+#include "platform/Logging.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Clipboard.h"
 #include "platform/desktop/FileRevealer.h"
@@ -16,6 +17,13 @@ namespace {
 // often the front application is looked at meanwhile.
 constexpr std::chrono::milliseconds activationTimeout = 2000ms;
 constexpr std::chrono::milliseconds activationPoll = 20ms;
+
+// Why a paste ended with the text only copied, for a bug report.
+bool notPasted(const char* reason)
+{
+    qCInfo(tovalyPaste) << "Copied only:" << reason;
+    return false;
+}
 
 } // namespace
 
@@ -106,19 +114,23 @@ QCoro::Task<bool> SystemIntegration::paste(
     Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token)
 {
     copy(platform, text);
-    if (token.isCancelled() || !accessibilityGranted(platform) || !destination)
-        co_return false;
+    if (token.isCancelled())
+        co_return notPasted("the dictation was cancelled");
+    if (!accessibilityGranted(platform))
+        co_return notPasted("automatic paste is not possible on this desktop");
+    if (!destination)
+        co_return notPasted("no window was in front when the dictation began");
     // Ctrl+V goes to whatever has the focus: without the element that had it
     // when the dictation began there is no telling where the text would land.
     if (!destination->focusedElement)
-        co_return false;
+        co_return notPasted("the window that had the focus is not known");
     const RunningApplication target = destination->app;
     if (platform.workspace->isTerminated(target))
-        co_return false;
+        co_return notPasted("the target application or window is gone");
     const std::optional<RunningApplication> frontAtRequest = platform.workspace->frontmostApplication();
     const bool activationRequested = !isInFront(platform, target);
     if (activationRequested && !platform.workspace->activate(target))
-        co_return false;
+        co_return notPasted("the target window could not be brought back");
 
     // A cancelled wait is no error here: the check below ends the paste.
     std::chrono::milliseconds waited = 180ms;
@@ -134,16 +146,25 @@ QCoro::Task<bool> SystemIntegration::paste(
         co_await platform.clock->sleep(activationPoll, token);
         waited += activationPoll;
     }
-    if (token.isCancelled() || !isInFront(platform, target))
-        co_return false;
+    if (token.isCancelled())
+        co_return notPasted("the dictation was cancelled");
+    if (!isInFront(platform, target))
+        co_return notPasted("the target window did not come to the front");
 
     if (!hasFocus(platform, *destination)) {
         if (!platform.accessibility->setFocus(*destination->focusedElement))
-            co_return false;
+            co_return notPasted("the focus could not be given back");
         co_await platform.clock->sleep(80ms, token);
         if (token.isCancelled() || !isInFront(platform, target) || !hasFocus(platform, *destination))
-            co_return false;
+            co_return notPasted("the focus moved elsewhere");
     }
 
-    co_return platform.keyEvents->postPasteShortcut();
+    // A terminal pastes the primary selection on Shift+Insert: the text goes there too.
+    const PasteShortcut shortcut = platform.accessibility->pasteShortcut(*destination->focusedElement);
+    if (shortcut == PasteShortcut::shiftInsert)
+        platform.clipboard->setSelectionText(text);
+    if (!platform.keyEvents->postPasteShortcut(shortcut))
+        co_return notPasted("the key strokes could not be made");
+    qCInfo(tovalyPaste) << "Pasted with" << (shortcut == PasteShortcut::shiftInsert ? "Shift+Insert" : "Ctrl+V");
+    co_return true;
 }

@@ -54,7 +54,8 @@ public:
         const Platform& platform, std::optional<RunningApplication> fallback, bool allowOwnApp = false);
 
     // Copies the text, then brings the destination back, gives the keyboard
-    // focus back to the element that had it and posts Ctrl+V. Answers true when
+    // focus back to the element that had it and posts Ctrl+V (Shift+Insert
+    // into a terminal, with the text also in the primary selection). Answers true when
     // the key strokes were posted, false when any step failed or was not
     // possible (the text then stays on the clipboard). Pastes only into the
     // element captured with the destination: without one it only copies.

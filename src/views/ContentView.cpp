@@ -230,6 +230,10 @@ void ContentView::setPage(TovPage page)
     // The old page may be the sender of this call (a button of its own), so
     // it goes once the event loop comes round; it is hidden at once.
     if (m_pageView) {
+        // The focus goes to the page's row rather than wherever Qt would pass
+        // it on from the hidden page (a ring on an unrelated control).
+        if (QWidget* focused = focusWidget(); focused && m_pageView->isAncestorOf(focused))
+            m_sidebarButtons.at(page)->setFocus(Qt::OtherFocusReason);
         m_pageView->hide();
         m_detail->removeWidget(m_pageView);
         m_pageView->deleteLater();
@@ -264,10 +268,10 @@ QWidget* ContentView::makePageView(TovPage page)
 void ContentView::showBanner()
 {
     if (const auto& error = m_store.errorMessage()) {
-        m_banner->setMessage(*error, true);
+        m_banner->setMessage(*error, true, true);
         m_banner->show();
     } else if (const auto& status = m_store.statusMessage()) {
-        m_banner->setMessage(*status, false);
+        m_banner->setMessage(*status, false, m_store.isStatusFailure());
         m_banner->show();
     } else {
         m_banner->hide();

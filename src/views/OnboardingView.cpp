@@ -90,13 +90,13 @@ QWidget* instruction(int number, const QString& heading, const QString& detail, 
 // A permission page: its title block, the picture of the settings pane that
 // grants the permission, a hint and a smaller note.
 QWidget* permissionPage(const QString& name, const QString& title, const QString& detail, const QString& panel,
-    const QString& symbol, const QString& hint, const QString& note)
+    const QString& symbol, const QString& section, const QString& hint, const QString& note)
 {
     auto* page = new QWidget;
     page->setObjectName(name);
     QVBoxLayout* layout = TovLayout::column(16, page);
     layout->addWidget(titleBlock(title, detail, page));
-    layout->addWidget(new PermissionPanelIllustration(panel, symbol, page));
+    layout->addWidget(new PermissionPanelIllustration(panel, symbol, section, page));
     auto* hintLabel = wrappingLabel(hint, TovFont::system(12), {}, page);
     hintLabel->setObjectName(QStringLiteral("permissionHint"));
     layout->addWidget(hintLabel);
@@ -306,16 +306,21 @@ QWidget* OnboardingView::makePage(SetupStep step)
                        : tr("Click Allow Speech Recognition, then choose Allow if your desktop asks. Recognition runs "
                             "on this computer, so your audio never leaves it."),
             panel, microphone ? QStringLiteral("mic.fill") : QStringLiteral("waveform"),
-            tr("If you previously chose Don’t Allow, open Settings → Privacy & Security → ") + panel
-                + tr(" and turn on Tovaly. If it’s missing, request access here first."),
-            tr("After a development rebuild, your desktop may need you to allow this copy again. If access still "
-               "fails, switch Tovaly off and back on, then reopen it if your desktop asks."));
+            // The page that "Open … settings" opens for both: the sound settings.
+            tr("Sound"),
+            microphone ? tr("If Tovaly hears nothing, open Settings → Sound, choose your microphone as the input "
+                            "and check that it is not muted.")
+                       : tr("Recognition uses the speech model installed on this computer. If dictation fails, "
+                            "check the microphone in Settings → Sound."),
+            microphone ? tr("Your desktop lets the applications you start use the microphone, so there is no "
+                            "switch to turn on for Tovaly.")
+                       : tr("Nothing is sent anywhere, so there is no switch to turn on for Tovaly."));
     }
     case SetupStep::accessibility:
         return permissionPage(QStringLiteral("accessibilityPage"), tr("Put the words at your cursor."),
             tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s optional "
                "if you prefer to copy and paste yourself."),
-            tr("Accessibility"), QStringLiteral("accessibility"),
+            tr("Accessibility"), QStringLiteral("accessibility"), tr("Accessibility"),
             tr("Open Settings → Privacy & Security → Accessibility. Automatic pasting works in an X11 session; under "
                "Wayland, Tovaly copies and you paste. Turn on Tovaly and authenticate if your desktop asks."),
             tr("If Tovaly is missing, use the + button to add this app. Keep the app in the same location; if you "

@@ -76,10 +76,12 @@ QRectF centredVertically(qreal x, qreal width, qreal height, const QRectF& band)
 
 } // namespace
 
-PermissionPanelIllustration::PermissionPanelIllustration(const QString& title, const QString& symbol, QWidget* parent)
+PermissionPanelIllustration::PermissionPanelIllustration(
+    const QString& title, const QString& symbol, const QString& section, QWidget* parent)
     : QWidget(parent)
     , m_title(title)
     , m_symbol(symbol)
+    , m_section(section)
     , m_appIcon(AppBrandIcon::applicationIcon())
 {
     setObjectName(QStringLiteral("permissionPanelIllustration"));
@@ -92,11 +94,6 @@ PermissionPanelIllustration::PermissionPanelIllustration(const QString& title, c
 QString PermissionPanelIllustration::caption()
 {
     return tr("Settings · illustrated guide");
-}
-
-QString PermissionPanelIllustration::sidebarText()
-{
-    return tr("Privacy & Security");
 }
 
 QString PermissionPanelIllustration::appName()
@@ -144,7 +141,7 @@ PermissionPanelIllustration::Geometry PermissionPanelIllustration::geometry(int 
     g.caption = centredVertically(g.titleBar.right() - captionWidth, captionWidth, captionMetrics.height(), g.titleBar);
     y = g.titleBar.bottom() + spacing;
 
-    // Sidebar: the raised hand over "Privacy & Security".
+    // Sidebar: the raised hand over the section's name.
     const qreal handBox = TovIcons::boxForFontSize(sidebarSymbolFont().pixelSize());
     g.sidebarSymbol = QRectF(left, y, handBox, handBox);
     g.sidebarText = QRectF(left, g.sidebarSymbol.bottom() + kSidebarSpacing, sidebarWidth,

@@ -16,8 +16,11 @@
 class PermissionPanelIllustration : public QWidget {
     Q_OBJECT
 public:
-    // `title` is the panel's name, `symbol` a TovIcons name shown before it.
-    PermissionPanelIllustration(const QString& title, const QString& symbol, QWidget* parent = nullptr);
+    // `title` is the panel's name, `symbol` a TovIcons name shown before it,
+    // `section` the entry of the settings window's sidebar that holds the
+    // panel (the page that the walkthrough's settings button opens).
+    PermissionPanelIllustration(const QString& title, const QString& symbol, const QString& section,
+        QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     QString symbol() const { return m_symbol; }
@@ -45,7 +48,7 @@ public:
 
     // The picture's fixed texts, as drawn.
     static QString caption();
-    static QString sidebarText();
+    QString sidebarText() const { return m_section; }
     static QString appName();
     static QString toggleText();
     static QString instruction();
@@ -75,5 +78,6 @@ private:
 
     QString m_title;
     QString m_symbol;
+    QString m_section;
     QIcon m_appIcon;
 };

@@ -21,12 +21,23 @@ void TovBorderedButtonStyle::drawButton(const QStyleOptionButton& button, QPaint
 {
     const bool pressed = (button.state & State_Enabled) && (button.state & State_Sunken);
     const bool prominent = m_look == Look::prominent;
+    // Filled with a colour of their own: the prominent and the destructive look.
+    const bool filled = m_look != Look::bordered;
+    const QColor fill = m_look == Look::destructive ? destructiveRed() : TovPalette::accent();
     // Half a pixel in, so that the outline lies on whole pixels.
     const QRectF bounds = QRectF(button.rect).adjusted(0.5, 0.5, -0.5, -0.5);
 
     const QPainterPath ground = TovShape::continuousRoundedRect(bounds, cornerRadius);
-    if (prominent) {
-        painter->fillPath(ground, pressed ? TovPalette::accent().darker(120) : TovPalette::accent());
+    if (prominent && !(button.state & State_Enabled)) {
+        // Done, not to be pressed: a faint tint without a border, and the
+        // title in a deep shade of the accent that stays readable.
+        painter->fillPath(ground, TovPalette::withOpacity(TovPalette::accent(), settledTintOpacity));
+        painter->setPen(settledText());
+        painter->drawText(QRectF(button.rect), Qt::AlignCenter | titleFlags(button, widget), button.text);
+        return;
+    }
+    if (filled) {
+        painter->fillPath(ground, pressed ? fill.darker(120) : fill);
     } else {
         painter->fillPath(ground, pressed ? TovPalette::sidebar() : QColor(Qt::white));
         painter->setPen(QPen(QColor(0, 0, 0, 38), 1));
@@ -34,14 +45,30 @@ void TovBorderedButtonStyle::drawButton(const QStyleOptionButton& button, QPaint
     }
     if (showsFocusRing(button)) {
         const QColor ring
-            = prominent ? TovPalette::withOpacity(Qt::white, 0.7) : TovPalette::withOpacity(TovPalette::accent(), 0.6);
+            = filled ? TovPalette::withOpacity(Qt::white, 0.7) : TovPalette::withOpacity(TovPalette::accent(), 0.6);
         painter->setPen(QPen(ring, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(TovShape::continuousRoundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
     }
 
-    painter->setPen(prominent ? QColor(Qt::white) : TovPalette::ink());
+    painter->setPen(filled ? QColor(Qt::white) : TovPalette::ink());
     painter->drawText(QRectF(button.rect), Qt::AlignCenter | titleFlags(button, widget), button.text);
+}
+
+bool TovBorderedButtonStyle::fadesWhenDisabled(const QStyleOptionButton&) const
+{
+    return m_look != Look::prominent;
+}
+
+QColor TovBorderedButtonStyle::destructiveRed()
+{
+    // The desktop's red, deep enough for white text to read on it.
+    return TovPalette::systemRed().darker(125).toRgb();
+}
+
+QColor TovBorderedButtonStyle::settledText()
+{
+    return TovPalette::accent().darker(150).toRgb();
 }
 
 QSize TovBorderedButtonStyle::buttonSize(const QStyleOptionButton*, const QSize& contentsSize) const

@@ -32,7 +32,7 @@ void TovButtonStyle::drawControl(
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (!(button->state & State_Enabled))
+    if (!(button->state & State_Enabled) && fadesWhenDisabled(*button))
         painter->setOpacity(disabledOpacity);
     if (widget)
         painter->setFont(widget->font());

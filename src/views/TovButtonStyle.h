@@ -36,6 +36,9 @@ protected:
     // button's options, when there are any.
     virtual QSize buttonSize(const QStyleOptionButton* button, const QSize& contentsSize) const = 0;
 
+    // Whether the whole button is drawn faded while it is disabled; a style
+    // that draws a disabled look of its own answers false.
+    virtual bool fadesWhenDisabled(const QStyleOptionButton&) const { return true; }
     // Whether the keyboard brought the focus to the button, which shows it.
     static bool showsFocusRing(const QStyleOptionButton& button);
     // How the title is drawn: on one line, its shortcut underlined when the

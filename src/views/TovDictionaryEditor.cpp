@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TovDictionaryEditor::TovDictionaryEditor(AppStore& store, DictionaryEditorDraft draft, QWidget* parent)
@@ -42,6 +41,8 @@ TovDictionaryEditor::TovDictionaryEditor(AppStore& store, DictionaryEditorDraft 
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the rows' fields, not to the list around them.
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->viewport()->setAutoFillBackground(false);
     m_rowsWidget->setAutoFillBackground(false);
     m_rows->setContentsMargins(0, 0, 4, 0);
@@ -64,8 +65,10 @@ TovDictionaryEditor::TovDictionaryEditor(AppStore& store, DictionaryEditorDraft 
         setSaveEnabled(m_draft.canSave());
     });
     connect(m_add, &QAbstractButton::clicked, this, &TovDictionaryEditor::addVariant);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TovDictionaryEditor::revealLastRow);
 
     setSaveEnabled(m_draft.canSave());
+    setInitialFocus(m_name);
     variantsChanged();
 }
 
@@ -113,15 +116,30 @@ void TovDictionaryEditor::addVariant()
     m_draft.addVariant();
     addRowWidget(m_draft.variants.constLast());
     variantsChanged();
-    QLineEdit* field = m_rowWidgets.constLast().field;
-    field->setFocus();
-    // Once the list scrolls, the new row is brought into view when laid out.
-    QTimer::singleShot(0, this, [this] { m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->maximum()); });
+    const Row& row = m_rowWidgets.constLast();
+    row.field->setFocus(Qt::OtherFocusReason);
+    // Past its greatest height the list scrolls to its end, where the new
+    // row is, once it knows its new extent.
+    const qsizetype rows = m_draft.variants.size();
+    m_revealLastRow = DictionaryEditorDraft::variantListHeight(rows) < DictionaryEditorDraft::variantListHeight(rows - 1)
+            + DictionaryEditorDraft::variantListHeight(1);
+    revealLastRow();
+}
+
+void TovDictionaryEditor::revealLastRow()
+{
+    if (!m_revealLastRow)
+        return;
+    QScrollBar* bar = m_list->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (bar->maximum() > 0)
+        m_revealLastRow = false;
 }
 
 void TovDictionaryEditor::removeVariant(const QUuid& id)
 {
     m_draft.removeVariant(id);
+    m_revealLastRow = false;
     for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
         if (m_rowWidgets.at(i).id != id)
             continue;
@@ -150,6 +168,11 @@ void TovDictionaryEditor::variantsChanged()
         row.remove->setEnabled(removable);
     m_list->setFixedHeight(DictionaryEditorDraft::variantListHeight(m_draft.variants.size()));
     m_list->setVisible(!m_draft.variants.isEmpty());
+    QList<QWidget*> order { m_name };
+    for (const Row& row : std::as_const(m_rowWidgets))
+        order << row.field << row.remove;
+    order << m_add;
+    setReadingOrder(order);
     fitHeight();
 }
 

@@ -44,6 +44,7 @@ private:
 
     void addRowWidget(const DictionaryVariantInput& variant);
     void addVariant();
+    void revealLastRow();
     void removeVariant(const QUuid& id);
     void variantsChanged();
     void setVariantText(const QUuid& id, const QString& text);
@@ -56,4 +57,7 @@ private:
     QVBoxLayout* m_rows;
     QList<Row> m_rowWidgets;
     TovPlainButton* m_add;
+    // A row was added past the list's greatest height: the list is to scroll
+    // to its end once it knows its new extent.
+    bool m_revealLastRow = false;
 };

@@ -3,6 +3,7 @@
 #include "app/AppStore.h"
 #include "views/TovDictionaryEditor.h"
 #include "views/TovDictionaryRow.h"
+#include "views/TovIconButton.h"
 #include "views/TovLibraryFilter.h"
 #include "views/TovOutlinedBox.h"
 #include "views/TovPalette.h"
@@ -79,7 +80,10 @@ TovDictionaryRow* TovDictionaryView::makeRow(QWidget* parent)
     auto* row = new TovDictionaryRow(parent);
     connect(row, &TovDictionaryRow::copyRequested, this,
         [this, row] { m_store.copyTranscript(row->entry().preferredText()); });
-    connect(row, &TovDictionaryRow::editRequested, this, [this, row] { openEditor(row->entry()); });
+    connect(row, &TovDictionaryRow::editRequested, this, [this, row] {
+        setSheetOpener(row->editButton());
+        openEditor(row->entry());
+    });
     // The row shows another entry once this one is gone.
     connect(row, &TovDictionaryRow::deleteRequested, this, [this, row] {
         const VocabularyEntry entry = row->entry();

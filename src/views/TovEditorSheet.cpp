@@ -6,10 +6,13 @@
 #include "views/TovPalette.h"
 #include "views/TovPrimaryButtonStyle.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TovEditorSheet::TovEditorSheet(int width, const QString& title, const QString& saveTitle, QWidget* parent)
     : QDialog(parent)
@@ -105,7 +108,59 @@ void TovEditorSheet::setSaveEnabled(bool enabled)
 
 void TovEditorSheet::fitHeight()
 {
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    // A group learns of a change inside it only when its posted layout
+    // request arrives, and the sheet after that: lay the groups out now,
+    // innermost first, so that the height below is that of the new content.
+    QList<QWidget*> inner = findChildren<QWidget*>();
+    const auto depth = [this](const QWidget* widget) {
+        int levels = 0;
+        for (; widget && widget != this; widget = widget->parentWidget())
+            ++levels;
+        return levels;
+    };
+    std::stable_sort(inner.begin(), inner.end(),
+        [&](const QWidget* a, const QWidget* b) { return depth(a) > depth(b); });
+    for (QWidget* widget : std::as_const(inner)) {
+        if (widget->layout() && !widget->isWindow())
+            widget->layout()->activate();
+    }
+    m_layout->invalidate();
     m_layout->activate();
     const int height = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width()) : sizeHint().height();
     setFixedHeight(qMax(height, m_layout->totalMinimumSize().height()));
+    m_fitting = false;
+}
+
+void TovEditorSheet::setInitialFocus(QWidget* field)
+{
+    m_initialFocus = field;
+}
+
+void TovEditorSheet::setReadingOrder(const QList<QWidget*>& controls)
+{
+    QList<QWidget*> order = controls;
+    order << m_cancel << m_save;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+// Whatever changes inside the sheet later (a message that wraps, a row that
+// comes or goes), the sheet keeps the height of its content.
+bool TovEditorSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        fitHeight();
+    return handled;
+}
+
+void TovEditorSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QWidget* focused = focusWidget();
+    if (m_initialFocus && (!focused || focused == this))
+        m_initialFocus->setFocus(Qt::OtherFocusReason);
 }

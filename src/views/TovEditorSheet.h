@@ -14,6 +14,8 @@ class TovLabel;
 // and Cancel (Escape) and the primary Save button (Return) at the bottom
 // right. The sheet takes the window's light palette (ink text, accent tint).
 // Save runs save(); a save that succeeds calls accept(), which closes the sheet.
+// The sheet opens with its first field focused, and Tab walks its fields and
+// then Cancel and Save, in reading order.
 class TovEditorSheet : public QDialog {
     Q_OBJECT
     Q_PROPERTY(std::optional<QString> editorError READ editorError NOTIFY editorErrorChanged)
@@ -46,8 +48,17 @@ protected:
     void setEditorError(const QString& message);
     // Enables Save (and Return) when the draft can be saved.
     void setSaveEnabled(bool enabled);
-    // Gives the sheet the height of its content at its fixed width.
+    // Gives the sheet the height of its content at its fixed width, as its
+    // groups are laid out now.
     void fitHeight();
+    // The field that has the focus when the sheet opens.
+    void setInitialFocus(QWidget* field);
+    // The order in which Tab walks the editor's own controls, top to bottom;
+    // Cancel and Save follow them.
+    void setReadingOrder(const QList<QWidget*>& controls);
+
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* m_layout;
@@ -56,4 +67,6 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_save;
     std::optional<QString> m_editorError;
+    QWidget* m_initialFocus = nullptr;
+    bool m_fitting = false;
 };

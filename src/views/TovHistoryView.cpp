@@ -2,6 +2,7 @@
 
 #include "app/AppStore.h"
 #include "views/TovCard.h"
+#include "views/TovConfirmationDialog.h"
 #include "views/TovEmptyState.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -194,26 +194,15 @@ void TovHistoryView::confirmClear()
 {
     if (m_confirmation)
         return;
-    auto* box = new QMessageBox(this);
+    auto* box = new TovConfirmationDialog(tr("Delete all dictation history?"),
+        tr("This removes all saved dictations from Tovaly. This can’t be undone."), tr("Delete all history"), this);
     box->setObjectName(QStringLiteral("confirmClearHistory"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_WindowPropagation);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(tr("Delete all dictation history?"));
-    box->setText(tr("Delete all dictation history?"));
-    box->setInformativeText(tr("This removes all saved dictations from Tovaly. This can’t be undone."));
-    QPushButton* remove = box->addButton(tr("Delete all history"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDeleteAll"));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDeleteAll"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {
-        if (button == remove)
-            m_store.clearHistory();
-    });
+    box->confirmButton()->setObjectName(QStringLiteral("confirmDeleteAll"));
+    box->cancelButton()->setObjectName(QStringLiteral("cancelDeleteAll"));
+    connect(box, &TovConfirmationDialog::confirmed, this, [this] { m_store.clearHistory(); });
+    // Back to the menu's button, where the question came from.
+    connect(box, &QDialog::finished, m_options, [this] { m_options->setFocus(Qt::OtherFocusReason); });
     m_confirmation = box;
     box->open();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Models.h"
+#include "views/TovConfirmationDialog.h"
 #include "views/TovPageFrame.h"
 
 #include <QHash>
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 
@@ -49,7 +49,7 @@ public:
     // The cards of the records in view, in the order of filtered().
     QList<TovRecordCard*> cards() const;
     // The delete-all question while it is asked, else null.
-    QMessageBox* confirmation() const { return m_confirmation; }
+    TovConfirmationDialog* confirmation() const { return m_confirmation; }
     bool isConfirmingClear() const { return m_confirmation != nullptr; }
     // Asks whether to delete the whole history ("Delete all history…").
     void confirmClear();
@@ -77,5 +77,5 @@ private:
     QHash<QUuid, SearchKey> m_searchKeys;
     // The ids that more than one record of the history has.
     QSet<QUuid> m_sharedIds;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<TovConfirmationDialog> m_confirmation;
 };

@@ -4,6 +4,7 @@
 #include "views/TovActivityIndicator.h"
 #include "views/TovCard.h"
 #include "views/TovEmptyState.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovFormat.h"
 #include "views/TovGround.h"
@@ -100,7 +101,7 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override
     {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        m_keyboardFocus = TovFocus::cameByKeyboard(*this, *event);
         QAbstractButton::focusInEvent(event);
     }
 
@@ -137,7 +138,12 @@ TovHomeView::TovHomeView(AppStore& store, std::function<void()> showHistory, QWi
     auto* statistics = new QWidget(content);
     auto* tiles = TovLayout::row(14, statistics);
     tiles->addWidget(makeStatistic(m_wordsValue, tr("WORDS CAPTURED"), QStringLiteral("text.alignleft")), 1);
-    tiles->addWidget(makeStatistic(m_thoughtsValue, tr("THOUGHTS SAVED"), QStringLiteral("tray")), 1);
+    // With a library that could not be loaded nothing is saved this run: the
+    // tile counts the thoughts all the same but does not call them saved.
+    tiles->addWidget(makeStatistic(m_thoughtsValue,
+                         m_store.isSavingEnabled() ? tr("THOUGHTS SAVED") : tr("THOUGHTS, NOT SAVED"),
+                         QStringLiteral("tray")),
+        1);
     tiles->addWidget(makeStatistic(m_timeValue, tr("TIME DICTATING"), QStringLiteral("waveform")), 1);
     m_wordsValue->setObjectName(QStringLiteral("wordsCaptured"));
     m_thoughtsValue->setObjectName(QStringLiteral("thoughtsSaved"));
@@ -324,9 +330,14 @@ QWidget* TovHomeView::makeFooter()
 {
     auto* footer = new QWidget;
     auto* layout = TovLayout::row(7, footer);
-    layout->addWidget(new TovSymbolView(
-        QStringLiteral("lock.shield"), TovIcons::boxForFontSize(10), TovPalette::muted(), QFont::Normal, footer));
-    auto* text = new TovLabel(tr("Saved on this computer · Speech recognition runs on this computer"),
+    const bool saving = m_store.isSavingEnabled();
+    auto* symbol = new TovSymbolView(saving ? QStringLiteral("lock.shield") : QStringLiteral("exclamationmark.circle"),
+        TovIcons::boxForFontSize(10), saving ? TovPalette::muted() : TovPalette::systemRed(), QFont::Normal, footer);
+    symbol->setObjectName(QStringLiteral("footerSymbol"));
+    layout->addWidget(symbol);
+    auto* text = new TovLabel(saving
+            ? tr("Saved on this computer · Speech recognition runs on this computer")
+            : tr("Not saved: the library file could not be read · Speech recognition runs on this computer"),
         TovFont::system(10), TovPalette::muted(), footer);
     text->setObjectName(QStringLiteral("footer"));
     layout->addWidget(text);

@@ -10,14 +10,24 @@
 
 namespace {
 
+// The C and POSIX locales carry no rules for ordering text, and a collator
+// made for them compares code points ("Zebra" before "apple", "item 10"
+// before "item 2"). The root order of the Unicode collation stands in for
+// them; English uses it unchanged.
+QLocale collationLocale(const QLocale& locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 // Sorts `items` by the name `nameOf` gives, as the class comment says.
 template <typename T>
 QList<T> sortedByName(QList<T> items, const QLocale& locale, const std::function<QString(const T&)>& nameOf)
 {
-    QCollator caseless(locale);
+    const QLocale collating = collationLocale(locale);
+    QCollator caseless(collating);
     caseless.setCaseSensitivity(Qt::CaseInsensitive);
     caseless.setNumericMode(true);
-    QCollator cased(locale);
+    QCollator cased(collating);
     cased.setCaseSensitivity(Qt::CaseSensitive);
     cased.setNumericMode(true);
 

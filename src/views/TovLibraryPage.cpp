@@ -45,7 +45,10 @@ TovLibraryPage::TovLibraryPage(AppStore& store, const Texts& texts, QWidget* par
         QStringLiteral("info.circle"), texts.footer, TovFont::system(11), TovPalette::muted(), content));
 
     connect(m_search, &TovSearchField::textChanged, this, [this] { showItems(); });
-    connect(m_add, &QPushButton::clicked, this, [this] { addItem(); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        setSheetOpener(m_add);
+        addItem();
+    });
 }
 
 TovLibraryPage::~TovLibraryPage()
@@ -82,12 +85,23 @@ void TovLibraryPage::presentSheet(QDialog* sheet, std::function<void()> closed)
         previous->deleteLater();
     }
     m_sheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet, closed = std::move(closed)] {
+    const QPointer<QWidget> opener = m_sheetOpener ? m_sheetOpener : QPointer<QWidget>(m_add);
+    m_sheetOpener = nullptr;
+    connect(sheet, &QDialog::finished, this, [this, sheet, opener, closed = std::move(closed)] {
         m_sheet = nullptr;
         closed();
         sheet->deleteLater();
+        // Where the user was before the sheet; the primary button when that
+        // control has gone meanwhile.
+        QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : m_add;
+        back->setFocus(Qt::OtherFocusReason);
     });
     sheet->open();
+}
+
+void TovLibraryPage::setSheetOpener(QWidget* opener)
+{
+    m_sheetOpener = opener;
 }
 
 QDialog* TovLibraryPage::openSheet() const

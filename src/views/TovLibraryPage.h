@@ -57,7 +57,10 @@ protected:
     void showEmptyState(bool empty);
     // Opens `sheet` window-modal over the page, closing a sheet still open;
     // `closed` runs when it closes (not for a sheet replaced by another).
+    // The focus then goes back to the control that opened the sheet (the
+    // one named by setSheetOpener() before, else the primary button).
     void presentSheet(QDialog* sheet, std::function<void()> closed);
+    void setSheetOpener(QWidget* opener);
 
     // Shows the items of the store that match the search; runs on every
     // change of the search text.
@@ -74,4 +77,5 @@ private:
     TovCard* m_emptyCard;
     TovEmptyState* m_emptyState;
     QPointer<QDialog> m_sheet;
+    QPointer<QWidget> m_sheetOpener;
 };

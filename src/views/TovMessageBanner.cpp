@@ -42,9 +42,15 @@ TovMessageBanner::TovMessageBanner(QWidget* parent)
 
 void TovMessageBanner::setMessage(const QString& message, bool isError)
 {
+    setMessage(message, isError, isError);
+}
+
+void TovMessageBanner::setMessage(const QString& message, bool isError, bool isFailure)
+{
     m_isError = isError;
-    const QColor color = isError ? TovPalette::systemRed() : TovPalette::ink();
-    m_icon->setSymbol(isError ? QStringLiteral("exclamationmark.circle") : QStringLiteral("checkmark.circle"));
+    m_isFailure = isFailure;
+    const QColor color = isFailure ? TovPalette::systemRed() : TovPalette::ink();
+    m_icon->setSymbol(isFailure ? QStringLiteral("exclamationmark.circle") : QStringLiteral("checkmark.circle"));
     m_icon->setColor(color);
     m_text->setText(message);
     m_text->setTextColor(color);
@@ -60,6 +66,6 @@ QString TovMessageBanner::message() const
 void TovMessageBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor ground = m_isError ? TovPalette::systemRed() : TovPalette::systemGreen();
+    const QColor ground = m_isFailure ? TovPalette::systemRed() : TovPalette::systemGreen();
     painter.fillRect(rect(), TovPalette::withOpacity(ground, 0.06));
 }

@@ -1,5 +1,6 @@
 #include "views/TovPlainButton.h"
 
+#include "views/TovFocus.h"
 #include "views/TovIcons.h"
 #include "views/TovPalette.h"
 #include "views/TovShape.h"
@@ -111,7 +112,7 @@ void TovPlainButton::paintEvent(QPaintEvent*)
 
 void TovPlainButton::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = TovFocus::cameByKeyboard(*this, *event);
     QAbstractButton::focusInEvent(event);
 }
 

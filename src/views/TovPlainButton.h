@@ -26,6 +26,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the focus ring is drawn: the keyboard brought the focus here.
+    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
     static constexpr int symbolSpacing = 5;
     static constexpr qreal pressedOpacity = 0.6;

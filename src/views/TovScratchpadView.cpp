@@ -2,6 +2,7 @@
 
 #include "app/AppStore.h"
 #include "core/UnicodeText.h"
+#include "views/TovConfirmationDialog.h"
 #include "views/TovDocumentText.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
@@ -13,7 +14,6 @@
 #include "views/TovSymbolLabel.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -148,31 +148,23 @@ void TovScratchpadView::confirmClear()
 {
     if (m_confirmation)
         return;
-    auto* box = new QMessageBox(this);
+    auto* box = new TovConfirmationDialog(tr("Clear your scratchpad?"),
+        tr("This removes the scratchpad text. This can’t be undone."), tr("Clear scratchpad"), this);
     box->setObjectName(QStringLiteral("confirmClearScratchpad"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_WindowPropagation);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(tr("Clear your scratchpad?"));
-    box->setText(tr("Clear your scratchpad?"));
-    box->setInformativeText(tr("This removes the scratchpad text. This can’t be undone."));
-    QPushButton* clear = box->addButton(tr("Clear scratchpad"), QMessageBox::DestructiveRole);
-    clear->setObjectName(QStringLiteral("confirmClear"));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelClear"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
-        if (button == clear)
-            m_store.setScratchpad(QString());
+    box->confirmButton()->setObjectName(QStringLiteral("confirmClear"));
+    box->cancelButton()->setObjectName(QStringLiteral("cancelClear"));
+    connect(box, &TovConfirmationDialog::confirmed, this, [this] { m_store.setScratchpad(QString()); });
+    // Back to "Clear", or to the text once there is nothing left to clear.
+    connect(box, &QDialog::finished, this, [this] {
+        QWidget* back = m_clear->isEnabled() ? static_cast<QWidget*>(m_clear) : m_editor;
+        back->setFocus(Qt::OtherFocusReason);
     });
     m_confirmation = box;
     box->open();
 }
 
-QMessageBox* TovScratchpadView::confirmation() const
+TovConfirmationDialog* TovScratchpadView::confirmation() const
 {
     return m_confirmation;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "views/TovConfirmationDialog.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class AppStore;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QTextEdit;
 
@@ -29,7 +30,7 @@ public:
     // Asks whether to clear the text ("Clear…").
     void confirmClear();
     // The question while it is asked, else null.
-    QMessageBox* confirmation() const;
+    TovConfirmationDialog* confirmation() const;
     bool isConfirmingClear() const;
 
     // "1 word", else the number and "words", the number never grouped.
@@ -50,7 +51,7 @@ private:
     QPushButton* m_copy;
     QPushButton* m_clear;
     QTextEdit* m_editor;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<TovConfirmationDialog> m_confirmation;
     // Set while the editor's text is replaced, and while an edit is written
     // to the store.
     bool m_settingText = false;

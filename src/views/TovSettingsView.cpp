@@ -172,7 +172,8 @@ QWidget* TovSettingsView::makeDictationCard()
         settingRow(tr("Recording mini window"),
             tr("A floating waveform and timer appear while you dictate, without moving your cursor."), m_preview,
             kRowSpacing, this),
-        settingRow(tr("Recognition language"), tr("Choose the language you’ll speak."), m_language, kRowSpacing, this),
+        settingRow(tr("Recognition language"), tr("Choose the language you’ll speak."), m_language, kRowSpacing, this,
+            &m_languageDetail),
     };
     m_smartPunctuation = new TovSwitch(tr("Smart punctuation"));
     m_smartPunctuation->setObjectName(QStringLiteral("smartPunctuation"));
@@ -313,6 +314,19 @@ void TovSettingsView::follow()
     const AppSettings& settings = m_store.settings();
     // An identifier that is none of the entries selects nothing.
     m_language->setCurrentIndex(m_language->findData(settings.languageIdentifier));
+    // Recognition never goes online: a language without a model here cannot
+    // be dictated in, which the row says while it is chosen. Asked again only
+    // when the choice changes, not at every change of the store.
+    if (!m_languageChecked || *m_languageChecked != settings.languageIdentifier) {
+        m_languageChecked = settings.languageIdentifier;
+        const bool missing
+            = m_language->currentIndex() >= 0 && !m_store.isLanguageInstalled(settings.languageIdentifier);
+        m_languageDetail->setText(missing ? tr("Speech recognition for %1 is not installed on this computer. Choose "
+                                               "an English entry to dictate.")
+                                                .arg(m_language->currentText())
+                                          : tr("Choose the language you’ll speak."));
+        m_languageDetail->setTextColor(missing ? TovPalette::systemRed().darker(125) : TovPalette::muted());
+    }
     m_smartPunctuation->setChecked(settings.smartPunctuation);
     m_removeFillers->setChecked(settings.removeFillers);
     m_autoPaste->setChecked(settings.autoPaste);

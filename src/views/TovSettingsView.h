@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 class AppStore;
 class QComboBox;
@@ -35,6 +36,7 @@ public:
     TovSwitch* removeFillersSwitch() const { return m_removeFillers; }
     TovSwitch* autoPasteSwitch() const { return m_autoPaste; }
     QPushButton* microphoneButton() const { return m_microphone; }
+    TovLabel* languageDetail() const { return m_languageDetail; }
     TovLabel* microphoneDetail() const { return m_microphoneDetail; }
     TovLabel* speechDetail() const { return m_speechDetail; }
     QPushButton* refreshButton() const { return m_refresh; }
@@ -65,6 +67,9 @@ private:
     TovSwitch* m_removeFillers = nullptr;
     TovSwitch* m_autoPaste = nullptr;
     QPushButton* m_microphone = nullptr;
+    TovLabel* m_languageDetail = nullptr;
+    // The language identifier the detail was written for.
+    std::optional<QString> m_languageChecked;
     TovLabel* m_microphoneDetail = nullptr;
     TovLabel* m_speechDetail = nullptr;
     QPushButton* m_refresh = nullptr;

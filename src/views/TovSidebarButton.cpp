@@ -1,5 +1,6 @@
 #include "views/TovSidebarButton.h"
 
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovPalette.h"
@@ -112,7 +113,7 @@ void TovSidebarButton::paintEvent(QPaintEvent*)
 
 void TovSidebarButton::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus = TovFocus::cameByKeyboard(*this, *event);
     QAbstractButton::focusInEvent(event);
 }
 

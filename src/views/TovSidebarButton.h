@@ -23,6 +23,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the focus ring is drawn: the keyboard brought the focus here.
+    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
     static constexpr int horizontalPadding = 12;
     static constexpr int verticalPadding = 11;

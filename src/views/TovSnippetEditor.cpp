@@ -34,6 +34,8 @@ TovSnippetEditor::TovSnippetEditor(AppStore& store, SnippetEditorDraft draft, QW
     m_content->setFont(TovFont::system(13));
     m_content->document()->setDocumentMargin(0);
     m_content->setAccessibleName(tr("Snippet text"));
+    // Tab leaves the text for the buttons, as in the sheet's other fields.
+    m_content->setTabChangesFocus(true);
     m_content->setPlainText(m_draft.content);
     box->addEditor(m_content);
     auto* hint = new TovLabel(
@@ -52,6 +54,8 @@ TovSnippetEditor::TovSnippetEditor(AppStore& store, SnippetEditorDraft draft, QW
     });
 
     setSaveEnabled(m_draft.canSave());
+    setInitialFocus(m_trigger);
+    setReadingOrder({ m_trigger, m_content });
     fitHeight();
 }
 

@@ -1,6 +1,7 @@
 #include "views/TovSnippetsView.h"
 
 #include "app/AppStore.h"
+#include "views/TovIconButton.h"
 #include "views/TovLibraryFilter.h"
 #include "views/TovSnippetCard.h"
 #include "views/TovSnippetEditor.h"
@@ -58,7 +59,10 @@ TovSnippetCard* TovSnippetsView::makeCard(QWidget* parent)
     auto* card = new TovSnippetCard(parent);
     connect(
         card, &TovSnippetCard::copyRequested, this, [this, card] { m_store.copyTranscript(card->snippet().content); });
-    connect(card, &TovSnippetCard::editRequested, this, [this, card] { openEditor(card->snippet()); });
+    connect(card, &TovSnippetCard::editRequested, this, [this, card] {
+        setSheetOpener(card->editButton());
+        openEditor(card->snippet());
+    });
     // The card shows another snippet once this one is gone.
     connect(card, &TovSnippetCard::deleteRequested, this, [this, card] {
         const Snippet snippet = card->snippet();

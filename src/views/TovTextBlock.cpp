@@ -5,8 +5,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
+#include <memory>
 
 // The estimates take every character to be as wide as the font's average.
 namespace {
@@ -55,11 +57,11 @@ TovTextBlock::TovTextBlock(const QFont& font, qreal lineSpacing, QWidget* parent
 
 void TovTextBlock::setText(const QString& text)
 {
-    if (text == m_text && !document()->isEmpty())
+    if (text == m_text && m_shownWidth >= 0)
         return;
     m_text = text;
-    setPlainText(text);
-    applyLineSpacing();
+    m_shownWidth = -1;
+    showText();
     m_cachedWidth = -1;
     updateGeometry();
 }
@@ -67,8 +69,81 @@ void TovTextBlock::setText(const QString& text)
 void TovTextBlock::setMaximumLineCount(int lines)
 {
     m_maximumLines = qMax(0, lines);
+    m_shownWidth = -1;
+    showText();
     m_cachedWidth = -1;
     updateGeometry();
+}
+
+// The whole text laid out at `width`, in the block's font and wrapping.
+std::unique_ptr<QTextDocument> TovTextBlock::layOut(int width) const
+{
+    std::unique_ptr<QTextDocument> doc(new QTextDocument);
+    doc->setDefaultFont(document()->defaultFont());
+    doc->setDefaultTextOption(document()->defaultTextOption());
+    doc->setDocumentMargin(0);
+    doc->setPlainText(m_text);
+    QTextCursor cursor(doc.get());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(format);
+    doc->setTextWidth(qMax(1, width));
+    // Laid out now, so that its blocks know their lines.
+    doc->size();
+    return doc;
+}
+
+// The text as shown at `width`: all of it, or, when it takes more than the
+// maximum number of lines, its first lines with an ellipsis ending the last.
+QString TovTextBlock::shownText(int width) const
+{
+    if (m_maximumLines <= 0 || width <= 0 || m_text.isEmpty())
+        return m_text;
+    const std::unique_ptr<QTextDocument> doc = layOut(width);
+    int lines = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            if (++lines < m_maximumLines)
+                continue;
+            const QTextLine line = layout->lineAt(i);
+            const int start = block.position() + line.textStart();
+            const int end = start + line.textLength();
+            if (end >= m_text.size() || m_text.mid(end).trimmed().isEmpty())
+                return m_text;
+            QString last = m_text.mid(start, end - start);
+            while (!last.isEmpty() && last.back().isSpace())
+                last.chop(1);
+            const QString ellipsis(QChar(0x2026));
+            const QFontMetricsF metrics(document()->defaultFont());
+            while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width) {
+                last.chop(last.size() >= 2 && last.back().isLowSurrogate() ? 2 : 1);
+                while (!last.isEmpty() && last.back().isSpace())
+                    last.chop(1);
+            }
+            return m_text.left(start) + last + ellipsis;
+        }
+    }
+    return m_text;
+}
+
+// Puts the text as shown at the block's width into the document, from its
+// first line.
+void TovTextBlock::showText()
+{
+    const int width = viewport()->width();
+    if (m_shownWidth >= 0 && (m_maximumLines == 0 || width == m_shownWidth))
+        return;
+    const QString shown = shownText(width);
+    m_shownWidth = width;
+    if (shown != toPlainText() || document()->isEmpty()) {
+        setPlainText(shown);
+        applyLineSpacing();
+    }
+    verticalScrollBar()->setValue(0);
 }
 
 void TovTextBlock::applyLineSpacing()
@@ -84,11 +159,17 @@ void TovTextBlock::applyLineSpacing()
 // when a maximum is set.
 int TovTextBlock::documentHeight(int width) const
 {
-    QTextDocument* doc = document();
-    const qreal previousWidth = doc->textWidth();
-    doc->setTextWidth(qMax(1, width));
+    if (m_maximumLines == 0) {
+        QTextDocument* doc = document();
+        const qreal previousWidth = doc->textWidth();
+        doc->setTextWidth(qMax(1, width));
+        const qreal height = doc->size().height();
+        doc->setTextWidth(previousWidth);
+        return int(std::ceil(height));
+    }
+    const std::unique_ptr<QTextDocument> doc = layOut(width);
     qreal height = doc->size().height();
-    if (m_maximumLines > 0) {
+    {
         int lines = 0;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             QTextLayout* layout = block.layout();
@@ -98,12 +179,13 @@ int TovTextBlock::documentHeight(int width) const
             for (int i = 0; i < layout->lineCount(); ++i) {
                 if (++lines == m_maximumLines) {
                     const QTextLine line = layout->lineAt(i);
-                    height = qMin(height, origin.y() + line.y() + line.height());
+                    // With the spacing under it, as under the last line of
+                    // a text that ends there: the shown text never scrolls.
+                    height = qMin(height, origin.y() + line.y() + line.height() + m_lineSpacing);
                 }
             }
         }
     }
-    doc->setTextWidth(previousWidth);
     return int(std::ceil(height));
 }
 
@@ -163,6 +245,7 @@ QSize TovTextBlock::minimumSizeHint() const
 void TovTextBlock::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
+    showText();
     const int wanted = heightForWidth(width());
     if (wanted != height())
         updateGeometry();

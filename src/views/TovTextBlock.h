@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QTextEdit>
+#include <memory>
 
 // A block of text that the user can select and copy but not edit: shown
 // verbatim (plain text), wrapped at the width it is given, with extra space
-// between its lines, and as tall as its lines (up to an optional number of
-// lines, the rest cut off). It never scrolls by itself.
+// between its lines, and as tall as its lines. With a maximum number of
+// lines, a longer text shows its first lines, the last of them ending in an
+// ellipsis. It always shows its text from the top and never scrolls.
 class TovTextBlock : public QTextEdit {
     Q_OBJECT
 public:
     TovTextBlock(const QFont& font, qreal lineSpacing, QWidget* parent = nullptr);
 
+    // The whole text, also when only its first lines are shown.
     QString text() const { return m_text; }
     void setText(const QString& text);
     // 0 for no limit.
@@ -45,8 +48,13 @@ protected:
 private:
     void applyLineSpacing();
     int documentHeight(int width) const;
+    std::unique_ptr<QTextDocument> layOut(int width) const;
+    QString shownText(int width) const;
+    void showText();
 
     QString m_text;
+    // The width the shown text was made for; -1 before it is shown.
+    int m_shownWidth = -1;
     qreal m_lineSpacing;
     int m_maximumLines = 0;
     // The last height asked for, by width: layouts ask again and again.

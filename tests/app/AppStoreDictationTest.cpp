@@ -497,8 +497,8 @@ TEST_F(AppStoreDictationTest, AStartFailureIsTheErrorAndEndsTheDictation)
     ASSERT_FALSE(pressHotkey());
 
     EXPECT_EQ(store().errorMessage(),
-        QStringLiteral("Speech recognition is unavailable for this language. Try another language or check your "
-                       "connection."));
+        QStringLiteral("Speech recognition for this language is not installed on this computer. Choose another "
+                       "language in Settings."));
     EXPECT_EQ(store().statusMessage(), std::nullopt);
     EXPECT_FALSE(store().isBusy());
     EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
@@ -804,30 +804,59 @@ TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
     expectSavedWithoutAudio();
 }
 
-TEST_F(AppStoreDictationTest, ANewDictationLeavesTheAudioOfAnUnsavedTextAlone)
+TEST_F(AppStoreDictationTest, EveryRecordingGoesOnceItsTextIsSaved)
 {
+    // Two dictations whose saves fail: both recordings stay, and the
+    // messages name the newest.
     blockLibrary();
     dictateWithButton(QStringLiteral("first words"));
     ASSERT_TRUE(store().recoveryAudioURL());
     const QString first = *store().recoveryAudioURL();
     EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved.") + keptNote(first));
+    dictateWithButton(QStringLiteral("second words"));
+    ASSERT_TRUE(store().recoveryAudioURL());
+    const QString second = *store().recoveryAudioURL();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved.") + keptNote(second));
+    EXPECT_EQ(sessionFolders().size(), 2);
     unblockLibrary();
 
-    // A save in the moment the next pass has completed has the first text on
-    // disk, but not the second: the second recording stays.
-    pieceText = QStringLiteral("second words");
+    // A save in the moment the third pass has completed has the first two
+    // texts on disk, but not the third: its recording stays until its own
+    // save.
+    pieceText = QStringLiteral("third words");
     ASSERT_TRUE(pressHotkey());
     capture();
     ASSERT_TRUE(releaseWhenThePassCompletes([&] {
         EXPECT_TRUE(store().save());
-        EXPECT_EQ(sessionFolders().size(), 2);
+        EXPECT_FALSE(QFile::exists(first));
+        EXPECT_FALSE(QFile::exists(second));
+        EXPECT_EQ(sessionFolders().size(), 1);
     }));
 
-    // Once its own text is saved, it goes; the first one stays for recovery.
-    EXPECT_EQ(store().history().size(), 2);
-    EXPECT_EQ(savedHistory(), store().history());
-    EXPECT_EQ(sessionFolders(), QStringList { QFileInfo(first).dir().dirName() });
-    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(store().history().size(), 3);
+    expectSavedWithoutAudio();
+}
+
+TEST_F(AppStoreDictationTest, ADiskThatFillsDuringADictationSaysBothThatTheCaptureStoppedAndThatNothingWasSaved)
+{
+    // The recording can hold three blocks, and the library cannot be written.
+    audioFiles.setWriteFault(TestAudioFiles::Fault { QStringLiteral("No space left on device"), {} }, 3 * 2048);
+    blockLibrary();
+    pieceText = QStringLiteral("cut short");
+    clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    capture();
+    runUntilIdle();
+    EXPECT_FALSE(store().isRecording());
+
+    ASSERT_EQ(store().history().size(), 1);
+    ASSERT_TRUE(store().errorMessage());
+    const QString error = *store().errorMessage();
+    EXPECT_TRUE(error.contains(QStringLiteral("Audio capture failed: No space left on device"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Could not save the library: "))) << error.toStdString();
+    ASSERT_TRUE(store().recoveryAudioURL());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
 }
 
 TEST_F(AppStoreDictationTest, AQuitThatCannotSaveKeepsTheAudioOfACompletedPass)

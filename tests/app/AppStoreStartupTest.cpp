@@ -152,6 +152,7 @@ TEST_F(AppStoreStartupTest, AHotkeyTakenByAnotherApplicationIsAStatusAndButtonsS
 
     EXPECT_EQ(store().statusMessage(),
         QStringLiteral("Could not register Control–Alt–Space (error 10). Another application may be using it."));
+    EXPECT_TRUE(store().isStatusFailure());
     // The load failure stays the error; the hot key only set the status.
     ASSERT_TRUE(store().errorMessage());
     EXPECT_TRUE(store().errorMessage()->startsWith(QStringLiteral("Could not load the library: ")));

@@ -7,10 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <cmath>
 
 namespace {
 
@@ -65,6 +71,101 @@ TEST_F(TovalyAppTest, TrayMenuWhenIdle)
     EXPECT_FALSE(app->shortcutHintAction()->isEnabled());
     EXPECT_EQ(app->trayIconName(), QStringLiteral("waveform"));
     EXPECT_FALSE(app->trayIcon()->icon().isNull());
+}
+
+double luminance(const QColor& color)
+{
+    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+// The share of the icon's pixels, laid on a panel of `panel`, that stand out
+// from the panel (a contrast of at least 3 : 1).
+double visibleShare(const QIcon& icon, const QColor& panel)
+{
+    const QImage glyph = icon.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage shown(glyph.size(), QImage::Format_RGB32);
+    shown.fill(panel);
+    QPainter(&shown).drawImage(0, 0, glyph);
+    int visible = 0;
+    const double lp = luminance(panel);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const double l = luminance(shown.pixelColor(x, y));
+            if ((std::max(l, lp) + 0.05) / (std::min(l, lp) + 0.05) >= 3)
+                ++visible;
+        }
+    }
+    return double(visible) / (shown.width() * shown.height());
+}
+
+TEST_F(TovalyAppTest, TheTrayIconShowsOnLightAndOnDarkPanels)
+{
+    auto app = makeApp();
+    const QColor panels[] = { QColor(246, 245, 244), QColor(36, 36, 36), QColor(0, 0, 0) };
+    for (const bool recording : { false, true }) {
+        if (recording) {
+            app->dictationAction()->trigger();
+            runUntilIdle();
+            ASSERT_TRUE(store().isRecording());
+        }
+        for (const QColor& panel : panels)
+            EXPECT_GT(visibleShare(app->trayIcon()->icon(), panel), 0.3) << recording << " " << panel.name().toStdString();
+    }
+    // The two states look different.
+    EXPECT_NE(app->trayIcon()->icon().pixmap(22, 22).toImage(),
+        TovalyApp::idleTrayIcon().pixmap(22, 22).toImage());
+}
+
+TEST_F(TovalyAppTest, AnIconThemeWithTheApplicationsIconHasItInTheTray)
+{
+    QTemporaryDir themes;
+    const QString folder = themes.filePath(QStringLiteral("plain/22x22/apps"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile index(themes.filePath(QStringLiteral("plain/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=plain\nDirectories=22x22/apps\n\n[22x22/apps]\nSize=22\nType=Fixed\n");
+    index.close();
+    QImage themed(22, 22, QImage::Format_ARGB32);
+    themed.fill(Qt::darkCyan);
+    ASSERT_TRUE(themed.save(folder + QStringLiteral("/tovaly.png")));
+
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({ themes.path() });
+    QIcon::setThemeName(QStringLiteral("plain"));
+    auto app = makeApp();
+    const QString shown = app->trayIcon()->icon().name();
+    const QColor middle = app->trayIcon()->icon().pixmap(22, 22).toImage().pixelColor(11, 11);
+    app.reset();
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
+
+    EXPECT_EQ(shown, QStringLiteral("tovaly"));
+    EXPECT_EQ(middle, QColor(Qt::darkCyan));
+}
+
+// The speech model of the dictation language is got ready once the window
+// shows, not when the first dictation starts.
+TEST_F(TovalyAppTest, StartGetsTheDictationLanguageReadyOnceTheWindowShows)
+{
+    makeStore();
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("en-GB");
+    store().setSettings(settings);
+    TovalyApp::Options options;
+    options.isTrayAvailable = [] { return true; };
+    options.terminate = [this] { ++terminations; };
+    TovalyApp app(store(), options);
+    app.start();
+    EXPECT_TRUE(recognition.preparedLocales().isEmpty());
+    QApplication::processEvents();
+    ASSERT_TRUE(app.mainWindow());
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_EQ(recognition.preparedLocales(), QStringList { QStringLiteral("en-GB") });
+    // Nothing was recognised.
+    EXPECT_TRUE(recognition.requestedLocales().isEmpty());
+    EXPECT_TRUE(recognition.tasks().isEmpty());
 }
 
 TEST_F(TovalyAppTest, TrayMenuAndFileCommandFollowTheDictation)

@@ -9,9 +9,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -267,6 +273,9 @@ TEST_F(LocalRepositoryTest, DamagedFilesFailWithTheDecodingErrorAndStayAsTheyWer
         { "2025-03-14T09:26:53Z", "1741944413" },
         { "2025-03-14T09:26:53Z", "+2025-03-14T09:26:5Z" },
         { "2025-03-14T09:26:53Z", "２０２５-03-14T09:26:53Z" },
+        // A date that the file could not hold once it is in UTC.
+        { "2025-03-14T09:26:53Z", "9999-12-31T23:59:59-05:00" },
+        { "2025-03-14T09:26:53Z", "0001-01-01T00:30:00+01:00" },
         // Identifiers: only the 8-4-4-4-12 form.
         { "0f8fad5b-d9cb-469f-a165-70867728950e", "{0f8fad5b-d9cb-469f-a165-70867728950e}" },
         { "0f8fad5b-d9cb-469f-a165-70867728950e", "0f8fad5bd9cb469fa16570867728950e" },
@@ -526,4 +535,144 @@ TEST(LocalRepositoryLocationTest, TheDefaultLibraryIsInTheDataFolderWhichIsCreat
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST_F(LocalRepositoryTest, TextsBeginningWithAZeroWidthNoBreakSpaceComeBackExactly)
+{
+    const QString feff = u"\uFEFF"_s;
+    const QStringList texts { feff + u"starts"_s, u"in"_s + feff + u"side"_s, feff, feff + feff + u"two"_s,
+        u"ends"_s + feff };
+    AppSnapshot snapshot;
+    for (const QString& text : texts)
+        snapshot.history.append(TranscriptRecord(QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC), text, 1));
+    snapshot.scratchpad = feff + u"pad"_s;
+    snapshot.snippets.append(Snippet(snippetId, feff + u"trigger"_s, feff + u"content"_s));
+    snapshot.vocabulary.append(VocabularyEntry(entryId, feff + u"phrase"_s, feff + u"Name"_s, { feff + u"alias"_s }));
+    snapshot.settings.languageIdentifier = feff + u"en-AU"_s;
+
+    repository().save(snapshot);
+    const AppSnapshot loaded = repository().load();
+    ASSERT_EQ(loaded.history.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(loaded.history[i].text, texts[i]) << i;
+    EXPECT_EQ(loaded.scratchpad, snapshot.scratchpad);
+    EXPECT_EQ(loaded.snippets[0].trigger, snapshot.snippets[0].trigger);
+    EXPECT_EQ(loaded.snippets[0].content, snapshot.snippets[0].content);
+    EXPECT_EQ(loaded.vocabulary[0].phrase, snapshot.vocabulary[0].phrase);
+    EXPECT_EQ(loaded.vocabulary[0].replacement, snapshot.vocabulary[0].replacement);
+    EXPECT_EQ(loaded.vocabulary[0].aliases, snapshot.vocabulary[0].aliases);
+    EXPECT_EQ(loaded.settings.languageIdentifier, snapshot.settings.languageIdentifier);
+
+    // Saved again, the file is the same: nothing was lost on the way.
+    const QByteArray first = readBytes(path());
+    repository().save(loaded);
+    EXPECT_EQ(readBytes(path()), first);
+
+    // A byte order mark before the document is still accepted, and one
+    // outside a string is still no JSON.
+    writeBytes(path(), "\xEF\xBB\xBF" + QByteArray(validDocument).replace("\"hello\"", "\"\xEF\xBB\xBFhello\""));
+    EXPECT_EQ(repository().load().history[0].text, feff + u"hello"_s);
+    writeBytes(path(), QByteArray(validDocument).replace("\"history\"", "\xEF\xBB\xBF\"history\""));
+    loadFails<DecodingError>();
+}
+
+TEST_F(LocalRepositoryTest, ADateNearTheEndsOfTheYearsTheFileHoldsLoadsAndSavesAgain)
+{
+    for (const char* date : { "9999-12-31T23:59:59+05:00", "0001-01-01T00:30:00-01:00" }) {
+        writeBytes(path(), QByteArray(validDocument).replace("2025-03-14T09:26:53Z", date));
+        const AppSnapshot loaded = repository().load();
+        EXPECT_NO_THROW(repository().save(loaded)) << date;
+    }
+}
+
+TEST_F(LocalRepositoryTest, SavingRemovesTheLeftoversOfInterruptedSavesAndNothingElse)
+{
+    repository().save(smallSnapshot());
+    const QStringList leftovers { u".library.json.Ab12yZ"_s, u".library.json.000000"_s };
+    const QStringList others { u".library.json.abc12"_s, u".library.json.abc1234"_s, u".library.json.ab-123"_s,
+        u"library.json.abc123"_s, u".other.json.abc123"_s, u".library.json.LINK00"_s, u".library.json.FOLDER"_s,
+        u".library.json.LOCKED"_s, u"notes.txt"_s };
+    for (const QString& name : leftovers)
+        writeBytes(folder() + u'/' + name, "a whole copy of the library");
+    for (const QString& name : others) {
+        if (name.contains(u"LINK"_s))
+            ASSERT_TRUE(QFile::link(folder() + u"/notes.txt"_s, folder() + u'/' + name));
+        else if (name.contains(u"FOLDER"_s))
+            ASSERT_TRUE(QDir().mkdir(folder() + u'/' + name));
+        else
+            writeBytes(folder() + u'/' + name, "kept");
+    }
+    // A save in progress in another process holds a lock on its file.
+    const int locked = ::open(QFile::encodeName(folder() + u"/.library.json.LOCKED"_s).constData(), O_RDONLY);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+    // Leftovers beside another library in another folder are not this save's.
+    const QString elsewhere = temporary.path() + u"/.library.json.Ab12yZ"_s;
+    writeBytes(elsewhere, "x");
+
+    repository().save(smallSnapshot());
+    ::close(locked);
+    QStringList expected = others;
+    expected << u"library.json"_s;
+    expected.sort();
+    QStringList found = entriesOf(folder());
+    found.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    EXPECT_EQ(repository().load().scratchpad, smallSnapshot().scratchpad);
+}
+
+// A save killed at any moment leaves the library whole, and at most the one
+// auxiliary file of that save behind. TOVALY_SAVE_KILLS sets how many kills
+// (a measurement runs hundreds).
+TEST_F(LocalRepositoryTest, SavesKilledAtRandomMomentsLeaveTheLibraryWholeAndAtMostOneLeftover)
+{
+    AppSnapshot snapshot;
+    for (int i = 0; i < 1000; ++i)
+        snapshot.history.append(TranscriptRecord(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i),
+            u"dictation number %1 with a few more words in it"_s.arg(i), 3));
+    repository().save(snapshot);
+    const int kills
+        = qEnvironmentVariableIsSet("TOVALY_SAVE_KILLS") ? qEnvironmentVariableIntValue("TOVALY_SAVE_KILLS") : 16;
+    std::srand(12);
+    int leftoversSeen = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves without end, saying when each save begins; never waits.
+            ::close(started[0]);
+            const LocalRepository saving = repository();
+            for (;;) {
+                const char byte = 1;
+                if (::write(started[1], &byte, 1) != 1)
+                    ::_exit(1);
+                try {
+                    saving.save(snapshot);
+                } catch (...) {
+                    ::_exit(2);
+                }
+            }
+        }
+        ::close(started[1]);
+        // Killed while its save number 1 to 3 runs, at whatever point of it.
+        const int saves = 1 + std::rand() % 3;
+        char byte;
+        for (int seen = 0; seen < saves; ++seen)
+            ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(started[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process failed";
+
+        ASSERT_EQ(repository().load().history.size(), snapshot.history.size()) << "after kill " << kill;
+        const qsizetype leftovers = entriesOf(folder()).size() - 1;
+        EXPECT_LE(leftovers, 1) << "after kill " << kill;
+        leftoversSeen += int(leftovers);
+    }
+    std::printf(
+        "%d kills during saves, %d of them left an auxiliary file (removed by the next save)\n", kills, leftoversSeen);
 }

@@ -249,11 +249,12 @@ class TovalyApp:
         except OSError:
             return ""
 
-    def resident_kib(self):
+    def resident_kib(self, field="VmRSS"):
+        """The resident memory now (VmRSS), or its peak so far (VmHWM)."""
         for line in Path(f"/proc/{self.process.pid}/status").read_text().splitlines():
-            if line.startswith("VmRSS:"):
+            if line.startswith(f"{field}:"):
                 return int(line.split()[1])
-        raise DesktopError("no VmRSS for Tovaly")
+        raise DesktopError(f"no {field} for Tovaly")
 
     def history(self):
         """The history in library.json, newest first, or None while it cannot be read."""

@@ -65,6 +65,20 @@ TEST_F(HotkeyControllerTest, ARefusedGrabThrowsTheStatusAndLeavesTheControllerUn
     EXPECT_EQ(HotkeyController::HotkeyError::registrationFailed(-9878).description(),
         "Could not register Control–Alt–Space (error -9878). Another application may be using it.");
 
+    // A Wayland session is named as the reason, with no error number and no
+    // other application to blame.
+    desktop.hotkey.grabStatus = GlobalHotkey::waylandSessionStatus;
+    try {
+        registerCounting();
+        ADD_FAILURE() << "no error in a Wayland session";
+    } catch (const HotkeyController::HotkeyError& error) {
+        EXPECT_EQ(error.status(), GlobalHotkey::waylandSessionStatus);
+        EXPECT_EQ(error.description(),
+            "Control–Alt–Space is not available in a Wayland session: Wayland does not let applications use a "
+            "shortcut in every window. Start dictations from the Tovaly window or its tray menu.");
+    }
+    EXPECT_FALSE(controller.isRegistered());
+
     // Events that still arrive call nothing, and a later registration works.
     desktop.hotkey.isGrabbed = true;
     desktop.hotkey.press();

@@ -107,11 +107,11 @@ TEST_F(SpeechTranscriberSessionTest, EachFailureOfStartIsReportedAndLeavesNothin
         { "no recogniser for the language",
             [](TranscriberFixture& f) { f.m_recognition.setUnsupportedLocales({ "en-US" }); },
             Case::unavailableLanguage,
-            "Speech recognition is unavailable for this language. Try another language or check your connection.",
+            "Speech recognition for this language is not installed on this computer. Choose another language in Settings.",
             std::nullopt },
         { "recogniser not available now", [](TranscriberFixture& f) { f.m_recognition.setAvailable(false); },
             Case::unavailableLanguage,
-            "Speech recognition is unavailable for this language. Try another language or check your connection.",
+            "Speech recognition for this language is not installed on this computer. Choose another language in Settings.",
             std::nullopt },
         { "no sample rate",
             [](TranscriberFixture& f) {

@@ -233,7 +233,8 @@ TEST_F(SpeechTranscriberStopTest, AWholeFilePassThatBreaksOffGivesWayToThePieces
         EXPECT_EQ(chunkTasks().size(), piecesBefore + 1);
         EXPECT_TRUE(transcriber().transcriptionComplete());
         EXPECT_FALSE(transcriber().errorMessage());
-        transcriber().discardCompletedRecording();
+        ASSERT_TRUE(transcriber().hasFinishedRecording());
+        EXPECT_TRUE(transcriber().takeRecording()->release());
     }
 }
 
@@ -314,8 +315,12 @@ TEST_F(SpeechTranscriberStopTest, APieceThatCannotBeCutIsSkippedAndTheRecordingK
     EXPECT_EQ(m_progress.last(), "Recording kept for recovery");
     EXPECT_EQ(QDir(onlySessionFolder()).entryList(QDir::Files), QStringList { "recording.caf" });
 
-    // The audio of an incomplete result is not the caller's to discard.
-    transcriber().discardCompletedRecording();
+    // The audio of an incomplete result stays after its text is safe.
+    const std::unique_ptr<KeptRecording> kept = transcriber().takeRecording();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->isComplete());
+    EXPECT_EQ(kept->url(), m_recording);
+    EXPECT_TRUE(kept->release());
     EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
 }
@@ -419,7 +424,7 @@ TEST_F(SpeechTranscriberStopTest, ARecordingWithoutAudioOrSpeechIsCompleteAndEmp
     EXPECT_EQ(transcriber().recordedDuration(), 0);
     EXPECT_TRUE(chunkTasks().isEmpty());
     EXPECT_TRUE(transcriber().transcriptionComplete());
-    transcriber().discardCompletedRecording(); // no text to keep
+    transcriber().takeRecording()->release(); // no text to keep
     EXPECT_TRUE(sessionFolders().isEmpty());
 }
 
@@ -467,22 +472,17 @@ TEST_F(SpeechTranscriberStopTest, ACompleteRecordingStaysUntilItsTextIsSafe)
     EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_FALSE(transcriber().recoveryAudioURL());
 
-    // Named for recovery while its text is not safe; once it is, it goes.
-    transcriber().keepCompletedRecording();
-    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    // Handed over once, to be released when its text is safe; then it goes.
+    std::unique_ptr<KeptRecording> kept = transcriber().takeRecording();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isComplete());
+    EXPECT_EQ(kept->url(), m_recording);
+    EXPECT_FALSE(transcriber().takeRecording());
     EXPECT_TRUE(QFile::exists(m_recording));
-    transcriber().discardCompletedRecording();
+    EXPECT_TRUE(kept->release());
     EXPECT_TRUE(sessionFolders().isEmpty());
     EXPECT_FALSE(transcriber().recoveryAudioURL());
     EXPECT_FALSE(transcriber().errorMessage());
-
-    // Then there is nothing left to keep or discard.
-    int changes = 0;
-    QObject::connect(&transcriber(), &SpeechTranscriber::changed, [&] { ++changes; });
-    transcriber().keepCompletedRecording();
-    transcriber().discardCompletedRecording();
-    EXPECT_EQ(changes, 0);
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
 }
 
 TEST_F(SpeechTranscriberStopTest, ACompleteRecordingNeverDiscardedStaysOnDisk)
@@ -498,14 +498,13 @@ TEST_F(SpeechTranscriberStopTest, ACompleteRecordingNeverDiscardedStaysOnDisk)
     };
     dictate("first");
     const QString first = onlySessionFolder();
-    transcriber().keepCompletedRecording();
 
-    // The next dictation lets go of it without deleting it (nobody said that
-    // its text is safe) and no longer names it.
+    // The next dictation lets go of one nobody took without deleting it
+    // (nobody said that its text is safe).
     dictate("second");
     EXPECT_FALSE(transcriber().recoveryAudioURL());
     ASSERT_EQ(sessionFolders().size(), 2);
-    transcriber().discardCompletedRecording(); // the second one's
+    transcriber().takeRecording()->release(); // the second one's
     EXPECT_EQ(sessionFolders(), QStringList { QFileInfo(first).fileName() });
 
     // Nor does the transcriber's end delete one.
@@ -646,7 +645,7 @@ private:
     bool m_locked = false;
 };
 
-TEST_F(SpeechTranscriberStopTest, AFolderThatCannotBeRemovedLeavesTheDictationCompleteAndSaysSo)
+TEST_F(SpeechTranscriberStopTest, AFolderThatCannotBeRemovedLeavesTheDictationCompleteAndItsReleaseSaysSo)
 {
     record(10, "hello");
     const UndeletableFolder lock(onlySessionFolder());
@@ -656,13 +655,13 @@ TEST_F(SpeechTranscriberStopTest, AFolderThatCannotBeRemovedLeavesTheDictationCo
     answerWholeFile({ { "Hello.", 0.1 } });
     finish(stopped);
     EXPECT_FALSE(transcriber().errorMessage());
-    transcriber().keepCompletedRecording();
-    transcriber().discardCompletedRecording();
+    const std::unique_ptr<KeptRecording> kept = transcriber().takeRecording();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->release());
 
+    EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_TRUE(transcriber().transcriptionComplete());
     EXPECT_EQ(transcriber().processingMessage(), "Transcription complete");
-    EXPECT_EQ(transcriber().errorMessage(),
-        "Transcription is complete, but the temporary audio could not be removed: " + m_recording);
     EXPECT_FALSE(transcriber().recoveryAudioURL());
 }
 

@@ -137,6 +137,29 @@ TEST_F(SystemIntegrationTest, PasteIntoTheApplicationInFrontWithItsFocusUnchange
     EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 
+TEST_F(SystemIntegrationTest, PasteIntoATerminalPutsTheTextInThePrimarySelectionTooAndPostsShiftInsert)
+{
+    const AccessibilityElement shell { terminal.processIdentifier, 0x600004 };
+    desktop.workspace.front = terminal;
+    desktop.accessibility.focus = shell;
+    desktop.accessibility.terminalWindows = { shell.window };
+    startPaste("ls -l", PasteDestination { terminal, shell });
+    clock.advance(180ms);
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(desktop.journal, QStringList({ "copy ls -l", "select ls -l", "postPaste Shift+Insert" }));
+    EXPECT_EQ(desktop.clipboard.text, QString("ls -l"));
+
+    // Any other window gets Ctrl+V, and the selection is left alone.
+    desktop.journal.clear();
+    desktop.workspace.front = editor;
+    desktop.accessibility.focus = editorField;
+    startPaste("Dear Sam", PasteDestination { editor, editorField });
+    clock.advance(180ms);
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(desktop.journal, QStringList({ "copy Dear Sam", "postPaste" }));
+    EXPECT_EQ(desktop.clipboard.selection, QString("ls -l"));
+}
+
 TEST_F(SystemIntegrationTest, PasteBringsTheTargetBackAndGivesTheFocusBackBeforePosting)
 {
     desktop.workspace.front = browser;

@@ -89,12 +89,19 @@ bool FakeAccessibility::setFocus(const AccessibilityElement& element)
     return true;
 }
 
-bool FakeKeyEvents::postPasteShortcut()
+PasteShortcut FakeAccessibility::pasteShortcut(const AccessibilityElement& element) const
 {
-    note(m_journal, QStringLiteral("postPaste"));
+    return terminalWindows.contains(element.window) ? PasteShortcut::shiftInsert : PasteShortcut::controlV;
+}
+
+bool FakeKeyEvents::postPasteShortcut(PasteShortcut shortcut)
+{
+    note(m_journal,
+        shortcut == PasteShortcut::controlV ? QStringLiteral("postPaste") : QStringLiteral("postPaste Shift+Insert"));
     if (!postSucceeds)
         return false;
     ++pastesPosted;
+    lastShortcut = shortcut;
     return true;
 }
 
@@ -103,6 +110,12 @@ void FakeClipboard::setText(const QString& value)
     ++writes;
     text = value;
     note(m_journal, QStringLiteral("copy ") + value);
+}
+
+void FakeClipboard::setSelectionText(const QString& value)
+{
+    selection = value;
+    note(m_journal, QStringLiteral("select ") + value);
 }
 
 bool FakeSettingsPanes::openPrivacyPane(const QString& anchor)

@@ -88,8 +88,11 @@ public:
     void requestTrust() override;
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
     bool setFocus(const AccessibilityElement& element) override;
+    // Shift+Insert for the windows listed in terminalWindows, else Ctrl+V.
+    PasteShortcut pasteShortcut(const AccessibilityElement& element) const override;
 
     bool trusted = true;
+    QList<quint64> terminalWindows;
     std::optional<AccessibilityElement> focus;
     // setFocus() answers this; when true the element gets the focus unless
     // setFocusMovesFocus is off.
@@ -109,10 +112,11 @@ public:
         : m_journal(journal)
     {
     }
-    bool postPasteShortcut() override;
+    bool postPasteShortcut(PasteShortcut shortcut) override;
 
     bool postSucceeds = true;
     int pastesPosted = 0;
+    std::optional<PasteShortcut> lastShortcut;
 
 private:
     QStringList* m_journal;
@@ -125,8 +129,10 @@ public:
     {
     }
     void setText(const QString& text) override;
+    void setSelectionText(const QString& text) override;
 
     std::optional<QString> text;
+    std::optional<QString> selection;
     int writes = 0;
 
 private:

@@ -60,6 +60,11 @@ std::shared_ptr<SpeechRecognizer> ScriptedSpeechRecognition::recognizer(const QS
     return std::make_shared<Recognizer>(m_self, localeIdentifier);
 }
 
+bool ScriptedSpeechRecognition::isInstalled(const QString& localeIdentifier) const
+{
+    return m_available && !m_unsupported.contains(localeIdentifier);
+}
+
 void ScriptedSpeechRecognition::record(const std::shared_ptr<ScriptedSpeechTask>& task)
 {
     m_tasks.append(task);

@@ -21,6 +21,9 @@ public:
     ~ScriptedSpeechRecognition() override;
 
     std::shared_ptr<SpeechRecognizer> recognizer(const QString& localeIdentifier) override;
+    // Every locale but the unsupported ones, while the service is available.
+    bool isInstalled(const QString& localeIdentifier) const override;
+    void prepare(const QString& localeIdentifier) override { m_preparedLocales.append(localeIdentifier); }
 
     void setUnsupportedLocales(QStringList locales) { m_unsupported = std::move(locales); }
     void setAvailable(bool available) { m_available = available; }
@@ -32,6 +35,8 @@ public:
 
     // The locales asked for, in order.
     const QStringList& requestedLocales() const { return m_requestedLocales; }
+    // The locales prepare() was asked for, in order.
+    const QStringList& preparedLocales() const { return m_preparedLocales; }
     const QList<std::shared_ptr<ScriptedSpeechTask>>& tasks() const { return m_tasks; }
     // The most recent task (null when none).
     std::shared_ptr<ScriptedSpeechTask> lastTask() const { return m_tasks.isEmpty() ? nullptr : m_tasks.last(); }
@@ -49,6 +54,7 @@ private:
     bool m_deliverOnWorkerThread = false;
     Responder m_responder;
     QStringList m_requestedLocales;
+    QStringList m_preparedLocales;
     QList<std::shared_ptr<ScriptedSpeechTask>> m_tasks;
     QObject m_context; // runs the responder on the main thread
     // Lets recognisers notice when the service has gone.

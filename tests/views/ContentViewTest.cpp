@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 #include "views/ContentView.h"
+#include "views/TovConfirmationDialog.h"
 #include "views/TovHistoryView.h"
 #include "views/TovHomeView.h"
 #include "views/TovMessageBanner.h"
@@ -8,11 +9,12 @@
 #include "views/TovScratchpadView.h"
 #include "views/TovSearchField.h"
 #include "views/TovSidebarButton.h"
+#include "views/TovSymbolView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QPainter>
@@ -80,6 +82,53 @@ TEST_F(ContentViewTest, RowsSelectPagesAndAPageStartsAfreshEachTime)
     // A click on the selected row keeps it selected.
     click(view->sidebarButton(TovPage::history));
     EXPECT_TRUE(view->sidebarButton(TovPage::history)->isSelected());
+}
+
+void press(QWidget* widget, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+    ManualClock::settle();
+}
+
+// The controls of the window that draw a focus ring of their own.
+QStringList ringed(const QWidget& view)
+{
+    QStringList names;
+    for (const TovSidebarButton* row : view.findChildren<TovSidebarButton*>())
+        if (row->showsFocusRing())
+            names.append(row->text());
+    for (const TovPlainButton* button : view.findChildren<TovPlainButton*>())
+        if (button->showsFocusRing())
+            names.append(button->accessibleName() + button->text());
+    return names;
+}
+
+TEST_F(ContentViewTest, LeavingAPageWithTheFocusLeavesNoRingBehind)
+{
+    auto view = makeView();
+    // The banner's dismiss button is in the window too.
+    store().setStatusMessage(QStringLiteral("Copied to clipboard."));
+    view->activateWindow();
+    for (const TovPage page : { TovPage::history, TovPage::dictionary, TovPage::snippets }) {
+        click(view->sidebarButton(page));
+        QWidget* search = view->currentPageView()->findChild<TovSearchField*>();
+        ASSERT_NE(search, nullptr);
+        search->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(view->currentPageView()->isAncestorOf(view->focusWidget()));
+
+        click(view->sidebarButton(TovPage::home));
+        EXPECT_EQ(ringed(*view), QStringList()) << rawValue(page).toStdString();
+        EXPECT_EQ(view->focusWidget(), view->sidebarButton(TovPage::home));
+    }
+    // The keyboard still brings the ring: Tab away and back.
+    QWidget* home = view->sidebarButton(TovPage::home);
+    press(home, Qt::Key_Tab);
+    press(view->focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(view->focusWidget(), home);
+    EXPECT_EQ(ringed(*view), QStringList { QStringLiteral("Home") });
 }
 
 TEST_F(ContentViewTest, TheSidebarLooksTheSameWhicheverPageIsShown)
@@ -210,6 +259,28 @@ TEST_F(ContentViewTest, ErrorBannerHidesTheStatusUntilDismissed)
     click(banner->dismissButton());
     EXPECT_FALSE(store().statusMessage().has_value());
     EXPECT_FALSE(isShown(banner));
+}
+
+// A hot key that could not be registered is not good news: the banner shows
+// it as a failure, never with the check mark of a success.
+TEST_F(ContentViewTest, AHotKeyThatCouldNotBeRegisteredIsShownAsAFailure)
+{
+    desktop.hotkey.grabStatus = 10;
+    auto view = makeView();
+    TovMessageBanner* banner = view->banner();
+    ASSERT_TRUE(isShown(banner));
+    EXPECT_FALSE(banner->isError());
+    EXPECT_TRUE(banner->isFailure());
+    EXPECT_TRUE(banner->message().startsWith(QStringLiteral("Could not register")));
+    auto* icon = banner->findChild<TovSymbolView*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->symbol(), QStringLiteral("exclamationmark.circle"));
+    EXPECT_EQ(icon->color(), TovPalette::systemRed());
+
+    // The next status reports a success again.
+    store().setStatusMessage(QStringLiteral("Copied to clipboard."));
+    EXPECT_FALSE(banner->isFailure());
+    EXPECT_EQ(icon->symbol(), QStringLiteral("checkmark.circle"));
 }
 
 TEST_F(ContentViewTest, EmptyErrorStillShowsTheRedBanner)

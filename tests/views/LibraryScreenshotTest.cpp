@@ -108,6 +108,35 @@ TEST_F(LibraryScreenshotTest, DictionaryEditors)
     shootSheet(editor, QStringLiteral("dictionary-editor-error"));
 }
 
+TEST_F(LibraryScreenshotTest, DictionaryEditorWithOneThreeAndSevenVariants)
+{
+    makeLibrary();
+    ContentView view(store());
+    view.setPage(TovPage::dictionary);
+    showAt(view, QSize(1120, 760));
+    auto* page = qobject_cast<TovDictionaryView*>(view.currentPageView());
+    ASSERT_NE(page, nullptr);
+    page->openEditor();
+    TovDictionaryEditor* editor = page->editor();
+    type(editor->preferredNameField(), QStringLiteral("Tesselyn"));
+    const QStringList spellings { "tess a lin", "tessa lynn", "tesla in", "tess lin", "tessellin", "tess a line",
+        "tesla lynn" };
+    int rows = 1;
+    for (const int wanted : { 1, 3, 7 }) {
+        for (; rows < wanted; ++rows)
+            click(editor->addVariantButton());
+        for (int i = 0; i < rows; ++i)
+            type(editor->variantFields().at(i), spellings.at(i));
+        shootSheet(editor, QStringLiteral("dictionary-editor-%1-variants").arg(wanted));
+    }
+    // Back to three rows: the sheet is as it was with three.
+    while (rows > 3) {
+        click(editor->removeButtons().constLast());
+        --rows;
+    }
+    shootSheet(editor, QStringLiteral("dictionary-editor-3-variants-again"));
+}
+
 TEST_F(LibraryScreenshotTest, Snippets)
 {
     makeLibrary();

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -164,10 +166,19 @@ TEST_F(OnboardingViewTest, PermissionPagesNameTheirPanelAndTheAccessibilityPageH
             EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
             EXPECT_TRUE(hint->text().startsWith("Open Settings → Privacy & Security → Accessibility."));
         } else {
+            // What holds on Linux: no privacy switch, no rebuilt copy to allow again.
+            EXPECT_EQ(picture->sidebarText(), "Sound");
             EXPECT_EQ(hint->text(),
-                QStringLiteral("If you previously chose Don’t Allow, open Settings → Privacy & Security → %1 and "
-                               "turn on Tovaly. If it’s missing, request access here first.")
-                    .arg(panel));
+                step == SetupStep::microphone
+                    ? QStringLiteral("If Tovaly hears nothing, open Settings → Sound, choose your microphone as the "
+                                     "input and check that it is not muted.")
+                    : QStringLiteral("Recognition uses the speech model installed on this computer. If dictation "
+                                     "fails, check the microphone in Settings → Sound."));
+            for (const QString& text : texts(view->page())) {
+                EXPECT_FALSE(text.contains("Privacy & Security")) << text.toStdString();
+                EXPECT_FALSE(text.contains("rebuild")) << text.toStdString();
+            }
+            EXPECT_FALSE(picture->accessibleName().contains("Privacy & Security"));
         }
     }
 }
@@ -328,6 +339,58 @@ TEST_F(OnboardingViewTest, AGrantedPermissionReadsAlreadyAllowedAndCheckAgainRea
     EXPECT_EQ(bar->statusText()->text(), "Waiting for your permission");
     EXPECT_EQ(bar->requestButton()->text(), "Allow Speech Recognition");
     EXPECT_TRUE(bar->requestButton()->isEnabled());
+}
+
+namespace {
+
+// The relative luminance and contrast ratio of the web's accessibility rules.
+double luminance(const QColor& color)
+{
+    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Every permission is allowed on a Linux desktop: the request button then
+// says so in a title that reads well, on a ground that is not a button's.
+TEST_F(OnboardingViewTest, AlreadyAllowedReadsClearlyAndDoesNotLookPressable)
+{
+    auto view = makeView();
+    PermissionActionBar* bar = view->permissionControls();
+    store().setSetupStep(SetupStep::microphone);
+    ManualClock::settle();
+    const auto look = [&] {
+        const QImage image = view->grab().toImage();
+        const QPushButton* button = bar->requestButton();
+        const QRect rect(button->mapTo(view.get(), QPoint(0, 0)), button->size());
+        const QColor ground = image.pixelColor(rect.left() + 3, rect.center().y());
+        const QColor outside = image.pixelColor(rect.left() - 3, rect.center().y());
+        double text = 1;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left() + 6; x <= rect.right() - 6; ++x)
+                text = std::max(text, contrast(image.pixelColor(x, y), ground));
+        }
+        return std::pair { text, contrast(ground, outside) };
+    };
+    ASSERT_EQ(bar->requestButton()->text(), "Already allowed");
+    ASSERT_FALSE(bar->requestButton()->isEnabled());
+    const auto [allowedText, allowedGround] = look();
+    EXPECT_GE(allowedText, 4.5);
+    EXPECT_LT(allowedGround, 1.3);
+
+    microphone.setStatus(AuthorizationStatus::denied);
+    click(bar->checkAgainButton());
+    ASSERT_TRUE(bar->requestButton()->isEnabled());
+    const auto [requestText, requestGround] = look();
+    EXPECT_GE(requestText, 3.0);
+    EXPECT_GT(requestGround, 3.0);
 }
 
 TEST_F(OnboardingViewTest, ARequestButtonWaitsForItsAnswerBeforeItCanAskAgain)

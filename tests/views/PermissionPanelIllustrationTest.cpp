@@ -44,18 +44,18 @@ QColor over(const QColor& color, qreal opacity, const QColor& ground)
 TEST(PermissionPanelIllustrationTest, OnlyTheHeadingDiffersBetweenThePanelsAndItIsReadAsOneElement)
 {
     for (const Panel& panel : kPanels) {
-        PermissionPanelIllustration picture(panel.title, panel.symbol);
+        PermissionPanelIllustration picture(panel.title, panel.symbol, "Sound");
         EXPECT_EQ(picture.title(), panel.title);
         EXPECT_EQ(picture.symbol(), panel.symbol);
         EXPECT_EQ(picture.accessibleName(),
-            QStringLiteral("Settings · illustrated guide, Privacy & Security, %1, Tovaly, ON, Turn on the switch "
+            QStringLiteral("Settings · illustrated guide, Sound, %1, Tovaly, ON, Turn on the switch "
                            "beside Tovaly., Example screen — labels and appearance can vary by desktop and version.")
                 .arg(panel.title));
         // Nothing inside it is an element of its own.
         EXPECT_TRUE(picture.children().isEmpty());
         // The same frame for every panel at one width.
         const auto g = picture.geometry(700);
-        const auto reference = PermissionPanelIllustration("Microphone", "mic.fill").geometry(700);
+        const auto reference = PermissionPanelIllustration("Microphone", "mic.fill", "Sound").geometry(700);
         EXPECT_EQ(g.appRow, reference.appRow);
         EXPECT_EQ(g.sidebar, reference.sidebar);
         EXPECT_EQ(g.height, reference.height);
@@ -65,7 +65,7 @@ TEST(PermissionPanelIllustrationTest, OnlyTheHeadingDiffersBetweenThePanelsAndIt
 TEST(PermissionPanelIllustrationTest, SpansTheWidthWithTheCaptionAndSwitchAtTheTrailingEnds)
 {
     for (int width : { 520, 800, 1200 }) {
-        PermissionPanelIllustration picture("Speech Recognition", "waveform");
+        PermissionPanelIllustration picture("Speech Recognition", "waveform", "Sound");
         const auto g = picture.geometry(width);
         EXPECT_DOUBLE_EQ(g.titleBar.left(), 18);
         EXPECT_DOUBLE_EQ(g.titleBar.right(), width - 18);
@@ -87,7 +87,7 @@ TEST(PermissionPanelIllustrationTest, SpansTheWidthWithTheCaptionAndSwitchAtTheT
 
 TEST(PermissionPanelIllustrationTest, GrowsTallerInsteadOfCuttingTextsWhenNarrow)
 {
-    PermissionPanelIllustration picture("Accessibility", "accessibility");
+    PermissionPanelIllustration picture("Accessibility", "accessibility", "Accessibility");
     const int minimum = picture.minimumSizeHint().width();
     const auto wide = picture.geometry(900);
     const auto narrow = picture.geometry(minimum);
@@ -103,7 +103,7 @@ TEST(PermissionPanelIllustrationTest, GrowsTallerInsteadOfCuttingTextsWhenNarrow
 
 TEST(PermissionPanelIllustrationTest, DrawsTheSwitchOnBlueAndTheWindowDotsOnTheSidebarGround)
 {
-    PermissionPanelIllustration picture("Microphone", "mic.fill");
+    PermissionPanelIllustration picture("Microphone", "mic.fill", "Sound");
     const QImage image = render(picture, 640);
     const auto g = picture.geometry(640);
     // The corner outside the rounded ground is not painted; inside it is the sidebar colour.

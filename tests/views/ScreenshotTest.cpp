@@ -40,6 +40,26 @@ TEST_F(ScreenshotTest, HomeIdle)
     shoot(view, QStringLiteral("home-idle"));
 }
 
+TEST_F(ScreenshotTest, HomeWithALongNewestRecord)
+{
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words.append(i % 12 == 0 ? QStringLiteral("tomorrow,") : QStringLiteral("thought%1").arg(i));
+    writeHistory({ record(QStringLiteral("Start of a long dictation: ") + words.join(QLatin1Char(' '))),
+        record(QStringLiteral("Older thought")) });
+    makeStore();
+    ContentView view(store());
+    shoot(view, QStringLiteral("home-long-newest"));
+}
+
+TEST_F(ScreenshotTest, HomeWithADamagedLibrary)
+{
+    writeLibrary("not json");
+    makeStore();
+    ContentView view(store());
+    shoot(view, QStringLiteral("home-damaged-library"));
+}
+
 TEST_F(ScreenshotTest, HomeRecording)
 {
     makeStore();

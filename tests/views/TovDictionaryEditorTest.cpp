@@ -4,6 +4,8 @@
 #include "views/TovPlainButton.h"
 
 #include <QImage>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,18 @@
 #include <QScrollBar>
 
 namespace {
+
+// Sends the keys of `text` to `widget`, as the keyboard does to the focus.
+void keyIn(QWidget* widget, const QString& text)
+{
+    ASSERT_NE(widget, nullptr);
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &up);
+    }
+}
 
 class TovDictionaryEditorTest : public LibraryViewFixture {
 protected:
@@ -171,6 +185,75 @@ TEST_F(TovDictionaryEditorTest, TheVariantListGrowsRowByRowUpToItsLimitAndScroll
         click(editor->removeButtons().constLast());
     EXPECT_FALSE(editor->removeButtons().at(0)->isEnabled());
     EXPECT_EQ(editor->variantList()->height(), 36);
+}
+
+// Where a widget lies in the sheet.
+QRect inSheet(const QWidget* widget, const QWidget* sheet)
+{
+    return QRect(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
+}
+
+TEST_F(TovDictionaryEditorTest, TheSheetFollowsItsRowsBothWaysAndNothingOverlaps)
+{
+    makeStore();
+    auto editor = open();
+    const int oneRow = editor->height();
+    const auto expectStacked = [&](int rows) {
+        SCOPED_TRACE(rows);
+        const QRect list = inSheet(editor->variantList(), editor.get());
+        const QRect add = inSheet(editor->addVariantButton(), editor.get());
+        EXPECT_EQ(list.height(), qMin(200, 36 * rows));
+        EXPECT_GT(add.top(), list.bottom());
+        EXPECT_LT(inSheet(editor->saveButton(), editor.get()).bottom(), editor->height() - TovEditorSheet::padding + 1);
+        // Every row's field lies inside the list, under the row above it.
+        int previousBottom = -1;
+        for (const QLineEdit* field : editor->variantFields()) {
+            const QRect shown = inSheet(field, editor.get());
+            EXPECT_GT(shown.top(), previousBottom);
+            previousBottom = shown.bottom();
+        }
+    };
+    expectStacked(1);
+    for (int rows = 2; rows <= 7; ++rows) {
+        click(editor->addVariantButton());
+        ManualClock::settle();
+        expectStacked(rows);
+        EXPECT_EQ(editor->height(), oneRow + qMin(200, 36 * rows) - 36);
+        // The new row is in view and has the focus.
+        const QWidget* viewport = editor->variantList()->viewport();
+        const QLineEdit* added = editor->variantFields().constLast();
+        EXPECT_TRUE(viewport->rect().contains(QRect(added->mapTo(viewport, QPoint(0, 0)), added->size())))
+            << rows << " " << viewport->height() << " " << added->mapTo(viewport, QPoint(0, 0)).y() << " "
+            << added->height() << " " << editor->variantList()->verticalScrollBar()->value() << "/"
+            << editor->variantList()->verticalScrollBar()->maximum();
+        EXPECT_EQ(editor->focusWidget(), added);
+    }
+    while (editor->removeButtons().size() > 1) {
+        click(editor->removeButtons().constLast());
+        ManualClock::settle();
+        expectStacked(int(editor->variantFields().size()));
+    }
+    EXPECT_EQ(editor->height(), oneRow);
+}
+
+TEST_F(TovDictionaryEditorTest, TheKeyboardStartsInTheNameAndTabWalksTheControlsInReadingOrder)
+{
+    makeStore();
+    auto editor = open();
+    EXPECT_EQ(editor->focusWidget(), editor->preferredNameField());
+    // Typing goes into the name.
+    keyIn(editor->focusWidget(), "Mira");
+    EXPECT_EQ(editor->preferredNameField()->text(), "Mira");
+
+    click(editor->addVariantButton());
+    const QList<QWidget*> order { editor->preferredNameField(), editor->variantFields().at(0),
+        editor->removeButtons().at(0), editor->variantFields().at(1), editor->removeButtons().at(1),
+        editor->addVariantButton(), editor->cancelButton(), editor->saveButton(), editor->preferredNameField() };
+    editor->preferredNameField()->setFocus(Qt::OtherFocusReason);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        press(editor->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(editor->focusWidget(), order.at(i)) << i;
+    }
 }
 
 TEST_F(TovDictionaryEditorTest, RemovingARowRemovesThatRowOnly)

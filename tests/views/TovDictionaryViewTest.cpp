@@ -168,6 +168,38 @@ TEST_F(TovDictionaryViewTest, AddAndEditOpenAFreshEditorEachTime)
     EXPECT_EQ(shownNames(page), QStringList({ "Tesselyn Ray" }));
 }
 
+// After the sheet the user is back where they were: at the control that
+// opened it, not at the search field or anywhere else.
+TEST_F(TovDictionaryViewTest, TheFocusGoesBackToTheControlThatOpenedTheSheet)
+{
+    const VocabularyEntry stored = entry("tess a lin", "Tesselyn");
+    makeStoreWith({ stored, entry("mira", "Mira") });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    page.activateWindow();
+
+    for (const bool save : { false, true }) {
+        page.searchField()->setFocus(Qt::MouseFocusReason);
+        QAbstractButton* edit = page.rows().at(1)->editButton();
+        ASSERT_EQ(page.rows().at(1)->entry().id, stored.id);
+        click(edit);
+        ASSERT_NE(page.editor(), nullptr);
+        if (save) {
+            type(page.editor()->preferredNameField(), "Tesselyn Ray");
+            click(page.editor()->saveButton());
+        } else {
+            click(page.editor()->cancelButton());
+        }
+        ASSERT_EQ(page.editor(), nullptr);
+        EXPECT_EQ(page.focusWidget(), edit) << save;
+    }
+
+    page.searchField()->setFocus(Qt::MouseFocusReason);
+    click(page.addButton());
+    click(page.editor()->cancelButton());
+    EXPECT_EQ(page.focusWidget(), page.addButton());
+}
+
 TEST_F(TovDictionaryViewTest, TheFooterExplainsWhenCorrectionsApply)
 {
     makeStore();

@@ -1,7 +1,10 @@
 #include "views/TovHistoryView.h"
 
 #include "ViewFixture.h"
+#include "views/TovBorderedButtonStyle.h"
+#include "views/TovConfirmationDialog.h"
 #include "views/TovEmptyState.h"
+#include "views/TovLabel.h"
 #include "views/TovPageFrame.h"
 #include "views/TovRecordCard.h"
 #include "views/TovSearchField.h"
@@ -11,9 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -215,10 +218,24 @@ TEST_F(TovHistoryViewTest, DeleteAllAsksFirst)
 
     view->deleteAllAction()->trigger();
     ASSERT_TRUE(view->isConfirmingClear());
-    QMessageBox* box = view->confirmation();
+    TovConfirmationDialog* box = view->confirmation();
     EXPECT_EQ(box->text(), QStringLiteral("Delete all dictation history?"));
     EXPECT_EQ(
         box->informativeText(), QStringLiteral("This removes all saved dictations from Tovaly. This can’t be undone."));
+    // The whole question is shown, and the action does not look like Cancel.
+    ManualClock::settle();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Delete all dictation history?"));
+    const QLabel* question = box->questionLabel();
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_LE(question->heightForWidth(question->width()), question->height());
+    EXPECT_LE(question->fontMetrics().horizontalAdvance(question->text()), question->width());
+    const auto groundOf = [](QPushButton* button) {
+        const QImage image = button->grab().toImage();
+        return image.pixelColor(4, image.height() / 2);
+    };
+    EXPECT_EQ(groundOf(box->confirmButton()).rgb(), TovBorderedButtonStyle::destructiveRed().rgb());
+    EXPECT_EQ(groundOf(box->cancelButton()).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(box->confirmButton()->text(), QStringLiteral("Delete all history"));
     click(box->findChild<QPushButton*>(QStringLiteral("cancelDeleteAll")));
     QApplication::processEvents();
     EXPECT_FALSE(view->isConfirmingClear());

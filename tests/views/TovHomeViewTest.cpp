@@ -5,6 +5,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -199,6 +203,82 @@ TEST_F(TovHomeViewTest, LatestThoughtShowsTheNewestRecordUpToFourLines)
 
     click(view->copyLatestButton());
     EXPECT_EQ(desktop.clipboard.text, text);
+}
+
+// What the card shows: the first four lines from the top, the fourth ending
+// in an ellipsis, every shown line whole.
+TEST_F(TovHomeViewTest, ALongLatestThoughtShowsItsFirstFourLinesElided)
+{
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words.append(QStringLiteral("word%1").arg(i));
+    const QString lines = QStringLiteral("line one\nline two\nline three\nline four\nline five\nline six");
+    const QString paragraph = words.join(QLatin1Char(' '));
+    const struct {
+        QString text;
+        QString shownStart;
+    } cases[] = { { lines, QStringLiteral("line one\nline two\nline three\nline four") },
+        { paragraph, QStringLiteral("word0 word1 word2") } };
+    for (const auto& c : cases) {
+        writeHistory({ record(c.text) });
+        auto view = makeView();
+        TovTextBlock* block = view->latestText();
+        ManualClock::settle();
+        const QString shown = block->toPlainText();
+        EXPECT_TRUE(shown.startsWith(c.shownStart)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LT(shown.size(), c.text.size());
+        EXPECT_EQ(block->verticalScrollBar()->value(), 0);
+        int shownLines = 0;
+        for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
+            shownLines += b.layout()->lineCount();
+        EXPECT_EQ(shownLines, 4);
+        // No line is cut: the shown text fits the block's height.
+        EXPECT_LE(block->document()->size().height(), block->viewport()->height() + 0.5);
+        EXPECT_EQ(block->text(), c.text);
+        click(view->copyLatestButton());
+        EXPECT_EQ(desktop.clipboard.text, c.text);
+    }
+}
+
+// The page's texts, each label's once.
+QStringList labelTexts(const QWidget& page)
+{
+    QStringList texts;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+// With a library that could not be read nothing is saved this run: the page
+// does not say otherwise.
+TEST_F(TovHomeViewTest, ADamagedLibraryIsNeverCalledSaved)
+{
+    const struct {
+        bool damaged;
+        const char* tile;
+        const char* footer;
+    } cases[] = { { false, "THOUGHTS SAVED", "Saved on this computer · Speech recognition runs on this computer" },
+        { true, "THOUGHTS, NOT SAVED",
+            "Not saved: the library file could not be read · Speech recognition runs on this computer" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        if (c.damaged)
+            writeLibrary("not json");
+        else
+            writeHistory({ record(QStringLiteral("kept")) });
+        auto view = makeView();
+        ASSERT_EQ(store().isSavingEnabled(), !c.damaged);
+        const QStringList texts = labelTexts(*view);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.tile)));
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.footer)));
+        if (c.damaged) {
+            for (const QString& text : texts)
+                EXPECT_FALSE(text.contains(QStringLiteral("SAVED")) && !text.contains(QStringLiteral("NOT SAVED")))
+                    << text.toStdString();
+            EXPECT_FALSE(texts.contains(QStringLiteral("Saved on this computer · Speech recognition runs on this computer")));
+        }
+    }
 }
 
 TEST_F(TovHomeViewTest, OneWordRecordStillSaysWords)

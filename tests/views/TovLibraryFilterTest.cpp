@@ -54,6 +54,27 @@ TEST(TovLibraryFilterTest, SortsIgnoringCaseWithNumbersByValue)
         QStringList({ "Apple", "banana", "cherry" }));
 }
 
+// Minimal systems and containers run with LANG=C.UTF-8 or POSIX: the lists
+// still sort by letters and numbers, never by code point.
+TEST(TovLibraryFilterTest, ALocaleWithoutCollationRulesStillSortsByLettersAndNumbers)
+{
+    const QStringList library { "postgres", "Item 10", "Tesselyn", "item 2", "Kubernetes", "\u00C9clair", "zebra" };
+    const QStringList expected { "\u00C9clair", "item 2", "Item 10", "Kubernetes", "postgres", "Tesselyn", "zebra" };
+    for (const QLocale& locale : { QLocale::c(), QLocale(QStringLiteral("C.UTF-8")), QLocale(QStringLiteral("POSIX")) }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        EXPECT_EQ(triggers(TovLibraryFilter::snippets(snippetsWithTriggers(library), {}, locale)), expected);
+        QList<VocabularyEntry> vocabulary;
+        for (const QString& text : library)
+            vocabulary.append(entry(text, {}));
+        EXPECT_EQ(preferredTexts(TovLibraryFilter::dictionary(vocabulary, {}, locale)), expected);
+        // The search ignores case there too.
+        EXPECT_EQ(triggers(TovLibraryFilter::snippets(snippetsWithTriggers(library), QStringLiteral("ITEM"), locale)),
+            QStringList({ "item 2", "Item 10" }));
+        EXPECT_EQ(preferredTexts(TovLibraryFilter::dictionary(vocabulary, QStringLiteral("\u00E9CLAIR"), locale)),
+            QStringList({ "\u00C9clair" }));
+    }
+}
+
 TEST(TovLibraryFilterTest, NamesThatDifferOnlyInCaseHaveOneOrderWhateverTheLibraryOrder)
 {
     const QStringList a = triggers(TovLibraryFilter::snippets(snippetsWithTriggers({ "Mira", "mira" }), {}, american));

@@ -1,9 +1,9 @@
 #include "LibraryViewFixture.h"
+#include "views/TovConfirmationDialog.h"
 #include "views/TovScratchpadView.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -165,7 +165,7 @@ TEST_F(TovScratchpadViewTest, ClearingAsksFirst)
 
     click(page.clearButton());
     ASSERT_TRUE(page.isConfirmingClear());
-    QMessageBox* question = page.confirmation();
+    TovConfirmationDialog* question = page.confirmation();
     EXPECT_EQ(question->text(), "Clear your scratchpad?");
     EXPECT_EQ(question->informativeText(), "This removes the scratchpad text. This can’t be undone.");
     EXPECT_EQ(confirmationButton(page, "confirmClear")->text(), "Clear scratchpad");

@@ -6,10 +6,13 @@
 #include "views/TovLabel.h"
 #include "views/TovSwitch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -157,19 +160,52 @@ TEST_F(TovSettingsViewTest, ALanguageWithoutAModelCanBeChosenAndTheNextDictation
 {
     recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
     auto view = makeView();
+    EXPECT_EQ(view->languageDetail()->text(), "Choose the language you’ll speak.");
     for (int i = 0; i < 3; ++i)
         pickNext(view->languagePicker());
     ASSERT_EQ(store().settings().languageIdentifier, "fr-FR");
+    // The row says so while the language is chosen.
+    EXPECT_EQ(view->languageDetail()->text(),
+        "Speech recognition for Français is not installed on this computer. Choose an English entry to dictate.");
 
     clickRecord();
     EXPECT_FALSE(store().isRecording());
     ASSERT_TRUE(store().errorMessage().has_value());
     EXPECT_TRUE(store().errorMessage()->contains(
-        "Speech recognition is unavailable for this language. Try another language or check your connection."))
+        "Speech recognition for this language is not installed on this computer. Choose another language in Settings."))
         << store().errorMessage()->toStdString();
     EXPECT_EQ(recognition.requestedLocales().last(), "fr-FR");
     // The choice stays; the user picks another language.
     EXPECT_EQ(view->languagePicker()->currentIndex(), 3);
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("en-GB");
+    store().setSettings(settings);
+    EXPECT_EQ(view->languageDetail()->text(), "Choose the language you’ll speak.");
+}
+
+// Every entry of the picker reads: 日本語 is drawn in a font that has its
+// characters, not as the boxes of characters no font has.
+TEST_F(TovSettingsViewTest, EveryLanguageEntryIsDrawnInLetters)
+{
+    auto view = makeView();
+    const QFont font = view->languagePicker()->font();
+    auto drawn = [&](const QString& text) {
+        QImage image(120, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        return image;
+    };
+    for (int i = 0; i < view->languagePicker()->count(); ++i) {
+        const QString name = view->languagePicker()->itemText(i);
+        // As many characters that no font has, in the private use area.
+        QString unknown;
+        for (qsizetype c = 0; c < name.size(); ++c)
+            unknown.append(QChar(0xE000 + int(c)));
+        EXPECT_NE(drawn(name), drawn(unknown)) << name.toStdString();
+    }
 }
 
 TEST_F(TovSettingsViewTest, AnIdentifierThatIsNoEntryIsLeftAloneAndSelectsNothing)
@@ -316,6 +352,17 @@ TEST_F(TovSettingsViewTest, Screenshot)
     auto* view = qobject_cast<TovSettingsView*>(window.currentPageView());
     ASSERT_NE(view, nullptr);
     saveScreenshot(window, QStringLiteral("settings-top"));
+    // The list of languages, and one without a model here chosen.
+    view->languagePicker()->showPopup();
+    QApplication::processEvents();
+    saveScreenshot(*view->languagePicker()->view()->window(), QStringLiteral("settings-language-list"));
+    view->languagePicker()->hidePopup();
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("fr-FR");
+    store().setSettings(settings);
+    QApplication::processEvents();
+    saveScreenshot(window, QStringLiteral("settings-francais"));
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QApplication::processEvents();
     saveScreenshot(window, QStringLiteral("settings-bottom"));

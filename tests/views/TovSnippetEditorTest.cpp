@@ -1,12 +1,26 @@
 #include "LibraryViewFixture.h"
 #include "views/TovSnippetEditor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
+
+// Sends the keys of `text` to `widget`, as the keyboard does to the focus.
+void keyIn(QWidget* widget, const QString& text)
+{
+    ASSERT_NE(widget, nullptr);
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &up);
+    }
+}
 
 class TovSnippetEditorTest : public LibraryViewFixture {
 protected:
@@ -23,6 +37,22 @@ protected:
         return !editor.isVisible() && editor.result() == QDialog::Accepted;
     }
 };
+
+TEST_F(TovSnippetEditorTest, TheKeyboardStartsInTheTriggerAndTabWalksTheControlsInReadingOrder)
+{
+    makeStore();
+    auto editor = open();
+    EXPECT_EQ(editor->focusWidget(), editor->triggerField());
+    keyIn(editor->focusWidget(), "sig");
+    EXPECT_EQ(editor->triggerField()->text(), "sig");
+    const QList<QWidget*> order { editor->contentEditor(), editor->cancelButton() };
+    for (QWidget* next : order) {
+        press(editor->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(editor->focusWidget(), next);
+    }
+    // The text keeps no tab character of that walk.
+    EXPECT_EQ(editor->contentEditor()->toPlainText(), "");
+}
 
 TEST_F(TovSnippetEditorTest, TheTitleSaysWhetherASnippetIsMadeOrChanged)
 {

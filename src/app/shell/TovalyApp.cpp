@@ -1,15 +1,39 @@
 #include "app/shell/TovalyApp.h"
 
 #include "app/AppStore.h"
+#include "views/AppBrandIcon.h"
 #include "views/TovIcons.h"
 #include "views/TovPalette.h"
+#include "views/TovShape.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QPalette>
+#include <QPainter>
 #include <QSystemTrayIcon>
+
+namespace {
+
+// `symbol` in `glyph` on a rounded tile of `tile`, at the sizes a panel asks
+// for: it reads on a light panel and on a dark one alike.
+QIcon tileIcon(const QString& symbol, const QColor& glyph, const QColor& tile)
+{
+    QIcon icon;
+    for (const int side : { 16, 22, 24, 32, 48, 64 }) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(0, 0, side, side);
+        painter.fillPath(TovShape::continuousRoundedRect(bounds, side * 0.24), tile);
+        TovIcons::paint(&painter, symbol, bounds.adjusted(side * 0.16, side * 0.16, -side * 0.16, -side * 0.16), glyph);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
 
 TovalyApp::TovalyApp(AppStore& store, Options options, QObject* parent)
     : QObject(parent)
@@ -75,6 +99,9 @@ void TovalyApp::start()
     if (m_options.isTrayAvailable())
         m_tray->show();
     openWindow();
+    // Once the window is up, the speech model loads in the background, so
+    // that the first dictation does not wait for it.
+    QMetaObject::invokeMethod(&m_store, &AppStore::prepareDictation, Qt::QueuedConnection);
 }
 
 void TovalyApp::openWindow()
@@ -121,9 +148,23 @@ void TovalyApp::showState()
     const QString iconName = recording ? QStringLiteral("waveform.circle.fill") : QStringLiteral("waveform");
     if (iconName != m_trayIconName) {
         m_trayIconName = iconName;
-        // Drawn in the desktop's text colour, so that it reads on its panel.
-        const QColor color
-            = recording ? TovPalette::accent() : QGuiApplication::palette().color(QPalette::WindowText);
-        m_tray->setIcon(TovIcons::icon(iconName, color));
+        m_tray->setIcon(recording ? recordingTrayIcon() : idleTrayIcon());
     }
+}
+
+// The icon theme's icon of the application where it has one; else the
+// application's own tile, the glyph in white on the accent.
+QIcon TovalyApp::idleTrayIcon()
+{
+    if (QIcon::hasThemeIcon(applicationIconName))
+        return QIcon::fromTheme(applicationIconName);
+    const QIcon brand = AppBrandIcon::applicationIcon();
+    return brand.isNull() ? tileIcon(QStringLiteral("waveform"), Qt::white, TovPalette::accent()) : brand;
+}
+
+// While recording: the filled circle in white on the accent tile, so that the
+// icon changes at a glance and keeps the ground of its own.
+QIcon TovalyApp::recordingTrayIcon()
+{
+    return tileIcon(QStringLiteral("waveform.circle.fill"), Qt::white, TovPalette::accent());
 }

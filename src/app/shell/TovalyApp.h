@@ -2,6 +2,7 @@
 
 #include "app/shell/MainWindow.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -32,7 +33,8 @@ public:
     TovalyApp(AppStore& store, Options options = {}, QObject* parent = nullptr);
     ~TovalyApp() override;
 
-    // Shows the tray icon (where there is a tray) and opens the main window.
+    // Shows the tray icon (where there is a tray) and opens the main window;
+    // then has the store get dictation ready.
     void start();
     // Opens the main window anew when it was closed, else brings it to the
     // front, and activates it.
@@ -54,6 +56,12 @@ public:
     QAction* quitAction() const { return m_quit; }
     // The symbol of the tray icon: "waveform.circle.fill" while recording, else "waveform".
     QString trayIconName() const { return m_trayIconName; }
+    // The tray's icons, each on a ground of its own so that it shows on light
+    // and dark panels alike.
+    static QIcon idleTrayIcon();
+    static QIcon recordingTrayIcon();
+    // The name of the application's icon in icon themes.
+    static constexpr const char* applicationIconName = "tovaly";
 
 private:
     void buildMenu();

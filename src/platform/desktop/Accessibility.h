@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/AccessibilityElement.h"
+#include "platform/desktop/KeyEvents.h"
 #include "platform/desktop/RunningApplication.h"
 
 #include <optional>
@@ -22,4 +23,6 @@ public:
     virtual std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const = 0;
     // Gives the keyboard focus to the element. False when the desktop refused.
     virtual bool setFocus(const AccessibilityElement& element) = 0;
+    // The key that pastes into the element.
+    virtual PasteShortcut pasteShortcut(const AccessibilityElement& element) const = 0;
 };

@@ -10,6 +10,9 @@ class GlobalHotkey : public QObject {
 public:
     // The status when the desktop offers no way to grab a shortcut (no X11 display).
     static constexpr int unavailableStatus = -1;
+    // The status in a Wayland session, which gives no application a shortcut
+    // that works in every window.
+    static constexpr int waylandSessionStatus = -2;
 
     using QObject::QObject;
     ~GlobalHotkey() override = default;

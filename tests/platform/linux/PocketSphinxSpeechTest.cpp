@@ -293,6 +293,39 @@ TEST(PocketSphinxRecognitionTest, ACancelledLiveTaskHandsItsDecoderBackWithoutDe
     EXPECT_EQ(deliveries.calls, 0);
 }
 
+// The service gets a decoder ready before any task; a second one, loaded while
+// two tasks run at once, is freed once the decoders have rested, and one
+// stays loaded for the next dictation.
+TEST(PocketSphinxRecognitionTest, ASecondDecoderIsFreedOnceTheDecodersRest)
+{
+    PocketSphinxSpeech speech(PocketSphinxModel::defaultModelRoot(), 0ms);
+    speech.prepare("en-GB");
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
+    auto recognizer = speech.recognizer("en-US");
+    ASSERT_TRUE(recognizer);
+
+    // A live task holds its decoder from its first audio to its end.
+    auto live = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    live->shouldReportPartialResults = true;
+    Deliveries liveDeliveries;
+    auto liveTask = recognizer->recognitionTask(live, liveDeliveries.handler());
+    const QList<float> speechSamples = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+    live->append(AudioPCMBuffer({ 16000, 1 }, speechSamples));
+    ASSERT_TRUE(liveDeliveries.waitFor([&] { return liveDeliveries.calls > 0; }));
+
+    QTemporaryDir dir;
+    Deliveries fileDeliveries;
+    auto fileTask = recognizeFile(*recognizer, writeCaf(dir.filePath("goforward.caf"), speechSamples), fileDeliveries);
+    ASSERT_TRUE(fileDeliveries.waitForEnd());
+    EXPECT_FALSE(fileDeliveries.error);
+    EXPECT_EQ(speech.decodersLoaded(), 2);
+
+    live->endAudio();
+    ASSERT_TRUE(liveDeliveries.waitForEnd());
+    EXPECT_FALSE(liveDeliveries.error);
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
+}
+
 TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
 {
     PocketSphinxSpeech speech;
@@ -317,6 +350,22 @@ TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
 
     EXPECT_EQ(speech.recognizer("fr-FR"), nullptr);
     EXPECT_EQ(speech.recognizer("../../en"), nullptr);
+}
+
+TEST(PocketSphinxRecognitionTest, SaysWhichLanguagesAreInstalled)
+{
+    PocketSphinxSpeech speech;
+    QTemporaryDir emptyRoot;
+    PocketSphinxSpeech withoutModel(emptyRoot.path());
+    const struct {
+        const char* locale;
+        bool installed;
+    } cases[] = { { "en-US", true }, { "en-GB", true }, { "en-AU", true }, { "fr-FR", false }, { "de-DE", false },
+        { "es-ES", false }, { "ja-JP", false }, { "", false } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(speech.isInstalled(c.locale), c.installed) << c.locale;
+        EXPECT_FALSE(withoutModel.isInstalled(c.locale)) << c.locale;
+    }
 }
 
 TEST(PocketSphinxRecognitionTest, SilenceGivesAFinalResultWithoutWords)

@@ -126,8 +126,10 @@ TEST_F(X11GlobalHotkeyTest, UnregisteringLetsTheShortcutGoToOtherClients)
     EXPECT_EQ(grabError, 0);
 }
 
-TEST(X11WaylandSessionTest, WithoutAnX11SessionTheShortcutFailsAndPasteIsNotPossible)
+TEST_F(X11GlobalHotkeyTest, TheSessionIsTheOneQtRunsOnWhateverTheEnvironmentSays)
 {
+    // A Wayland variable left in the environment of an X11 session (a nested
+    // compositor, say) does not take the shortcut or the paste away.
     const QByteArray saved = qgetenv("WAYLAND_DISPLAY");
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     X11GlobalHotkey hotkey;
@@ -137,18 +139,9 @@ TEST(X11WaylandSessionTest, WithoutAnX11SessionTheShortcutFailsAndPasteIsNotPoss
     else
         qputenv("WAYLAND_DISPLAY", saved);
 
-    Platform platform;
-    platform.globalHotkey = &hotkey;
-    HotkeyController controller(platform);
-    try {
-        controller.registerHotkey([] {}, [] {});
-        ADD_FAILURE() << "registered without X11";
-    } catch (const HotkeyController::HotkeyError& error) {
-        EXPECT_EQ(error.description(),
-            "Could not register Control–Alt–Space (error -1). Another application may be using it.");
-    }
-    EXPECT_FALSE(accessibility.isTrusted());
-    EXPECT_FALSE(accessibility.setFocus(AccessibilityElement { 1, 2 }));
+    EXPECT_EQ(hotkey.grab(), 0);
+    hotkey.ungrab();
+    EXPECT_TRUE(accessibility.isTrusted());
 }
 
 } // namespace

@@ -7,10 +7,15 @@
 #include "services/SystemIntegration.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
+#include <X11/Xlib.h>
 #include <iostream>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -93,6 +98,84 @@ TEST_F(X11PasteTest, WithoutTheCapturedFieldOrItsWindowTheTextIsOnlyCopied)
     ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
     EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), "copied only");
     EXPECT_EQ(field.text(), "");
+}
+
+TEST_F(X11PasteTest, IntoATerminalTheTextReachesTheProgramReadingFromIt)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("xterm").isEmpty()) << "xterm is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString typed = dir.filePath("typed");
+    // A program in the terminal that keeps every character it reads, as it
+    // comes (no line editing, no echo).
+    QProcess xterm;
+    xterm.start("xterm", { "-title", "shell", "-e", "sh", "-c", R"(stty -icanon -echo && exec cat > "$0")", typed });
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(typed); }, 30000)) << "the terminal did not start";
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = platform.workspace->frontmostApplication();
+        return front && front->processIdentifier == xterm.processId()
+            && platform.accessibility->focusedElement(*front).has_value();
+    }));
+    const auto destination = SystemIntegration::captureDestination(platform, std::nullopt);
+    ASSERT_TRUE(destination && destination->focusedElement);
+    EXPECT_EQ(platform.accessibility->pasteShortcut(*destination->focusedElement), PasteShortcut::shiftInsert);
+
+    // The user is back in a window of another program when the dictation ends.
+    QLineEdit own;
+    ASSERT_TRUE(showAndWait(own));
+    ASSERT_TRUE(focus(*platform.workspace, own));
+    EXPECT_EQ(platform.accessibility->pasteShortcut(*platform.accessibility->focusedElement(ownApplication(own))),
+        PasteShortcut::controlV);
+
+    EXPECT_TRUE(paste("echo dictated into a shell", destination));
+    QByteArray received;
+    EXPECT_TRUE(waitUntil([&] {
+        QFile file(typed);
+        received = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return received == "echo dictated into a shell";
+    })) << received.constData();
+    EXPECT_EQ(own.text(), "");
+    xterm.kill();
+    xterm.waitForFinished();
+}
+
+TEST_F(X11PasteTest, AWindowThatNamesNoProcessGetsThePasteWhileItIsThere)
+{
+    auto plain = std::make_unique<QLineEdit>();
+    plain->setWindowTitle("plain X client");
+    ASSERT_TRUE(showAndWait(*plain));
+    // As a plain X client's window: no _NET_WM_PID.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XDeleteProperty(display, windowId(*plain), XInternAtom(display, "_NET_WM_PID", False));
+    XSync(display, False);
+    XCloseDisplay(display);
+
+    const RunningApplication byWindow { 0, 0, windowId(*plain) };
+    plain->setFocus();
+    ASSERT_TRUE(platform.workspace->activate(byWindow));
+    ASSERT_TRUE(waitUntil([&] {
+        return plain->hasFocus() && platform.workspace->frontmostApplication() == byWindow
+            && platform.accessibility->focusedElement(byWindow).has_value();
+    }));
+    const auto destination = SystemIntegration::captureDestination(platform, std::nullopt);
+    ASSERT_TRUE(destination && destination->focusedElement);
+    EXPECT_EQ(destination->app, byWindow);
+
+    QLineEdit other;
+    ASSERT_TRUE(showAndWait(other));
+    ASSERT_TRUE(focus(*platform.workspace, other));
+    EXPECT_FALSE(platform.workspace->isTerminated(byWindow));
+    EXPECT_TRUE(paste("into a plain window", destination));
+    EXPECT_TRUE(waitUntil([&] { return plain->text() == "into a plain window"; })) << plain->text().toStdString();
+    EXPECT_EQ(other.text(), "");
+
+    // Once the window is gone, its destination is only copied to.
+    ASSERT_TRUE(focus(*platform.workspace, other));
+    plain.reset();
+    EXPECT_TRUE(waitUntil([&] { return platform.workspace->isTerminated(byWindow); }));
+    EXPECT_FALSE(paste("after it closed", destination));
+    EXPECT_EQ(other.text(), "");
 }
 
 // Not a test: the other application that the cross-process paste test starts

@@ -219,7 +219,7 @@ TEST_P(SpeechTranscriberRealTest, ALongDictationIsTranscribedWithoutLosingOrDoub
     const QStringList folders = QDir(recovery.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(QDir(recovery.filePath(folders.first())).entryList(QDir::Files), QStringList { "recording.caf" });
-    transcriber.discardCompletedRecording();
+    transcriber.takeRecording()->release();
     EXPECT_TRUE(QDir(recovery.path()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
     // The sentences laid across the piece boundaries are there once each.
     for (const char* phrase : { "large conference room", "blocks in the living room" })

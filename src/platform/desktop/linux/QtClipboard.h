@@ -7,4 +7,5 @@
 class QtClipboard final : public Clipboard {
 public:
     void setText(const QString& text) override;
+    void setSelectionText(const QString& text) override;
 };

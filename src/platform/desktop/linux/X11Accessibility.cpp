@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/X11Accessibility.h"
 
+#include "platform/desktop/linux/TerminalWindows.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -14,32 +16,33 @@ X11Accessibility::X11Accessibility()
 
 bool X11Accessibility::isTrusted() const
 {
-    return m_connection.isOpen() && m_hasXTest;
+    // XWayland's XTEST reaches the other XWayland windows only.
+    return m_connection.isOpen() && m_hasXTest && !m_connection.isWaylandSession();
+}
+
+bool X11Accessibility::isWindowOf(unsigned long window, const RunningApplication& application) const
+{
+    // A window that names no process stands for itself: it must still be
+    // there, and still name none.
+    if (application.processIdentifier == 0)
+        return window == application.window && m_connection.windowExists(window)
+            && !m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL).value_or(0);
+    const auto owner = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+    return owner && qint64(*owner) == application.processIdentifier;
 }
 
 bool X11Accessibility::belongsTo(unsigned long window, const RunningApplication& application) const
 {
     // The focus may sit on a child window: walk up to the top level.
-    Display* display = m_connection.display();
-    const Window root = m_connection.rootWindow();
-    for (int depth = 0; window != 0 && window != root && depth < 64; ++depth) {
+    for (int depth = 0; window != 0 && depth < 64; ++depth) {
         if (window == application.window)
             return true;
-        const auto pid = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
-        if (pid && qint64(*pid) == application.processIdentifier)
-            return true;
-        Window rootReturn = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        Status status = 0;
-        if (m_connection.trapErrors([&] {
-                status = XQueryTree(display, window, &rootReturn, &parent, &children, &count);
-            }) != 0
-            || !status)
-            return false;
-        if (children)
-            XFree(children);
-        window = parent;
+        if (application.processIdentifier != 0) {
+            const auto pid = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+            if (pid && qint64(*pid) == application.processIdentifier)
+                return true;
+        }
+        window = m_connection.parentWindow(window).value_or(0);
     }
     return false;
 }
@@ -59,8 +62,7 @@ std::optional<AccessibilityElement> X11Accessibility::focusedElement(const Runni
     // window through which it was last in front, and gives it back when that
     // window is active again: that window stands for the element, as long as
     // it is still there and still this process's.
-    const auto owner = m_connection.cardinalProperty(application.window, "_NET_WM_PID", XA_CARDINAL);
-    if (!owner || qint64(*owner) != application.processIdentifier)
+    if (!isWindowOf(application.window, application))
         return std::nullopt;
     return AccessibilityElement { application.processIdentifier, application.window };
 }
@@ -70,8 +72,9 @@ bool X11Accessibility::isInFront(const RunningApplication& application) const
     const auto active = m_connection.cardinalProperty(m_connection.rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (!active || *active == 0)
         return false;
-    const auto owner = m_connection.cardinalProperty(*active, "_NET_WM_PID", XA_CARDINAL);
-    return owner && qint64(*owner) == application.processIdentifier;
+    if (application.processIdentifier == 0)
+        return *active == application.window;
+    return isWindowOf(*active, application);
 }
 
 bool X11Accessibility::setFocus(const AccessibilityElement& element)
@@ -82,4 +85,19 @@ bool X11Accessibility::setFocus(const AccessibilityElement& element)
     return m_connection.trapErrors([&] {
         XSetInputFocus(m_connection.display(), element.window, RevertToParent, CurrentTime);
     }) == 0;
+}
+
+PasteShortcut X11Accessibility::pasteShortcut(const AccessibilityElement& element) const
+{
+    // The focus may sit on a child window: the nearest window up the tree
+    // that has a WM_CLASS says whose it is.
+    unsigned long window = element.window;
+    for (int depth = 0; window != 0 && depth < 64; ++depth) {
+        if (const auto names = m_connection.windowClass(window)) {
+            return TerminalWindows::isTerminal(names->first, names->second) ? PasteShortcut::shiftInsert
+                                                                            : PasteShortcut::controlV;
+        }
+        window = m_connection.parentWindow(window).value_or(0);
+    }
+    return PasteShortcut::controlV;
 }

@@ -17,8 +17,13 @@ public:
     void requestTrust() override { }
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
     bool setFocus(const AccessibilityElement& element) override;
+    // Shift+Insert into a terminal emulator's window, else Ctrl+V.
+    PasteShortcut pasteShortcut(const AccessibilityElement& element) const override;
 
 private:
+    // Whether the top-level window is the application's: its process's, or,
+    // for a window that names no process, that very window.
+    bool isWindowOf(unsigned long window, const RunningApplication& application) const;
     bool belongsTo(unsigned long window, const RunningApplication& application) const;
     // Whether the active window is the application's.
     bool isInFront(const RunningApplication& application) const;

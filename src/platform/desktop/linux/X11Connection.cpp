@@ -1,8 +1,10 @@
 #include "platform/desktop/linux/X11Connection.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -39,8 +41,21 @@ int recordError(Display* display, XErrorEvent* event)
 X11Connection::X11Connection(QObject* parent)
     : QObject(parent)
 {
-    if (!isWaylandSession())
-        m_display = XOpenDisplay(nullptr);
+    // Decided by the platform Qt runs on, not by the environment.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("wayland") || platform.startsWith(QLatin1String("wayland-"))) {
+        m_wayland = true;
+        return;
+    }
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return;
+    m_display = XOpenDisplay(DisplayString(x11->display()));
+    if (!m_display)
+        return;
+    // XWayland announces itself with an extension of its name.
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    m_wayland = XQueryExtension(m_display, "XWAYLAND", &opcode, &eventBase, &errorBase);
 }
 
 X11Connection::~X11Connection()
@@ -48,11 +63,6 @@ X11Connection::~X11Connection()
     m_notifier.reset();
     if (m_display)
         XCloseDisplay(m_display);
-}
-
-bool X11Connection::isWaylandSession()
-{
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 unsigned long X11Connection::rootWindow() const
@@ -102,6 +112,49 @@ std::optional<unsigned long> X11Connection::cardinalProperty(
     if (data)
         XFree(data);
     return value;
+}
+
+bool X11Connection::windowExists(unsigned long window)
+{
+    if (!m_display || window == 0)
+        return false;
+    XWindowAttributes attributes;
+    Status status = 0;
+    const int error = trapErrors([&] { status = XGetWindowAttributes(m_display, window, &attributes); });
+    return error == 0 && status != 0;
+}
+
+std::optional<std::pair<QByteArray, QByteArray>> X11Connection::windowClass(unsigned long window)
+{
+    if (!m_display || window == 0)
+        return std::nullopt;
+    XClassHint hint { nullptr, nullptr };
+    Status status = 0;
+    const int error = trapErrors([&] { status = XGetClassHint(m_display, window, &hint); });
+    std::optional<std::pair<QByteArray, QByteArray>> names;
+    if (error == 0 && status != 0)
+        names = std::pair { QByteArray(hint.res_name ? hint.res_name : ""), QByteArray(hint.res_class ? hint.res_class : "") };
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return names;
+}
+
+std::optional<unsigned long> X11Connection::parentWindow(unsigned long window)
+{
+    if (!m_display || window == 0)
+        return std::nullopt;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Status status = 0;
+    const int error = trapErrors([&] { status = XQueryTree(m_display, window, &root, &parent, &children, &count); });
+    if (children)
+        XFree(children);
+    if (error != 0 || status == 0 || parent == 0 || parent == root)
+        return std::nullopt;
+    return parent;
 }
 
 void X11Connection::setEventHandler(std::function<void(_XEvent&)> handler)

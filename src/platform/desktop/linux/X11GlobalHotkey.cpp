@@ -57,6 +57,9 @@ QList<unsigned> X11GlobalHotkey::grabbedStates() const
 int X11GlobalHotkey::grab()
 {
     ungrab();
+    // On XWayland a grab would reach the other XWayland windows only.
+    if (m_connection.isWaylandSession())
+        return waylandSessionStatus;
     if (!m_connection.isOpen() || m_keycode == 0)
         return unavailableStatus;
     Display* display = m_connection.display();

@@ -41,12 +41,15 @@ std::optional<qint64> X11Workspace::processStartTime(qint64 processIdentifier)
 
 std::optional<RunningApplication> X11Workspace::applicationOf(unsigned long window) const
 {
+    if (window == 0)
+        return std::nullopt;
+    // Plain X clients (xedit, Tk, ...) do not name their process, and the
+    // process of one in another process namespace cannot be looked at: such
+    // a window is known by itself.
     const auto pid = m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
-    if (!pid || *pid == 0)
-        return std::nullopt;
-    const auto startTime = processStartTime(qint64(*pid));
+    const auto startTime = pid && *pid != 0 ? processStartTime(qint64(*pid)) : std::nullopt;
     if (!startTime)
-        return std::nullopt;
+        return RunningApplication { 0, 0, window };
     return RunningApplication { qint64(*pid), *startTime, window };
 }
 
@@ -65,6 +68,8 @@ qint64 X11Workspace::ownProcessIdentifier() const
 
 bool X11Workspace::isTerminated(const RunningApplication& application) const
 {
+    if (application.processIdentifier == 0)
+        return applicationOf(application.window) != application || !m_connection.windowExists(application.window);
     return processStartTime(application.processIdentifier) != application.processStartTime;
 }
 
@@ -73,9 +78,11 @@ bool X11Workspace::activate(const RunningApplication& application)
     if (!m_connection.isOpen() || isTerminated(application))
         return false;
     // The window must still be there and still be this process's: window ids are reused too.
-    const auto owner = m_connection.cardinalProperty(application.window, "_NET_WM_PID", XA_CARDINAL);
-    if (!owner || qint64(*owner) != application.processIdentifier)
-        return false;
+    if (application.processIdentifier != 0) {
+        const auto owner = m_connection.cardinalProperty(application.window, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner || qint64(*owner) != application.processIdentifier)
+            return false;
+    }
 
     Display* display = m_connection.display();
     XEvent event {};

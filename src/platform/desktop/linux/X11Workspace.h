@@ -6,7 +6,9 @@
 // The running applications as the window manager sees them (EWMH): the active
 // window (_NET_ACTIVE_WINDOW) and its process (_NET_WM_PID), with the process
 // start time from /proc so that a reused process id is not taken for the
-// application that had it.
+// application that had it. A window that names no process (or one that
+// cannot be looked at here) stands for itself, with process id 0; it has
+// ended when the window is gone.
 class X11Workspace final : public Workspace {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-bool XTestKeyEvents::postPasteShortcut()
+bool XTestKeyEvents::postPasteShortcut(PasteShortcut shortcut)
 {
     if (!m_connection.isOpen())
         return false;
@@ -12,9 +12,10 @@ bool XTestKeyEvents::postPasteShortcut()
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
         return false;
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
-    if (control == 0 || v == 0)
+    const bool shiftInsert = shortcut == PasteShortcut::shiftInsert;
+    const KeyCode modifier = XKeysymToKeycode(display, shiftInsert ? XK_Shift_L : XK_Control_L);
+    const KeyCode key = XKeysymToKeycode(display, shiftInsert ? XK_Insert : XK_v);
+    if (modifier == 0 || key == 0)
         return false;
 
     return m_connection.trapErrors([&] {
@@ -29,9 +30,9 @@ bool XTestKeyEvents::postPasteShortcut()
                 XTestFakeKeyEvent(display, keycode, False, CurrentTime);
         }
         XFreeModifiermap(map);
-        XTestFakeKeyEvent(display, control, True, CurrentTime);
-        XTestFakeKeyEvent(display, v, True, CurrentTime);
-        XTestFakeKeyEvent(display, v, False, CurrentTime);
-        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XTestFakeKeyEvent(display, modifier, False, CurrentTime);
     }) == 0;
 }

@@ -6,7 +6,7 @@
 // Key strokes through the XTEST extension, as if typed on the keyboard.
 class XTestKeyEvents final : public KeyEvents {
 public:
-    bool postPasteShortcut() override;
+    bool postPasteShortcut(PasteShortcut shortcut) override;
 
 private:
     X11Connection m_connection;

@@ -44,14 +44,15 @@ template <typename Visit> void forEachSegment(ps_decoder_t* decoder, Visit visit
 
 } // namespace
 
-std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(const PocketSphinxModel& model)
+std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
+    const PocketSphinxModel& model, const QString& dictionaryPath)
 {
     silenceLogging();
     if (!model.isInstalled())
         return nullptr;
     const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
     const QByteArray lm = QFile::encodeName(model.languageModelPath());
-    const QByteArray dict = QFile::encodeName(model.dictionaryPath());
+    const QByteArray dict = QFile::encodeName(dictionaryPath.isEmpty() ? model.dictionaryPath() : dictionaryPath);
     // Silence is kept in the feature stream so that frame numbers are times.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
         dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, nullptr);

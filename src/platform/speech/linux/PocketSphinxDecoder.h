@@ -16,8 +16,10 @@ struct cmd_ln_s;
 // start of the current utterance, 100 frames a second.
 class PocketSphinxDecoder {
 public:
-    // Loads the model; null when the decoder cannot be made.
-    static std::unique_ptr<PocketSphinxDecoder> create(const PocketSphinxModel& model);
+    // Loads the model, with `dictionaryPath` instead of the model's own
+    // dictionary when given; null when the decoder cannot be made.
+    static std::unique_ptr<PocketSphinxDecoder> create(
+        const PocketSphinxModel& model, const QString& dictionaryPath = QString());
     ~PocketSphinxDecoder();
     PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;

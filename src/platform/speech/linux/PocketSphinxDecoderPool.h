@@ -1,31 +1,65 @@
 #pragma once
 
 #include "platform/speech/linux/PocketSphinxDecoder.h"
+#include "platform/speech/linux/PocketSphinxLexicon.h"
 
-#include <QList>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Decoders of one model, kept for reuse: loading a model takes a third of a
-// second and about 90 MB, so a finished task hands its decoder back and the
-// next task takes it. At most `maxIdle` idle decoders are kept. Thread-safe.
+// second and some 90 MB, so a finished task hands its decoder back and the
+// next task takes it. At most `maxLoaded` decoders exist at once, which bounds
+// the memory: a task that asks for one more waits until another hands one
+// back. Handed-back decoders stay loaded until rest() frees all but
+// `restingIdle` of them. The decoders share one dictionary of the words the
+// model's language model knows (PocketSphinxLexicon), made before the first
+// decoder is loaded. Thread-safe.
 class PocketSphinxDecoderPool {
 public:
-    explicit PocketSphinxDecoderPool(PocketSphinxModel model, int maxIdle = 1);
+    explicit PocketSphinxDecoderPool(PocketSphinxModel model, int maxLoaded = 2, int restingIdle = 1);
 
     const PocketSphinxModel& model() const { return m_model; }
 
-    // An idle decoder, or a new one; null when the model cannot be loaded.
+    // An idle decoder, or a new one while fewer than `maxLoaded` exist, or
+    // else the next one handed back; null when the model cannot be loaded.
     std::unique_ptr<PocketSphinxDecoder> acquire();
     // Hands a decoder back (its utterance, if any, is ended).
     void release(std::unique_ptr<PocketSphinxDecoder> decoder);
-    // Makes one idle decoder ready unless one is (call it off the main thread).
+    // Makes one idle decoder ready unless one is idle or no more may be
+    // loaded (call it off the main thread).
     void prepare();
+    // Frees the idle decoders beyond `restingIdle` unless a decoder is in use
+    // (call it off the main thread). Answers whether it freed any.
+    bool rest();
+
     int idleCount() const;
+    // Decoders that exist: idle, in use or being loaded.
+    int loadedCount() const;
+    // Whether no decoder is in use and no more than `restingIdle` are loaded.
+    bool isResting() const;
+    // Counts every acquire and release: unchanged between two looks means the
+    // pool was not used in between.
+    std::uint64_t activity() const;
 
 private:
+    // Loads a decoder whose place in `m_loaded` is already counted.
+    std::unique_ptr<PocketSphinxDecoder> load();
+    // The dictionary path the decoders load (the model's own when the
+    // lexicon cannot be made).
+    QString dictionaryPath();
+
     PocketSphinxModel m_model;
-    int m_maxIdle;
+    int m_maxLoaded;
+    int m_restingIdle;
     mutable std::mutex m_mutex;
+    std::condition_variable m_returned;
     std::vector<std::unique_ptr<PocketSphinxDecoder>> m_idle;
+    int m_loaded = 0; // idle, in use or being loaded
+    int m_inUse = 0; // handed out, or being loaded for a task
+    std::uint64_t m_activity = 0;
+    std::once_flag m_lexiconMade;
+    std::unique_ptr<PocketSphinxLexicon> m_lexicon;
 };

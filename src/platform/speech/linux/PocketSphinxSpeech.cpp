@@ -30,10 +30,12 @@ private:
 
 } // namespace
 
-PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot)
+PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot, std::chrono::milliseconds restDelay)
     : m_modelRoot(std::move(modelRoot))
     , m_runtime(std::make_shared<PocketSphinxRuntime>())
 {
+    m_restTimer.setInterval(restDelay);
+    QObject::connect(&m_restTimer, &QTimer::timeout, [this] { restIfUnused(); });
     // Live tasks wait for audio on their thread for as long as they run.
     m_threads.setMaxThreadCount(16);
     m_threads.setExpiryTimeout(60'000);
@@ -49,12 +51,33 @@ PocketSphinxSpeech::~PocketSphinxSpeech()
 std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const PocketSphinxModel& model)
 {
     auto& pool = m_decoders[model.locale()];
-    // Two decoders stay loaded: when a dictation ends, its final pass starts
-    // before the live task has handed its decoder back, and loading a third
-    // would hold up the text by the time a model takes to load.
+    // A dictation decodes its live text and, ahead of its final pass, its
+    // recording: two decoders, which its final pass then takes over. More
+    // would not fit the memory a desktop application may take.
     if (!pool)
-        pool = std::make_shared<PocketSphinxDecoderPool>(model, 2);
+        pool = std::make_shared<PocketSphinxDecoderPool>(model, 2, 1);
+    if (!m_restTimer.isActive())
+        m_restTimer.start();
     return pool;
+}
+
+// A pool with more decoders than it keeps at rest frees them once it has not
+// been used since the last look; the looks stop while every pool is at rest.
+void PocketSphinxSpeech::restIfUnused()
+{
+    bool watching = false;
+    for (auto it = m_decoders.cbegin(); it != m_decoders.cend(); ++it) {
+        const std::shared_ptr<PocketSphinxDecoderPool>& pool = it.value();
+        if (pool->isResting())
+            continue;
+        watching = true;
+        const std::uint64_t activity = pool->activity();
+        if (m_activitySeen.value(it.key()) == activity && !m_runtime->stopping)
+            m_threads.start([pool] { pool->rest(); });
+        m_activitySeen.insert(it.key(), activity);
+    }
+    if (!watching)
+        m_restTimer.stop();
 }
 
 std::shared_ptr<SpeechRecognizer> PocketSphinxSpeech::recognizer(const QString& localeIdentifier)
@@ -62,14 +85,28 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxSpeech::recognizer(const QString& 
     const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);
     if (!model)
         return nullptr;
+    prepare(localeIdentifier);
+    return std::make_shared<PocketSphinxRecognizer>(localeIdentifier, m_runtime, decoders(*model));
+}
+
+void PocketSphinxSpeech::prepare(const QString& localeIdentifier)
+{
+    const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);
+    if (!model || !model->isInstalled())
+        return;
     auto pool = decoders(*model);
     // Loading a model takes a moment: have a decoder ready before the first task needs it.
-    if (pool->idleCount() == 0 && model->isInstalled())
+    if (pool->idleCount() == 0)
         m_threads.start([pool, runtime = m_runtime] {
             if (!runtime->stopping)
                 pool->prepare();
         });
-    return std::make_shared<PocketSphinxRecognizer>(localeIdentifier, m_runtime, std::move(pool));
+}
+
+bool PocketSphinxSpeech::isInstalled(const QString& localeIdentifier) const
+{
+    const auto model = PocketSphinxModel::forLocale(localeIdentifier, m_modelRoot);
+    return model && model->isInstalled();
 }
 
 std::optional<QString> PocketSphinxSpeech::supportedLocale(const QString& localeIdentifier) const
@@ -105,4 +142,12 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
 std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const QString& path) const
 {
     return m_runtime->lookaheads.value(path).lock();
+}
+
+int PocketSphinxSpeech::decodersLoaded() const
+{
+    int loaded = 0;
+    for (const auto& pool : m_decoders)
+        loaded += pool->loadedCount();
+    return loaded;
 }

@@ -8,21 +8,30 @@
 
 #include <QHash>
 #include <QThreadPool>
+#include <QTimer>
+#include <chrono>
 
 // Speech recognition on this computer with PocketSphinx: the recognisers of
 // live and file requests, and the whole-file pass. Every decoder runs on a
 // worker thread of this object's pool; the decoders of a model are shared by
-// both and reused. Destroying it stops every worker and waits for them.
-// Main thread only.
+// both and reused. At most two decoders of a model are loaded at once; one
+// stays loaded at rest, and the second, loaded when a dictation needs it, is
+// freed once the decoders have not been used for `restDelay` or up to twice
+// that. Destroying it stops every worker and waits for them. Main thread only.
 class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
 public:
     // `modelRoot`: the folder of the models (Debian's English model by default).
-    explicit PocketSphinxSpeech(QString modelRoot = PocketSphinxModel::defaultModelRoot());
+    static constexpr std::chrono::milliseconds defaultRestDelay { 15'000 };
+    explicit PocketSphinxSpeech(QString modelRoot = PocketSphinxModel::defaultModelRoot(),
+        std::chrono::milliseconds restDelay = defaultRestDelay);
     ~PocketSphinxSpeech() override;
 
     // SpeechRecognition. A recogniser exists for every locale a model serves;
     // it is available while the model's files are present.
     std::shared_ptr<SpeechRecognizer> recognizer(const QString& localeIdentifier) override;
+    bool isInstalled(const QString& localeIdentifier) const override;
+    // Loads a decoder of the language's model unless one is loaded.
+    void prepare(const QString& localeIdentifier) override;
 
     // WholeFileTranscription.
     bool isAvailable() const override { return true; }
@@ -34,12 +43,18 @@ public:
 
     // The work going on ahead on the recording at `path`, if any.
     std::shared_ptr<PocketSphinxLookahead> lookahead(const QString& path) const;
+    // The decoders of every model that exist now (idle, in use or loading).
+    int decodersLoaded() const;
 
 private:
+    // The model's decoders; watches them from now on to free the surplus.
     std::shared_ptr<PocketSphinxDecoderPool> decoders(const PocketSphinxModel& model);
+    void restIfUnused();
 
     QString m_modelRoot;
     QThreadPool m_threads;
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     QHash<QString, std::shared_ptr<PocketSphinxDecoderPool>> m_decoders; // by model locale
+    QHash<QString, std::uint64_t> m_activitySeen; // each pool's activity at the last look, by model locale
+    QTimer m_restTimer;
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "platform/Platform.h"
+#include "services/KeptRecording.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+// Turns the recordings that earlier runs left in the recovery area back into
+// text: the dictations interrupted by a crash, a kill or a quit, and those
+// whose text never reached the library.
+//
+// Each folder directly inside the recovery root that is named by a UUID is
+// one dictation (see KeptRecording for its notes):
+// - marked not recoverable: left as it is and named among `unrecoverable`;
+// - noted as the record of a text that the library holds: a complete one is
+//   removed (its text is safe), an incomplete one is left for the user;
+// - otherwise its "recording.caf" is transcribed with the whole-file pass.
+//   A text becomes one of `recovered`, whose KeptRecording the caller
+//   releases once the text is saved. A recording that cannot be read, whose
+//   pass fails or that gives no words is marked not recoverable, so that it
+//   is not tried again on every start. When the pass is not possible (the
+//   language's model is not installed) the recording stays for a later start.
+// Folders without a recording are left alone. Nothing is pasted or copied.
+class RecordingRecovery {
+public:
+    RecordingRecovery() = delete;
+
+    struct Recovered {
+        QString text; // as recognised, not cleaned up
+        QDateTime recordedAt; // when the recording was last written to
+        double duration = 0; // seconds
+        std::unique_ptr<KeptRecording> recording;
+    };
+    struct Outcome {
+        std::vector<Recovered> recovered; // oldest first
+        QStringList unrecoverable; // the "recording.caf" paths, oldest first
+    };
+
+    // The dictation folders in `recoveryRoot` as they are now, oldest
+    // recording first. Taken at start-up, before any dictation of this run.
+    static QStringList dictationFolders(const QString& recoveryRoot);
+
+    // Deals with `folders` as described above, one after another. `savedRecords`
+    // are the ids of the records in the library. A cancellation ends the work
+    // at once; what was not dealt with stays for the next start. Main thread.
+    static QCoro::Task<Outcome> recover(Platform platform, QStringList folders, QString localeIdentifier,
+        QSet<QUuid> savedRecords, CancellationToken cancellation);
+};

@@ -1,0 +1,339 @@
+#include "StoreFixture.h"
+#include "core/OwnerOnlyFile.h"
+#include "services/KeptRecording.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const AudioFormat mono { 16000, 1 };
+
+QDateTime at(int minute)
+{
+    return QDateTime(QDate(2026, 12, 1), QTime(9, minute, 0), Qt::UTC);
+}
+
+} // namespace
+
+// The recordings that earlier runs left behind, at the next start.
+class AppStoreRecoveryTest : public StoreFixture {
+protected:
+    QStringList folders() const { return QDir(recoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    QList<TranscriptRecord> savedHistory() const
+    {
+        return libraryExists() ? LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history
+                               : QList<TranscriptRecord>();
+    }
+    void saveLibrary(const QList<TranscriptRecord>& history) const
+    {
+        AppSnapshot snapshot;
+        snapshot.history = history;
+        LocalRepository(QUrl::fromLocalFile(libraryPath())).save(snapshot);
+    }
+
+    // A dictation folder as an interrupted run leaves it: `seconds` of audio,
+    // last written at `written`. Answers its "recording.caf".
+    QString leaveRecording(const QDateTime& written, double seconds) const
+    {
+        const QString folder = recoveryRoot() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        OwnerOnlyFile::createFolders(folder);
+        const QString url = folder + QStringLiteral("/recording.caf");
+        TestAudioFiles::writeFile(url, mono, QList<float>(qsizetype(seconds * mono.sampleRate), 0.25f));
+        QFile file(url);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        return url;
+    }
+    static QString folderOf(const QString& url) { return QFileInfo(url).path(); }
+
+    // The `number`th whole-file analysis, once it has started.
+    ScriptedSpeechAnalyzer* analysis(int number)
+    {
+        const auto started = [&] {
+            return wholeFile.analyzersMade() >= number && wholeFile.analyzers()[number - 1]
+                && wholeFile.analyzers()[number - 1]->isStarted();
+        };
+        return runUntil(started) ? wholeFile.analyzers()[number - 1].data() : nullptr;
+    }
+    void answer(int number, const QString& text)
+    {
+        ScriptedSpeechAnalyzer* analyzer = analysis(number);
+        ASSERT_TRUE(analyzer);
+        if (!text.isEmpty())
+            analyzer->pushResult(text, 0, 1);
+        analyzer->finish();
+    }
+    void restart()
+    {
+        destroyStore();
+        makeStore();
+    }
+};
+
+TEST_F(AppStoreRecoveryTest, InterruptedDictationsAreInTheHistoryAfterTheNextStartAndSaidOnce)
+{
+    const TranscriptRecord earlier(at(30), QStringLiteral("Saved before."), 3);
+    saveLibrary({ earlier });
+    const QString older = leaveRecording(at(10), 2);
+    const QString newer = leaveRecording(at(50), 1);
+    wholeFile.setAvailable(true);
+    makeStore();
+
+    // In the background: the store is there before the texts.
+    EXPECT_EQ(store().history(), QList<TranscriptRecord> { earlier });
+    ScriptedSpeechAnalyzer* first = analysis(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->startedPath(), older);
+    EXPECT_EQ(first->locale(), QStringLiteral("en-AU"));
+    answer(1, QStringLiteral("um hello from before"));
+    ASSERT_TRUE(analysis(2));
+    EXPECT_EQ(analysis(2)->startedPath(), newer);
+    answer(2, QStringLiteral("and after"));
+    ASSERT_TRUE(runUntil([&] { return store().statusMessage().has_value(); }));
+
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovered 2 dictations that were interrupted."));
+    ASSERT_EQ(store().history().size(), 3);
+    // Cleaned like any dictation, dated when recorded, newest first.
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("And after."));
+    EXPECT_EQ(store().history()[0].createdAt, at(50));
+    EXPECT_DOUBLE_EQ(store().history()[0].duration, 1);
+    EXPECT_EQ(store().history()[1], earlier);
+    EXPECT_EQ(store().history()[2].text, QStringLiteral("Hello from before."));
+    EXPECT_EQ(store().history()[2].createdAt, at(10));
+    EXPECT_DOUBLE_EQ(store().history()[2].duration, 2);
+    // Saved, and then the recordings went.
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_TRUE(folders().isEmpty());
+    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    // Nothing was pasted or copied.
+    EXPECT_EQ(desktop.clipboard.writes, 0);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+
+    // The next start has nothing to recover and says nothing.
+    restart();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 2);
+    EXPECT_EQ(store().history().size(), 3);
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+}
+
+TEST_F(AppStoreRecoveryTest, OneRecoveredDictationIsSaidInTheSingular)
+{
+    leaveRecording(at(10), 1);
+    wholeFile.setAvailable(true);
+    makeStore();
+    answer(1, QStringLiteral("just one"));
+    ASSERT_TRUE(runUntil([&] { return store().statusMessage().has_value(); }));
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovered 1 dictation that was interrupted."));
+    EXPECT_EQ(savedHistory().size(), 1);
+}
+
+TEST_F(AppStoreRecoveryTest, ARecordingThatGivesNoTextStaysIsNamedAndIsNotTriedAgain)
+{
+    // One that cannot be read, one without words and one whose pass fails.
+    const QString unreadable = leaveRecording(at(10), 1);
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not audio");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(at(10), QFileDevice::FileModificationTime));
+    }
+    const QString silent = leaveRecording(at(20), 1);
+    const QString failing = leaveRecording(at(30), 1);
+    wholeFile.setAvailable(true);
+    makeStore();
+    answer(1, QString());
+    ASSERT_TRUE(analysis(2));
+    analysis(2)->fail(QStringLiteral("The model crashed."));
+    ASSERT_TRUE(runUntil([&] { return store().recoveryAudioURL() == failing; }));
+
+    EXPECT_EQ(wholeFile.analyzersMade(), 2);
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    EXPECT_TRUE(store().history().isEmpty());
+    for (const QString& url : { unreadable, silent, failing }) {
+        EXPECT_TRUE(QFile::exists(url)) << url.toStdString();
+        EXPECT_TRUE(KeptRecording::notRecoverableReason(folderOf(url))) << url.toStdString();
+    }
+    // Settings can show it.
+    store().revealRecoveryAudio();
+    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { failing });
+
+    // The next start does not try them again, and still names them.
+    restart();
+    ASSERT_TRUE(runUntil([&] { return store().recoveryAudioURL() == failing; }));
+    EXPECT_EQ(wholeFile.analyzersMade(), 2);
+    EXPECT_EQ(folders().size(), 3);
+}
+
+TEST_F(AppStoreRecoveryTest, ARecordingWhoseTextReachedTheLibraryIsNotTranscribedAgain)
+{
+    const TranscriptRecord completeSaved(at(1), QStringLiteral("Complete."), 1);
+    const TranscriptRecord incompleteSaved(at(2), QStringLiteral("Incomplete."), 1);
+    saveLibrary({ incompleteSaved, completeSaved });
+    // Killed after the save, before its recording went.
+    const QString complete = leaveRecording(at(1), 1);
+    ASSERT_TRUE(KeptRecording(folderOf(complete), complete, true).noteRecord(completeSaved.id));
+    // The audio of an incomplete text stays for the user.
+    const QString incomplete = leaveRecording(at(2), 1);
+    ASSERT_TRUE(KeptRecording(folderOf(incomplete), incomplete, false).noteRecord(incompleteSaved.id));
+    // Killed before the save: the text is not in the library.
+    const QString unsaved = leaveRecording(at(3), 1);
+    ASSERT_TRUE(KeptRecording(folderOf(unsaved), unsaved, true).noteRecord(QUuid::createUuid()));
+    wholeFile.setAvailable(true);
+    makeStore();
+
+    ASSERT_TRUE(analysis(1));
+    EXPECT_EQ(analysis(1)->startedPath(), unsaved);
+    answer(1, QStringLiteral("the lost words"));
+    ASSERT_TRUE(runUntil([&] { return store().statusMessage().has_value(); }));
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovered 1 dictation that was interrupted."));
+    EXPECT_EQ(wholeFile.analyzersMade(), 1);
+    EXPECT_FALSE(QFile::exists(complete));
+    EXPECT_TRUE(QFile::exists(incomplete));
+    EXPECT_FALSE(QFile::exists(unsaved));
+    ASSERT_EQ(store().history().size(), 3);
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("The lost words."));
+    EXPECT_EQ(savedHistory(), store().history());
+}
+
+TEST_F(AppStoreRecoveryTest, WithSavingDisabledNothingIsRecovered)
+{
+    writeLibrary("[]");
+    const QString left = leaveRecording(at(10), 1);
+    wholeFile.setAvailable(true);
+    makeStore();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 0);
+    EXPECT_TRUE(QFile::exists(left));
+    EXPECT_FALSE(KeptRecording::notRecoverableReason(folderOf(left)));
+    EXPECT_EQ(readLibrary(), QByteArray("[]"));
+}
+
+TEST_F(AppStoreRecoveryTest, ARecoveryCutShortByQuittingLeavesTheRestForTheNextStart)
+{
+    const QString left = leaveRecording(at(10), 1);
+    wholeFile.setAvailable(true);
+    makeStore();
+    ASSERT_TRUE(analysis(1));
+    store().shutdown();
+    runUntil([] { return false; });
+    EXPECT_TRUE(store().history().isEmpty());
+    EXPECT_TRUE(QFile::exists(left));
+    EXPECT_FALSE(KeptRecording::notRecoverableReason(folderOf(left)));
+
+    restart();
+    answer(2, QStringLiteral("second try"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_FALSE(QFile::exists(left));
+}
+
+TEST_F(AppStoreRecoveryTest, ARecoveryThatEndsDuringADictationSaysSoAtItsEnd)
+{
+    leaveRecording(at(10), 1);
+    wholeFile.setAvailable(true);
+    makeStore();
+    ASSERT_TRUE(analysis(1));
+    clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    const std::optional<QString> listening = store().statusMessage();
+    answer(1, QStringLiteral("from before"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_EQ(store().statusMessage(), listening);
+
+    // The dictation was started before: its own folder is not recovered.
+    wholeFile.setAvailable(false);
+    pieceText = QStringLiteral("new words");
+    capture();
+    clickRecord();
+    runUntilIdle();
+    ASSERT_EQ(store().history().size(), 2);
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("New words."));
+    // Its end says both.
+    EXPECT_EQ(store().statusMessage(),
+        QStringLiteral("Saved to history and copied to the clipboard. Recovered 1 dictation that was interrupted."));
+    EXPECT_TRUE(folders().isEmpty());
+}
+
+// Quitting while the final pass runs: the text is made once, either by the
+// quit (the pass had ended) or by the next start (from the kept audio).
+
+TEST_F(AppStoreRecoveryTest, AQuitWhileThePassRunsGivesItsTextOnceOnTheNextStart)
+{
+    makeStore();
+    holdPieces = true;
+    pieceText = QStringLiteral("half done");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    showLiveText(QStringLiteral("half done"));
+    desktop.hotkey.release();
+    runUntil([&] {
+        return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
+            [](const auto& task) { return task->isFileRequest(); });
+    });
+    ASSERT_TRUE(store().isBusy());
+    store().shutdown();
+    runUntilIdle();
+    EXPECT_TRUE(store().history().isEmpty());
+    ASSERT_EQ(folders().size(), 1);
+
+    wholeFile.setAvailable(true);
+    restart();
+    answer(1, QStringLiteral("half done and the rest"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("Half done and the rest."));
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_TRUE(folders().isEmpty());
+
+    restart();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 1);
+    EXPECT_EQ(store().history().size(), 1);
+}
+
+TEST_F(AppStoreRecoveryTest, AQuitJustAfterAnIncompletePassKeepsItsTextAndTheNextStartDoesNotMakeItAgain)
+{
+    makeStore();
+    pieceText = QStringLiteral("hello there");
+    pieceError = QStringLiteral("Recognition timed out before a complete result was available.");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    // The quit comes in the event after the pass has ended, before its text
+    // has reached the finish.
+    QObject listening;
+    bool quit = false;
+    QObject::connect(&store(), &AppStore::changed, &listening, [&] {
+        QMetaObject::invokeMethod(
+            &listening,
+            [&] {
+                const auto& face = desktop.floatingPanels.panel->lastFace;
+                if (quit || !face || face->detail != QStringLiteral("Recording kept for recovery"))
+                    return;
+                quit = true;
+                EXPECT_TRUE(store().history().isEmpty());
+                store().shutdown();
+            },
+            Qt::QueuedConnection);
+    });
+    releaseHotkey();
+    runUntilIdle();
+    ASSERT_TRUE(quit);
+
+    ASSERT_EQ(store().history().size(), 1);
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("Hello there."));
+    EXPECT_EQ(savedHistory(), store().history());
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
+    // Its audio stays for the user, noted as saved.
+    ASSERT_EQ(folders().size(), 1);
+
+    wholeFile.setAvailable(true);
+    restart();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 0);
+    EXPECT_EQ(store().history().size(), 1);
+    EXPECT_EQ(folders().size(), 1);
+}

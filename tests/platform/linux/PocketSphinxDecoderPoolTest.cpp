@@ -1,0 +1,90 @@
+#include "platform/speech/linux/PocketSphinxDecoderPool.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+PocketSphinxModel englishModel()
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    EXPECT_TRUE(model && model->isInstalled());
+    return *model;
+}
+
+} // namespace
+
+// Two decoders are all the memory allows: a third task waits for one of them
+// and is handed the very decoder that comes back, instead of loading another.
+TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitWaitsForADecoderHandedBack)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1);
+    auto first = pool.acquire();
+    auto second = pool.acquire();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(pool.loadedCount(), 2);
+
+    PocketSphinxDecoder* const handedBack = first.get();
+    std::unique_ptr<PocketSphinxDecoder> third;
+    std::thread waiting([&] { third = pool.acquire(); });
+    pool.release(std::move(first));
+    waiting.join();
+    EXPECT_EQ(third.get(), handedBack);
+    EXPECT_EQ(pool.loadedCount(), 2);
+    EXPECT_EQ(pool.idleCount(), 0);
+    pool.release(std::move(second));
+    pool.release(std::move(third));
+    EXPECT_EQ(pool.idleCount(), 2);
+}
+
+// At rest one decoder stays loaded; the others are freed, but never while a
+// decoder is in use (a dictation may need the second again at once).
+TEST(PocketSphinxDecoderPoolTest, RestFreesAllButTheRestingDecoderOnceNoneIsInUse)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1);
+    auto first = pool.acquire();
+    auto second = pool.acquire();
+    ASSERT_TRUE(first && second);
+    const auto activity = pool.activity();
+    pool.release(std::move(second));
+    EXPECT_GT(pool.activity(), activity);
+    EXPECT_FALSE(pool.isResting());
+    EXPECT_FALSE(pool.rest());
+    EXPECT_EQ(pool.loadedCount(), 2);
+
+    pool.release(std::move(first));
+    EXPECT_FALSE(pool.isResting());
+    EXPECT_TRUE(pool.rest());
+    EXPECT_EQ(pool.loadedCount(), 1);
+    EXPECT_EQ(pool.idleCount(), 1);
+    EXPECT_TRUE(pool.isResting());
+    EXPECT_FALSE(pool.rest());
+    EXPECT_EQ(pool.loadedCount(), 1);
+}
+
+// Getting ready loads one decoder, once: a second call finds it idle.
+TEST(PocketSphinxDecoderPoolTest, PrepareLoadsOneIdleDecoder)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1);
+    pool.prepare();
+    EXPECT_EQ(pool.idleCount(), 1);
+    pool.prepare();
+    EXPECT_EQ(pool.loadedCount(), 1);
+    auto decoder = pool.acquire();
+    EXPECT_TRUE(decoder);
+    EXPECT_EQ(pool.loadedCount(), 1);
+    pool.release(std::move(decoder));
+}
+
+TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", QStringLiteral("/nonexistent"));
+    ASSERT_TRUE(model);
+    PocketSphinxDecoderPool pool(*model, 1, 1);
+    EXPECT_FALSE(pool.acquire());
+    // The failed load gave its place back: the next ask fails too instead of waiting.
+    EXPECT_FALSE(pool.acquire());
+    pool.prepare();
+    EXPECT_EQ(pool.loadedCount(), 0);
+    EXPECT_TRUE(pool.isResting());
+}
