@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the whole app on a private desktop: start-up to window shown, idle
-# resident memory, and release-to-paste latency of hold-to-talk dictations.
-#   bench/app-bench.sh [app_bench.py options...]   (e.g. --lengths 5,10 --repeats 2)
+# resident memory, and release-to-paste latency of hold-to-talk dictations with
+# and without a microphone's hiss under them.
+#   bench/app-bench.sh [app_bench.py options...]   (e.g. --lengths 5,10 --repeats 2 --noise none,-45)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build >/dev/null

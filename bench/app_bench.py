@@ -4,8 +4,10 @@
   start-up     launch to the main window shown, each run with a fresh home
   idle memory  resident memory once the window has been shown and the app has idled
   dictation    release-to-paste latency of hold-to-talk dictations of 5, 10 and 30 s
-               of speech (the goal: at most 250 ms for 10 s), the first dictation after
-               start apart from the rest
+               of speech (the goal: at most 250 ms for 10 s), with pink noise (a real
+               microphone's hiss) at none, -60, -45 and -35 dBFS under the whole of
+               each dictation; the median per length and level, the first dictation
+               after start apart from the rest
   memory       resident memory at start, during the dictations (the most sampled, and
                the peak) and a while after the last one (--after, a minute by default)
 
@@ -16,6 +18,7 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import threading
@@ -83,11 +86,47 @@ class MemorySampler:
         self.thread.join()
 
 
+class Hiss:
+    """Pink noise at `level` dBFS (root mean square) played into the sink beside the
+    speech, without a break, for as long as the object is open; nothing for None."""
+
+    def __init__(self, sink, level):
+        self._processes = []
+        if level is None:
+            return
+        # sox's pink noise at full amplitude lies at about -16 dBFS; the gain is
+        # measured on a sample of it rather than assumed.
+        probe = subprocess.run(["sox", "-n", "-r", str(sink.rate), "-c", "1", "-n", "synth", "10",
+                                "pinknoise", "stat"], capture_output=True, text=True, timeout=60)
+        rms = next(float(line.split(":")[1]) for line in probe.stderr.splitlines()
+                   if line.startswith("RMS     amplitude"))
+        gain = 10 ** (level / 20) / rms
+        generator = subprocess.Popen(
+            ["sox", "-n", "-t", "raw", "-r", str(sink.rate), "-c", str(sink.channels), "-b", "16", "-e", "signed",
+             "-", "synth", "36000", "pinknoise", "vol", f"{gain:.6f}"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        player = subprocess.Popen(
+            ["pacat", "--playback", f"--device={sink.name}", "--raw", "--format=s16le", f"--rate={sink.rate}",
+             f"--channels={sink.channels}", "--latency-msec=20"],
+            stdin=generator.stdout, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        generator.stdout.close()
+        self._processes = [player, generator]
+
+    def close(self):
+        for process in self._processes:
+            process.terminate()
+            process.wait(timeout=10)
+
+
+def level_name(level):
+    return "no noise" if level is None else f"{level:g} dBFS"
+
+
 def mib(kib):
     return f"{kib / 1024:.0f} MiB"
 
 
-def measure_dictations(app_path, target_path, lengths, repeats, settle, after):
+def measure_dictations(app_path, target_path, lengths, repeats, settle, after, levels):
     root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
     sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
     app = desktop.TovalyApp(app_path, root, sink.source)
@@ -101,26 +140,35 @@ def measure_dictations(app_path, target_path, lengths, repeats, settle, after):
         time.sleep(settle)  # a user's first dictation comes a moment after the window shows
         print(f"resident memory at start: {mib(app.resident_kib())}")
         first, during = None, {}
+        for level in levels:
+            hiss = Hiss(sink, level)
+            try:
+                for length in lengths:
+                    wav = speeches[length].path()
+                    latencies, starts = [], []
+                    for _ in range(repeats):
+                        with MemorySampler(app) as sampler:
+                            dictation = desktop.dictate(app, target, sink, wav)
+                        during[length] = max(during.get(length, 0), sampler.most)
+                        if first is None:
+                            first = (length, level, dictation)
+                        else:
+                            latencies.append(dictation.release_to_paste)
+                        starts.append(dictation.press_to_recording)
+                        desktop.wait_for("the recording folder to be deleted",
+                                         lambda: None if dictation.folder.exists() else True, timeout=30)
+                    if latencies:
+                        print(f"release-to-paste, {length:>2} s dictation, {level_name(level)}: "
+                              f"{summary(latencies, 'ms', 1000)}")
+                    print(f"press-to-recording, {length:>2} s dictation, {level_name(level)}: "
+                          f"{summary(starts, 'ms', 1000)}")
+            finally:
+                hiss.close()
         for length in lengths:
-            wav = speeches[length].path()
-            latencies, starts = [], []
-            for _ in range(repeats):
-                with MemorySampler(app) as sampler:
-                    dictation = desktop.dictate(app, target, sink, wav)
-                during[length] = max(during.get(length, 0), sampler.most)
-                if first is None:
-                    first = (length, dictation)
-                else:
-                    latencies.append(dictation.release_to_paste)
-                starts.append(dictation.press_to_recording)
-                desktop.wait_for("the recording folder to be deleted",
-                                 lambda: None if dictation.folder.exists() else True, timeout=30)
-            if latencies:
-                print(f"release-to-paste, {length:>2} s dictation: {summary(latencies, 'ms', 1000)}")
-            print(f"press-to-recording, {length:>2} s dictation: {summary(starts, 'ms', 1000)}")
             print(f"resident memory during {length:>2} s dictations: most {mib(during[length])}")
-        print(f"release-to-paste, first dictation ({first[0]} s): {first[1].release_to_paste * 1000:.0f} ms")
-        print(f"resident memory after {len(lengths) * repeats} dictations: {mib(app.resident_kib())}")
+        print(f"release-to-paste, first dictation ({first[0]} s, {level_name(first[1])}): "
+              f"{first[2].release_to_paste * 1000:.0f} ms")
+        print(f"resident memory after {len(lengths) * repeats * len(levels)} dictations: {mib(app.resident_kib())}")
         time.sleep(after)
         print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
         print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
@@ -140,6 +188,8 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds of idling before memory is read")
     parser.add_argument("--lengths", default="5,10,30", help="dictation lengths in seconds")
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--noise", default="none,-60,-45,-35",
+                        help="levels of pink noise under the dictations, in dBFS, or none")
     parser.add_argument("--after", type=float, default=60.0,
                         help="seconds after the last dictation before memory is read again")
     options = parser.parse_args()
@@ -149,8 +199,9 @@ def main():
         return 1
     if options.startup_runs > 0:
         measure_startup(options.app, options.startup_runs, options.settle)
+    levels = [None if level == "none" else float(level) for level in options.noise.split(",")]
     measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats,
-                       options.settle, options.after)
+                       options.settle, options.after, levels)
     return 0
 
 

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
+#include <vector>
 
 namespace {
 
@@ -116,12 +118,57 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     return ok;
 }
 
+bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening)
+{
+    fe_t* frontEnd = ps_get_fe(m_decoder);
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!frontEnd || !features || !features->cmn_struct)
+        return false;
+    // The mean cepstrum of the opening, frames of digital silence (a
+    // negative energy) left out as the live normalisation leaves them out.
+    const int length = fe_get_output_size(frontEnd);
+    int32 frames = int32(opening.size() / 160 + 2);
+    std::vector<mfcc_t> cepstra(static_cast<size_t>(frames) * static_cast<size_t>(length));
+    std::vector<mfcc_t*> rows(static_cast<size_t>(frames));
+    for (int32 frame = 0; frame < frames; ++frame)
+        rows[size_t(frame)] = cepstra.data() + size_t(frame) * size_t(length);
+    const int16_t* samples = opening.data();
+    size_t remaining = opening.size();
+    if (fe_start_utt(frontEnd) < 0 || fe_process_frames(frontEnd, &samples, &remaining, rows.data(), &frames, nullptr) < 0)
+        return false;
+    int32 last = 0;
+    fe_end_utt(frontEnd, rows.back(), &last);
+    std::vector<mfcc_t> mean(size_t(length), 0);
+    int counted = 0;
+    for (int32 frame = 0; frame < frames; ++frame) {
+        if (rows[size_t(frame)][0] < 0)
+            continue;
+        for (int i = 0; i < length; ++i)
+            mean[size_t(i)] += rows[size_t(frame)][i];
+        ++counted;
+    }
+    if (!startUtterance())
+        return false;
+    for (mfcc_t& value : mean)
+        value /= mfcc_t(std::max(counted, 1));
+    if (!m_cmnAfterWindow)
+        m_cmnAfterWindow = int(features->cmn);
+    features->cmn = CMN_LIVE;
+    cmn_live_set(features->cmn_struct, mean.data());
+    return true;
+}
+
 bool PocketSphinxDecoder::endUtterance()
 {
     if (!m_inUtterance)
         return false;
     m_inUtterance = false;
-    return ps_end_utt(m_decoder) >= 0;
+    const bool ended = ps_end_utt(m_decoder) >= 0;
+    if (m_cmnAfterWindow) {
+        if (feat_t* features = ps_get_feat(m_decoder))
+            features->cmn = cmn_type_t(*std::exchange(m_cmnAfterWindow, std::nullopt));
+    }
+    return ended;
 }
 
 bool PocketSphinxDecoder::isSpokenWord(const char* word)

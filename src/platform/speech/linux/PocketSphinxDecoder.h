@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 struct ps_decoder_s;
@@ -37,6 +38,13 @@ public:
     // mean: the result does not depend on what the decoder heard before, and
     // is more accurate than live normalisation.
     bool decodeWhole(std::span<const int16_t> samples);
+    // A window of a recording decoded as it arrives (see
+    // PocketSphinxWindowFeed): an utterance whose cepstral mean is the mean
+    // over `opening`, the window's first audio, and then adapts as the
+    // decoder goes. What it gives depends only on `opening` and on the
+    // pieces process() is given afterwards, not on what the decoder heard
+    // before.
+    bool startWindow(std::span<const int16_t> opening);
     bool inUtterance() const { return m_inUtterance; }
 
     // The best hypothesis so far (during the utterance) or of the ended
@@ -67,4 +75,6 @@ private:
     cmd_ln_s* m_config;
 
     bool m_inUtterance = false;
+    // The normalisation to go back to when the window ends, if one is open.
+    std::optional<int> m_cmnAfterWindow;
 };

@@ -1,0 +1,82 @@
+#include "platform/speech/linux/PocketSphinxWindowFeed.h"
+
+#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
+
+#include <algorithm>
+
+namespace {
+
+// The digital silence a window keeps at either end (see PocketSphinxSpeechAnalyzer::decodedPart()).
+constexpr qsizetype kept = SpeechAudioConverter::outputRate * 3 / 10;
+
+} // namespace
+
+bool PocketSphinxWindowFeed::advance(
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop)
+{
+    return feed(decoder, window, false, stop);
+}
+
+bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) const
+{
+    if (window.size() < m_seen.size() || !std::equal(m_seen.begin(), m_seen.end(), window.begin()))
+        return false;
+    if (!m_partStart)
+        return true;
+    // The complete window's part starts where this one did and holds all
+    // that was fed and the opening.
+    const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
+    return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= std::max(m_fed, m_opening);
+}
+
+std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window)
+{
+    if (!feed(decoder, window, true, nullptr))
+        return std::nullopt;
+    if (!m_started && !decoder.startUtterance()) // digital silence throughout: nothing to hear
+        return std::nullopt;
+    m_started = false;
+    if (!decoder.endUtterance())
+        return std::nullopt;
+    const double offset = double(m_start + m_partStart.value_or(0)) / SpeechAudioConverter::outputRate;
+    return decoder.stretches(PocketSphinxSpeechAnalyzer::pauseSeconds, offset);
+}
+
+bool PocketSphinxWindowFeed::feed(
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window, bool complete, const std::function<bool()>& stop)
+{
+    const qsizetype size = qsizetype(window.size());
+    if (!m_partStart) {
+        const auto heard = std::find_if_not(window.begin(), window.end(), PocketSphinxDecoder::isDigitalSilence);
+        if (heard == window.end())
+            return true;
+        m_partStart = std::max<qsizetype>(0, qsizetype(heard - window.begin()) - kept);
+    }
+    const qsizetype partStart = *m_partStart;
+    // The part ends at most `kept` samples after the last sample heard; what
+    // lies beyond may still belong to it if a sound follows, so it waits.
+    const auto lastHeard = std::find_if_not(window.rbegin(), window.rend(), PocketSphinxDecoder::isDigitalSilence);
+    const qsizetype heardEnd = size - qsizetype(lastHeard - window.rbegin());
+    const qsizetype available = std::min(size, heardEnd + kept) - partStart;
+    if (!m_started) {
+        if (available < openingSamples && !complete)
+            return true;
+        m_opening = std::min(available, openingSamples);
+        if (!decoder.startWindow(window.subspan(size_t(partStart), size_t(m_opening))))
+            return false;
+        m_started = true;
+    }
+    bool ok = true;
+    while (ok && m_fed < available && (complete || m_fed + pieceSamples <= available)) {
+        if (stop && stop())
+            break;
+        const qsizetype piece = std::min(pieceSamples, available - m_fed);
+        ok = decoder.process(window.subspan(size_t(partStart + m_fed), size_t(piece)));
+        m_fed += piece;
+    }
+    const qsizetype used = partStart + std::max(m_fed, m_opening);
+    m_seen.insert(m_seen.end(), window.begin() + qsizetype(m_seen.size()), window.begin() + used);
+    return ok;
+}

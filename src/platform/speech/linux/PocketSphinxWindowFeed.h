@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/speech/linux/PocketSphinxDecoder.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+// One window of a recording decoded as its samples arrive, so that when the
+// window ends only its last piece and the decoder's finishing are left. The
+// window's decoded part (PocketSphinxSpeechAnalyzer::decodedPart(): all of
+// it but the digital silence beyond 0.3 seconds at either end) is given to
+// the decoder in pieces of 0.1 seconds counted from the part's start, once
+// its first second is known, with the cepstral mean of that first second
+// (PocketSphinxDecoder::startWindow()). The decoder is thus given the same
+// pieces however the samples arrived: a window decoded as it was recorded
+// decodes exactly as the same window decoded at once. Not thread-safe.
+class PocketSphinxWindowFeed {
+public:
+    using Stretches = QList<PocketSphinxDecoder::Stretch>;
+
+    static constexpr qsizetype pieceSamples = 1600;
+    static constexpr qsizetype openingSamples = 16000;
+
+    // A window that starts `start` samples into the recording.
+    explicit PocketSphinxWindowFeed(qint64 start)
+        : m_start(start)
+    {
+    }
+
+    qint64 start() const { return m_start; }
+    // How many samples of the window the decoding so far depends on,
+    // counted from the window's start.
+    qsizetype samplesUsed() const { return qsizetype(m_seen.size()); }
+
+    // Gives the decoder what `window` (the window's samples so far, from its
+    // start; each call's the previous call's and more) surely holds of the
+    // decoded part, a piece at a time, until `stop` answers true. False when
+    // the decoder failed.
+    bool advance(PocketSphinxDecoder& decoder, std::span<const int16_t> window,
+        const std::function<bool()>& stop = nullptr);
+    // Whether `window` begins with the samples given so far, so that finish()
+    // may end the decoding with it.
+    bool continuesWith(std::span<const int16_t> window) const;
+    // Decodes the rest of the complete `window`: its stretches, with their
+    // times in the recording, or none when the decoder failed.
+    std::optional<Stretches> finish(PocketSphinxDecoder& decoder, std::span<const int16_t> window);
+
+private:
+    bool feed(PocketSphinxDecoder& decoder, std::span<const int16_t> window, bool complete,
+        const std::function<bool()>& stop);
+
+    qint64 m_start;
+    std::optional<qsizetype> m_partStart; // known once a sample is heard
+    bool m_started = false;
+    qsizetype m_fed = 0; // from the part's start
+    qsizetype m_opening = 0; // the samples the cepstral mean was taken over, from the part's start
+    std::vector<int16_t> m_seen; // the window's samples up to the end of what was fed or looked at
+};

@@ -1,0 +1,98 @@
+#include "platform/speech/linux/PocketSphinxWindowFeed.h"
+
+#include "RealSpeechSupport.h"
+#include "platform/audio/linux/SndfileAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+using RealSpeech::testDataPath;
+
+namespace {
+
+std::vector<int16_t> samplesOf(const QList<float>& audio)
+{
+    std::vector<int16_t> samples;
+    for (const float sample : audio)
+        samples.push_back(int16_t(sample * 32767.0f));
+    return samples;
+}
+
+std::unique_ptr<PocketSphinxDecoder> newDecoder()
+{
+    return PocketSphinxDecoder::create(
+        *PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot()));
+}
+
+void expectSameStretches(const std::optional<PocketSphinxWindowFeed::Stretches>& actual,
+    const std::optional<PocketSphinxWindowFeed::Stretches>& expected)
+{
+    ASSERT_TRUE(actual);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(actual->size(), expected->size());
+    for (qsizetype i = 0; i < expected->size(); ++i) {
+        EXPECT_EQ((*actual)[i].text, (*expected)[i].text) << i;
+        EXPECT_EQ((*actual)[i].start, (*expected)[i].start) << i;
+        EXPECT_EQ((*actual)[i].end, (*expected)[i].end) << i;
+    }
+}
+
+} // namespace
+
+// A window decoded as its samples arrive, in blocks of any size, by a decoder
+// that has decoded other audio before, gives exactly what the window decoded
+// at once by a new decoder gives: over digital silence and over hiss.
+TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindowAtOnce)
+{
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+    const auto reader = SndfileAudioFiles().openFile(
+        testDataPath("librivox/sense_and_sensibility_01_austen_64kb-0870.wav"));
+    const QList<float> other = reader->read(reader->length()).samples();
+    const QList<float> quiet(12000, 0.0f);
+    const QList<float> speech = quiet + phrase + phrase.mid(0, 20000) + quiet;
+    const struct {
+        const char* name;
+        QList<float> audio;
+    } windows[] = {
+        { "over digital silence", speech },
+        { "over hiss", RealSpeech::mixed(speech, RealSpeech::pinkNoise(speech.size(), -45, 9)) },
+    };
+    auto busy = newDecoder();
+    ASSERT_TRUE(busy);
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
+        const std::vector<int16_t> samples = samplesOf(window.audio);
+        const qint64 start = 48000;
+        auto fresh = newDecoder();
+        const auto atOnce = PocketSphinxWindowFeed(start).finish(*fresh, samples);
+
+        const std::vector<int16_t> before = samplesOf(other);
+        ASSERT_TRUE(PocketSphinxWindowFeed(0).finish(*busy, before));
+        PocketSphinxWindowFeed feed(start);
+        size_t arrived = 0;
+        for (const size_t block : { 700, 5000, 13, 16000, 2400, 30001 }) {
+            arrived = std::min(samples.size(), arrived + block);
+            ASSERT_TRUE(feed.advance(*busy, std::span(samples).first(arrived)));
+        }
+        EXPECT_GT(feed.samplesUsed(), 16000);
+        EXPECT_TRUE(feed.continuesWith(samples));
+        expectSameStretches(feed.finish(*busy, samples), atOnce);
+        ASSERT_FALSE(atOnce->isEmpty());
+        EXPECT_EQ(RealSpeech::normalisedWords(atOnce->first().text).value(0), QStringLiteral("go"));
+        EXPECT_GT(atOnce->first().start, start / 16000.0);
+    }
+}
+
+// A feed given samples that differ from those it decoded cannot be finished with them.
+TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinueTheFeed)
+{
+    const std::vector<int16_t> samples = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")));
+    auto decoder = newDecoder();
+    ASSERT_TRUE(decoder);
+    PocketSphinxWindowFeed feed(0);
+    ASSERT_TRUE(feed.advance(*decoder, std::span(samples).first(30000)));
+    std::vector<int16_t> changed = samples;
+    changed[20000] = int16_t(changed[20000] + 100);
+    EXPECT_FALSE(feed.continuesWith(changed));
+    EXPECT_FALSE(feed.continuesWith(std::span(samples).first(20000)));
+    EXPECT_TRUE(feed.continuesWith(samples));
+}
