@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <malloc.h>
 
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto longestWait = 20s;
+
+} // namespace
+
 PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxModel model, int maxLoaded, int restingIdle)
     : m_model(std::move(model))
     , m_maxLoaded(std::max(1, maxLoaded))
@@ -16,8 +24,10 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
         std::unique_lock lock(m_mutex);
         ++m_activity;
         // A decoder that prepare() is loading is waited for rather than
-        // loading another beside it.
-        m_returned.wait(lock, [this] {
+        // loading another beside it. Should no decoder come back for a long
+        // time (its holders all waiting on something), one more is loaded
+        // beyond the limit rather than have the task wait for ever.
+        m_returned.wait_for(lock, longestWait, [this] {
             const bool preparing = m_loaded > m_inUse + int(m_idle.size());
             return !m_idle.empty() || (m_loaded < m_maxLoaded && !preparing);
         });

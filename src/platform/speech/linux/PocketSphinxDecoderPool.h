@@ -13,7 +13,7 @@
 // second and some 90 MB, so a finished task hands its decoder back and the
 // next task takes it. At most `maxLoaded` decoders exist at once, which bounds
 // the memory: a task that asks for one more waits until another hands one
-// back. Handed-back decoders stay loaded until rest() frees all but
+// back (for up to 20 seconds, then it loads one more all the same). Handed-back decoders stay loaded until rest() frees all but
 // `restingIdle` of them. The decoders share one dictionary of the words the
 // model's language model knows (PocketSphinxLexicon), made before the first
 // decoder is loaded. Thread-safe.

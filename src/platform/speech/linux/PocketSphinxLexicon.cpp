@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSet>
 #include <cerrno>
+#include <mutex>
+#include <sphinxbase/err.h>
 #include <sphinxbase/logmath.h>
 #include <sphinxbase/ngram_model.h>
 #include <sys/mman.h>
@@ -15,6 +17,9 @@ namespace {
 QSet<QByteArray> languageModelWords(const QString& path)
 {
     QSet<QByteArray> words;
+    // The library logs a great deal to stderr by default; Tovaly logs nothing.
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { err_set_logfp(nullptr); });
     logmath_t* logMath = logmath_init(1.0001, 0, 0);
     if (!logMath)
         return words;
