@@ -74,6 +74,13 @@ TEST(PocketSphinxDecoderPoolTest, PrepareLoadsOneIdleDecoder)
     EXPECT_TRUE(decoder);
     EXPECT_EQ(pool.loadedCount(), 1);
     pool.release(std::move(decoder));
+
+    // A dictation about to need two gets its second beside the idle one,
+    // and no third beyond the limit.
+    pool.prepare(2);
+    EXPECT_EQ(pool.idleCount(), 2);
+    pool.prepare(3);
+    EXPECT_EQ(pool.loadedCount(), 2);
 }
 
 TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)

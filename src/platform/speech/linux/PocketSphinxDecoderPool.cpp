@@ -87,12 +87,12 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
     m_returned.notify_all();
 }
 
-void PocketSphinxDecoderPool::prepare()
+void PocketSphinxDecoderPool::prepare(int spare)
 {
     {
         std::lock_guard lock(m_mutex);
-        // One idle, or being loaded for no task in particular.
-        if (m_loaded > m_inUse || m_loaded >= m_maxLoaded)
+        // Idle, or being loaded for no task in particular.
+        if (m_loaded - m_inUse >= spare || m_loaded >= m_maxLoaded)
             return;
         ++m_loaded;
     }

@@ -13,10 +13,11 @@
 // second and some 90 MB, so a finished task hands its decoder back and the
 // next task takes it. At most `maxLoaded` decoders exist at once, which bounds
 // the memory: a task that asks for one more waits until another hands one
-// back (for up to 20 seconds, then it loads one more all the same). Handed-back decoders stay loaded until rest() frees all but
-// `restingIdle` of them. The decoders share one dictionary of the words the
-// model's language model knows (PocketSphinxLexicon), made before the first
-// decoder is loaded. Thread-safe.
+// back (for up to 20 seconds, then it loads one more all the same).
+// Handed-back decoders stay loaded until rest() frees all but `restingIdle` of
+// them. The decoders share one dictionary of the words the model's language
+// model knows (PocketSphinxLexicon), made before the first decoder is loaded.
+// Thread-safe.
 class PocketSphinxDecoderPool {
 public:
     explicit PocketSphinxDecoderPool(PocketSphinxModel model, int maxLoaded = 2, int restingIdle = 1);
@@ -28,9 +29,9 @@ public:
     std::unique_ptr<PocketSphinxDecoder> acquire();
     // Hands a decoder back (its utterance, if any, is ended).
     void release(std::unique_ptr<PocketSphinxDecoder> decoder);
-    // Makes one idle decoder ready unless one is idle or no more may be
-    // loaded (call it off the main thread).
-    void prepare();
+    // Loads a decoder unless `spare` are idle or being loaded for no task,
+    // or no more may be loaded (call it off the main thread).
+    void prepare(int spare = 1);
     // Frees the idle decoders beyond `restingIdle` unless a decoder is in use
     // (call it off the main thread). Answers whether it freed any.
     bool rest();

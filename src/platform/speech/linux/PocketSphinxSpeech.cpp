@@ -135,8 +135,15 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
     const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
     if (!model || !model->isInstalled())
         return nullptr;
-    return std::make_unique<LookaheadPreparation>(
-        m_runtime, PocketSphinxLookahead::start(m_runtime, decoders(*model), path));
+    auto pool = decoders(*model);
+    // The dictation's live text and its work ahead each need a decoder: the
+    // second is loaded now, while the first seconds are recorded, rather than
+    // when the work ahead has its first window to decode.
+    m_threads.start([pool, runtime = m_runtime] {
+        if (!runtime->stopping)
+            pool->prepare(2);
+    });
+    return std::make_unique<LookaheadPreparation>(m_runtime, PocketSphinxLookahead::start(m_runtime, pool, path));
 }
 
 std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const QString& path) const
