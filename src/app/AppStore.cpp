@@ -7,6 +7,7 @@
 #include "platform/AuthorizationStatus.h"
 #include "platform/Clock.h"
 #include "platform/audio/MicrophoneAuthorization.h"
+#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/SavePanel.h"
 #include "platform/speech/SpeechAuthorization.h"
@@ -34,8 +35,14 @@ constexpr auto autosaveDelay = 250ms;
 
 const QString preparingText = QStringLiteral("Preparing microphone…");
 const QString saveFailurePrefix = QStringLiteral("Could not save the library: ");
-const QString pasteFallbackHint
-    = QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
+// What to do with a text that was only copied, and why it was not pasted.
+QString pasteFallbackHint(const Accessibility& accessibility)
+{
+    const QString reason = accessibility.pasteUnavailableReason();
+    if (!reason.isEmpty())
+        return QStringLiteral("Paste with Ctrl+V; ") + reason + QStringLiteral(".");
+    return QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
+}
 
 QString describe(const std::exception& error)
 {
@@ -479,8 +486,9 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
             setTranscriptDisplay(display);
             m_startedAt = m_platform.clock->now();
             m_overlay->show(RecordingOverlay::Mode::recording);
-            const QString engine = m_transcriber->usesOnDeviceRecognition() ? QStringLiteral("on-device recognition")
-                                                                            : QStringLiteral("recognition on this computer");
+            const QString engine = m_transcriber->usesOnDeviceRecognition()
+                ? QStringLiteral("on-device recognition")
+                : QStringLiteral("recognition on this computer");
             setStatusMessage((holdToTalk ? QStringLiteral("Listening · release Ctrl+Alt+Space to paste · ")
                                          : QStringLiteral("Listening · "))
                 + engine);
@@ -575,13 +583,13 @@ QCoro::Task<void> AppStore::finishRecording()
         if (saved && pasted) {
             setStatusMessage(QStringLiteral("Saved and paste requested at your cursor."));
         } else if (saved) {
-            setStatusMessage(QStringLiteral("Saved and copied. ") + pasteFallbackHint);
+            setStatusMessage(QStringLiteral("Saved and copied. ") + pasteFallbackHint(*m_platform.accessibility));
         } else if (pasted) {
             setStatusMessage(QStringLiteral("Paste requested at your cursor and copied, but ") + notSaved
                 + QStringLiteral(".") + unsavedRecordingNote());
         } else {
-            setStatusMessage(QStringLiteral("Copied but ") + notSaved + QStringLiteral(". ") + pasteFallbackHint
-                + unsavedRecordingNote());
+            setStatusMessage(QStringLiteral("Copied but ") + notSaved + QStringLiteral(". ")
+                + pasteFallbackHint(*m_platform.accessibility) + unsavedRecordingNote());
         }
     } else {
         SystemIntegration::copy(m_platform, text);

@@ -161,6 +161,16 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
         FinishCase { "HotkeyWithoutAccessibilityOnlyCopies", true, QStringLiteral("hello world"), {},
             [](StoreFixture& f) { f.desktop.accessibility.trusted = false; }, {}, copyOnlyText, false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "HotkeyInAWaylandSessionOnlyCopiesAndSaysWhy", true, QStringLiteral("hello world"), {},
+            [](StoreFixture& f) {
+                f.desktop.accessibility.trusted = false;
+                f.desktop.accessibility.unavailableReason
+                    = QStringLiteral("automatic paste is not available in a Wayland session");
+            },
+            {},
+            QStringLiteral(
+                "Saved and copied. Paste with Ctrl+V; automatic paste is not available in a Wayland session."),
+            false, QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
         FinishCase { "HotkeyIntoAnApplicationThatQuitMeanwhileOnlyCopies", true, QStringLiteral("hello world"), {}, {},
             [](StoreFixture& f) { f.desktop.workspace.terminated.append(StoreFixture::otherApp); }, copyOnlyText, false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },

@@ -85,6 +85,7 @@ public:
     }
 
     bool isTrusted() const override { return trusted; }
+    QString pasteUnavailableReason() const override { return unavailableReason; }
     void requestTrust() override;
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
     bool setFocus(const AccessibilityElement& element) override;
@@ -92,6 +93,7 @@ public:
     PasteShortcut pasteShortcut(const AccessibilityElement& element) const override;
 
     bool trusted = true;
+    QString unavailableReason;
     QList<quint64> terminalWindows;
     std::optional<AccessibilityElement> focus;
     // setFocus() answers this; when true the element gets the focus unless

@@ -4,6 +4,7 @@
 #include "platform/desktop/KeyEvents.h"
 #include "platform/desktop/RunningApplication.h"
 
+#include <QString>
 #include <optional>
 
 // What automatic paste needs from the desktop: may this process drive other
@@ -15,6 +16,10 @@ public:
 
     // Whether this process may read and set the focus and post key strokes, now.
     virtual bool isTrusted() const = 0;
+    // Why automatic paste cannot work in this session whatever the user allows
+    // (a Wayland session, say), as the end of a sentence; empty when trust
+    // alone decides.
+    virtual QString pasteUnavailableReason() const { return {}; }
     // Asks the desktop to grant the trust, showing its prompt where it has one.
     virtual void requestTrust() = 0;
     // The element of the application that has the keyboard focus within it, if

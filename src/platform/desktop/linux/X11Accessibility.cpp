@@ -21,6 +21,13 @@ bool X11Accessibility::isTrusted() const
     return m_connection.isOpen() && m_hasXTest && !m_connection.isWaylandSession();
 }
 
+QString X11Accessibility::pasteUnavailableReason() const
+{
+    if (m_connection.isOpen() && m_connection.isWaylandSession())
+        return QStringLiteral("automatic paste is not available in a Wayland session");
+    return {};
+}
+
 bool X11Accessibility::isWindowOf(unsigned long window, const RunningApplication& application) const
 {
     // A window that names no process (or one that cannot be looked at here)

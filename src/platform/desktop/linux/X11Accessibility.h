@@ -13,6 +13,7 @@ public:
     X11Accessibility();
 
     bool isTrusted() const override;
+    QString pasteUnavailableReason() const override;
     // X11 has nothing to grant and no prompt.
     void requestTrust() override { }
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
