@@ -14,8 +14,6 @@ Exit status 0 passed, 1 failed, 77 skipped (no private desktop or a tool missing
 
 import argparse
 import os
-import re
-import shutil
 import sys
 import tempfile
 from pathlib import Path
@@ -23,15 +21,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import tovaly_desktop as desktop  # noqa: E402
-
-SENTENCE = "Please send the quarterly report to the finance team before noon tomorrow."
-CONTENT_WORDS = ["send", "quarterly", "report", "finance", "team", "before", "noon", "tomorrow"]
-SKIPPED = 77
-
-
-def words(text):
-    return re.findall(r"[a-z0-9']+", text.lower())
-
 
 def expect(failures, what, probe, detail, timeout=10):
     """Polls `probe` until it answers true; when it never does, notes the failure with `detail()`."""
@@ -49,7 +38,7 @@ def folder_content(folder):
 
 
 def dictate_and_check(options, root, sink, failures):
-    speech = desktop.Speech(SENTENCE, root, "sentence", sink.rate, sink.channels)
+    speech = desktop.Speech(desktop.SENTENCE, root, "sentence", sink.rate, sink.channels)
     app = desktop.TovalyApp(options.app, root, sink.source)
     target = None
     try:
@@ -63,12 +52,12 @@ def dictate_and_check(options, root, sink, failures):
         text = dictation.text
         print(f"press-to-recording: {dictation.press_to_recording * 1000:.0f} ms")
         print(f"release-to-paste: {dictation.release_to_paste * 1000:.0f} ms")
-        print(f"dictated: {SENTENCE!r}")
+        print(f"dictated: {desktop.SENTENCE!r}")
         print(f"pasted:   {text!r}")
 
-        found = [word for word in CONTENT_WORDS if word in set(words(text))]
-        if len(found) * 4 < len(CONTENT_WORDS) * 3:
-            failures.append(f"only {len(found)} of {len(CONTENT_WORDS)} content words recognised: {found}")
+        found = desktop.content_words_found(text)
+        if len(found) * 4 < len(desktop.CONTENT_WORDS) * 3:
+            failures.append(f"only {len(found)} of {len(desktop.CONTENT_WORDS)} content words recognised: {found}")
         expect(failures, "the text on the clipboard", lambda: desktop.clipboard_text() == text,
                lambda: f"the clipboard holds {desktop.clipboard_text()!r}")
         expect(failures, "the text first in library.json's history",
@@ -97,7 +86,7 @@ def main():
     reason = desktop.missing_requirement()
     if reason:
         print(f"skipped: {reason}")
-        return SKIPPED
+        return desktop.SKIPPED
 
     root = Path(tempfile.mkdtemp(prefix="tovaly-e2e-"))
     failures = []
@@ -110,13 +99,7 @@ def main():
     except desktop.DesktopError as error:
         failures.append(str(error))
 
-    for failure in failures:
-        print(f"FAILED: {failure}")
-    if options.keep or failures:
-        print(f"session folder kept: {root}")
-    else:
-        shutil.rmtree(root, ignore_errors=True)
-    return 1 if failures else 0
+    return desktop.finish(failures, root, options.keep)
 
 
 if __name__ == "__main__":

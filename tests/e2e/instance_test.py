@@ -27,9 +27,6 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import tovaly_desktop as desktop  # noqa: E402
 
-SKIPPED = 77
-
-
 def launch(app, env=None):
     """Starts another Tovaly with the same home; answers the process."""
     return subprocess.Popen([app.executable], env=env or app.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -140,10 +137,10 @@ def main():
 
     if not os.environ.get("TOVALY_TEST_X11") or not os.environ.get("DISPLAY"):
         print("skipped: no private X display (run under scripts/with-desktop)")
-        return SKIPPED
+        return desktop.SKIPPED
     if shutil.which("xdotool") is None:
         print("skipped: xdotool is not installed")
-        return SKIPPED
+        return desktop.SKIPPED
 
     root = Path(tempfile.mkdtemp(prefix="tovaly-instance-"))
     failures = []
@@ -155,13 +152,7 @@ def main():
     except desktop.DesktopError as error:
         failures.append(str(error))
 
-    for failure in failures:
-        print(f"FAILED: {failure}")
-    if failures:
-        print(f"session folder kept: {root}")
-    else:
-        shutil.rmtree(root, ignore_errors=True)
-    return 1 if failures else 0
+    return desktop.finish(failures, root)
 
 
 if __name__ == "__main__":

@@ -14,8 +14,6 @@ Exit status 0 passed, 1 failed, 77 skipped (no private desktop or a tool missing
 
 import argparse
 import os
-import re
-import shutil
 import signal
 import sys
 import tempfile
@@ -24,15 +22,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import tovaly_desktop as desktop  # noqa: E402
-
-SENTENCE = "Please send the quarterly report to the finance team before noon tomorrow."
-CONTENT_WORDS = ["send", "quarterly", "report", "finance", "team", "before", "noon", "tomorrow"]
-SKIPPED = 77
-
-
-def words(text):
-    return re.findall(r"[a-z0-9']+", text.lower())
-
 
 def kill_while_recording(options, root, sink, speech):
     """Answers the folder of the recording that the killed run left behind."""
@@ -79,11 +68,11 @@ def recover(options, root, sink, folder, failures):
             return history[0]["text"] if history else None
 
         text = desktop.wait_for("the recovered text in library.json's history", recovered, timeout=120)
-        print(f"dictated:  {SENTENCE!r}")
+        print(f"dictated:  {desktop.SENTENCE!r}")
         print(f"recovered: {text!r}")
-        found = [word for word in CONTENT_WORDS if word in set(words(text))]
-        if len(found) * 4 < len(CONTENT_WORDS) * 3:
-            failures.append(f"only {len(found)} of {len(CONTENT_WORDS)} content words recovered: {found}")
+        found = desktop.content_words_found(text)
+        if len(found) * 4 < len(desktop.CONTENT_WORDS) * 3:
+            failures.append(f"only {len(found)} of {len(desktop.CONTENT_WORDS)} content words recovered: {found}")
         if len(app.history()) != 1:
             failures.append(f"the history holds {len(app.history())} records, not 1")
         try:
@@ -113,14 +102,14 @@ def main():
     reason = desktop.missing_requirement()
     if reason:
         print(f"skipped: {reason}")
-        return SKIPPED
+        return desktop.SKIPPED
 
     root = Path(tempfile.mkdtemp(prefix="tovaly-e2e-recovery-"))
     failures = []
     try:
         sink = desktop.PrivateSink(f"tovaly_e2e_recovery_{os.getpid()}")
         try:
-            speech = desktop.Speech(SENTENCE, root, "sentence", sink.rate, sink.channels)
+            speech = desktop.Speech(desktop.SENTENCE, root, "sentence", sink.rate, sink.channels)
             folder, _ = kill_while_recording(options, root, sink, speech)
             recover(options, root, sink, folder, failures)
         finally:
@@ -128,13 +117,7 @@ def main():
     except desktop.DesktopError as error:
         failures.append(str(error))
 
-    for failure in failures:
-        print(f"FAILED: {failure}")
-    if options.keep or failures:
-        print(f"session folder kept: {root}")
-    else:
-        shutil.rmtree(root, ignore_errors=True)
-    return 1 if failures else 0
+    return desktop.finish(failures, root, options.keep)
 
 
 if __name__ == "__main__":

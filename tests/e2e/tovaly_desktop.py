@@ -10,6 +10,7 @@ benchmarks. Python 3 standard library only.
 
 import json
 import os
+import re
 import select
 import shutil
 import struct
@@ -20,10 +21,33 @@ from pathlib import Path
 HOTKEY = "ctrl+alt+space"
 VOICE = "(voice_cmu_us_slt_arctic_hts)"
 TOOLS = ("xdotool", "xclip", "pactl", "pacat", "parec", "paplay", "text2wave", "sox", "soxi")
+# An end-to-end test's exit status when this machine cannot run it.
+SKIPPED = 77
+# What the end-to-end dictations say, and the words of it that must come back.
+SENTENCE = "Please send the quarterly report to the finance team before noon tomorrow."
+CONTENT_WORDS = ["send", "quarterly", "report", "finance", "team", "before", "noon", "tomorrow"]
 
 
 class DesktopError(Exception):
     """A step of the desktop session failed or timed out."""
+
+
+def content_words_found(text):
+    """The content words of SENTENCE that `text` holds."""
+    said = set(re.findall(r"[a-z0-9']+", text.lower()))
+    return [word for word in CONTENT_WORDS if word in said]
+
+
+def finish(failures, root, keep=False):
+    """Prints the failures and answers the exit status; the session folder stays
+    when anything failed or when asked, for a look."""
+    for failure in failures:
+        print(f"FAILED: {failure}")
+    if keep or failures:
+        print(f"session folder kept: {root}")
+    else:
+        shutil.rmtree(root, ignore_errors=True)
+    return 1 if failures else 0
 
 
 def missing_requirement():
