@@ -13,8 +13,9 @@
 #include <vector>
 
 // The windows of a recording that are left to decode, shared by the decoding
-// workers (each with a decoder of its own, taking the next window left) and
-// the whole-file pass, which takes the results over in order.
+// workers (each with a decoder of its own from the pool, which lends at most
+// two at once, so a third worker waits for one; each takes the next window
+// left) and the whole-file pass, which takes the results over in order.
 struct PocketSphinxWindowDecoding {
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
