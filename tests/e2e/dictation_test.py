@@ -12,10 +12,7 @@ release-to-paste latencies.
 Exit status 0 passed, 1 failed, 77 skipped (no private desktop or a tool missing).
 """
 
-import argparse
-import os
 import sys
-import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -77,29 +74,7 @@ def dictate_and_check(options, root, sink, failures):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--target", required=True)
-    parser.add_argument("--keep", action="store_true", help="keep the session's folder for a look")
-    options = parser.parse_args()
-
-    reason = desktop.missing_requirement()
-    if reason:
-        print(f"skipped: {reason}")
-        return desktop.SKIPPED
-
-    root = Path(tempfile.mkdtemp(prefix="tovaly-e2e-"))
-    failures = []
-    try:
-        sink = desktop.PrivateSink(f"tovaly_e2e_{os.getpid()}")
-        try:
-            dictate_and_check(options, root, sink, failures)
-        finally:
-            sink.close()
-    except desktop.DesktopError as error:
-        failures.append(str(error))
-
-    return desktop.finish(failures, root, options.keep)
+    return desktop.run_session("e2e", dictate_and_check)
 
 
 if __name__ == "__main__":

@@ -12,11 +12,8 @@ recording's folder, and paste or copy nothing.
 Exit status 0 passed, 1 failed, 77 skipped (no private desktop or a tool missing).
 """
 
-import argparse
-import os
 import signal
 import sys
-import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -92,32 +89,14 @@ def recover(options, root, sink, folder, failures):
         app.stop()
 
 
+def kill_and_recover(options, root, sink, failures):
+    speech = desktop.Speech(desktop.SENTENCE, root, "sentence", sink.rate, sink.channels)
+    folder, _ = kill_while_recording(options, root, sink, speech)
+    recover(options, root, sink, folder, failures)
+
+
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--target", required=True)
-    parser.add_argument("--keep", action="store_true", help="keep the session's folder for a look")
-    options = parser.parse_args()
-
-    reason = desktop.missing_requirement()
-    if reason:
-        print(f"skipped: {reason}")
-        return desktop.SKIPPED
-
-    root = Path(tempfile.mkdtemp(prefix="tovaly-e2e-recovery-"))
-    failures = []
-    try:
-        sink = desktop.PrivateSink(f"tovaly_e2e_recovery_{os.getpid()}")
-        try:
-            speech = desktop.Speech(desktop.SENTENCE, root, "sentence", sink.rate, sink.channels)
-            folder, _ = kill_while_recording(options, root, sink, speech)
-            recover(options, root, sink, folder, failures)
-        finally:
-            sink.close()
-    except desktop.DesktopError as error:
-        failures.append(str(error))
-
-    return desktop.finish(failures, root, options.keep)
+    return desktop.run_session("e2e-recovery", kill_and_recover)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ hot key is held with xdotool. Shared by the end-to-end test and the whole-app
 benchmarks. Python 3 standard library only.
 """
 
+import argparse
 import json
 import os
 import re
@@ -15,6 +16,7 @@ import select
 import shutil
 import struct
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -48,6 +50,35 @@ def finish(failures, root, keep=False):
     else:
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0
+
+
+def run_session(name, steps):
+    """The whole of an end-to-end test: reads --app, --target and --keep, skips
+    on a machine that cannot run it, and runs `steps(options, root, sink,
+    failures)` with a session folder and a private sink of the test's own.
+    Answers the exit status."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--target", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the session's folder for a look")
+    options = parser.parse_args()
+
+    reason = missing_requirement()
+    if reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
+
+    root = Path(tempfile.mkdtemp(prefix=f"tovaly-{name}-"))
+    failures = []
+    try:
+        sink = PrivateSink(f"tovaly_{name.replace('-', '_')}_{os.getpid()}")
+        try:
+            steps(options, root, sink, failures)
+        finally:
+            sink.close()
+    except DesktopError as error:
+        failures.append(str(error))
+    return finish(failures, root, options.keep)
 
 
 def missing_requirement():
