@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -35,6 +36,39 @@ TEST_F(X11WorkspaceTest, TheFrontApplicationFollowsTheActiveWindowAndEachActivat
         EXPECT_TRUE(waitUntil([&] { return !activated.isEmpty() && activated.last() == ownApplication(*window); }));
     }
     EXPECT_EQ(workspace.ownProcessIdentifier(), QCoreApplication::applicationPid());
+}
+
+TEST_F(X11WorkspaceTest, AWindowIdGivenOutAgainToAnotherProcessIsAnnouncedAsANewActivation)
+{
+    QLineEdit window;
+    ASSERT_TRUE(showAndWait(window));
+    X11Workspace probe;
+    ASSERT_TRUE(probe.activate(ownApplication(window)));
+    ASSERT_TRUE(waitUntil([&] { return probe.frontmostApplication() == ownApplication(window); }));
+
+    X11Workspace workspace; // starts with this window in front
+    QList<RunningApplication> activated;
+    QObject::connect(
+        &workspace, &Workspace::applicationActivated, [&](const RunningApplication& app) { activated.append(app); });
+
+    // The same window id, now another process's (as when a window that was
+    // in front is gone and its id is given to another program's window),
+    // announced active again.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window id = windowId(window);
+    const auto initStart = X11Workspace::processStartTime(1);
+    ASSERT_TRUE(initStart.has_value());
+    const unsigned long initPid = 1;
+    XChangeProperty(other, id, XInternAtom(other, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&initPid), 1);
+    XChangeProperty(other, DefaultRootWindow(other), XInternAtom(other, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
+        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    const RunningApplication reused { 1, *initStart, id };
+    EXPECT_TRUE(waitUntil([&] { return !activated.isEmpty() && activated.last() == reused; }));
 }
 
 TEST_F(X11WorkspaceTest, AnApplicationIsActivatedOnlyWhileItsProcessAndWindowAreTheSame)

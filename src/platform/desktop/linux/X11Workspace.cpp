@@ -10,8 +10,7 @@ X11Workspace::X11Workspace(QObject* parent)
 {
     if (!m_connection.isOpen())
         return;
-    if (auto front = frontmostApplication())
-        m_activeWindow = front->window;
+    m_active = frontmostApplication();
     XSelectInput(m_connection.display(), m_connection.rootWindow(), PropertyChangeMask);
     XFlush(m_connection.display());
     m_connection.setEventHandler([this](XEvent& event) { handleEvent(event); });
@@ -106,10 +105,12 @@ void X11Workspace::handleEvent(XEvent& event)
         || event.xproperty.atom != m_connection.atom("_NET_ACTIVE_WINDOW"))
         return;
     const auto active = m_connection.cardinalProperty(m_connection.rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    const unsigned long window = active.value_or(0);
-    if (window == m_activeWindow)
+    // Compared as applications, not as window ids: the id of a window that
+    // is gone is given out again, to another process's window as well.
+    std::optional<RunningApplication> application = applicationOf(active.value_or(0));
+    if (application == m_active)
         return;
-    m_activeWindow = window;
-    if (auto application = applicationOf(window))
+    m_active = application;
+    if (application)
         emit applicationActivated(*application);
 }

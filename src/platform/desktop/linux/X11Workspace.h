@@ -29,5 +29,5 @@ private:
 
     // Reading properties goes through the error trap, which is not const.
     mutable X11Connection m_connection;
-    unsigned long m_activeWindow = 0;
+    std::optional<RunningApplication> m_active;
 };
