@@ -2,8 +2,8 @@
 
 #include "Screenshot.h"
 #include "ViewFixture.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/SetupSheet.h"
+#include "shell/MainWindow.h"
+#include "shell/SetupSheet.h"
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
 #include "views/TovGround.h"

@@ -1,4 +1,4 @@
-#include "app/shell/AppLifecycle.h"
+#include "shell/AppLifecycle.h"
 
 #include "views/AppBrandIcon.h"
 

@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
-#include "app/shell/AppLifecycle.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/SetupSheet.h"
-#include "app/shell/TovalyApp.h"
+#include "shell/AppLifecycle.h"
+#include "shell/MainWindow.h"
+#include "shell/SetupSheet.h"
+#include "shell/TovalyApp.h"
 #include "views/ContentView.h"
 
 #include <QAction>
