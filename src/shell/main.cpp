@@ -116,7 +116,7 @@ int main(int argc, char** argv)
 
     TovalyApp::Options options;
     options.setupContent
-        = [&platform](AppStore& store, QWidget* parent) { return new OnboardingView(store, platform, parent); };
+        = [](AppStore& store, QWidget* parent) { return new OnboardingView(store, parent); };
     TovalyApp app(store, options);
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &app, &TovalyApp::openWindow);

@@ -1,7 +1,6 @@
 #include "views/OnboardingView.h"
 
 #include "app/AppStore.h"
-#include "platform/Clock.h"
 #include "views/AppBrandIcon.h"
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
@@ -106,11 +105,10 @@ QWidget* permissionPage(const QString& name, const QString& title, const QString
 
 } // namespace
 
-OnboardingView::OnboardingView(AppStore& store, const Platform& platform, QWidget* parent)
+OnboardingView::OnboardingView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_platform(platform)
-    , m_poll(platform.clock->createTimer())
+    , m_poll(store.createTimer())
 {
     setObjectName(QStringLiteral("onboarding"));
     QPalette colours = palette();
@@ -220,7 +218,7 @@ void OnboardingView::buildFrame()
     m_pageArea->setWidget(pageHolder);
     layout->addWidget(m_pageArea, 1);
 
-    m_permissionControls = new PermissionActionBar(m_store, m_platform, this);
+    m_permissionControls = new PermissionActionBar(m_store, this);
     layout->addWidget(m_permissionControls);
 
     auto* divider = new TovGround(TovPalette::line(), 0, this);

@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<OnboardingView> makeView()
     {
         makeStore();
-        auto view = std::make_unique<OnboardingView>(store(), platform);
+        auto view = std::make_unique<OnboardingView>(store());
         view->show();
         QApplication::processEvents();
         return view;
@@ -189,7 +189,7 @@ TEST_F(OnboardingViewTest, ReadsThePermissionsAtOnceAndEverySecondWhileShown)
     countRefreshes();
     microphone.setStatus(AuthorizationStatus::denied);
     store().setSetupStep(SetupStep::practice);
-    OnboardingView view(store(), platform);
+    OnboardingView view(store());
     EXPECT_FALSE(view.isPolling());
     const int before = refreshes;
 
@@ -450,7 +450,7 @@ TEST_F(OnboardingViewTest, TheActionsMoveFromARowToAColumnWhenTheyDoNotFit)
     speech.setStatus(AuthorizationStatus::denied);
     store().refreshPermissions();
     store().setSetupStep(SetupStep::speech);
-    PermissionActionBar bar(store(), platform);
+    PermissionActionBar bar(store());
     QPushButton* buttons[] = { bar.requestButton(), bar.openSettingsButton(), bar.revealButton() };
     const int rowWidth = bar.actionsLayout()->sizeHint().width();
 
@@ -480,7 +480,7 @@ TEST_F(OnboardingViewTest, TheActionsMoveFromARowToAColumnWhenTheyDoNotFit)
     }
 
     // In the narrowest walkthrough the speech step's actions stand in a column.
-    OnboardingView view(store(), platform);
+    OnboardingView view(store());
     view.setFixedSize(OnboardingView::minimumGuideSize);
     view.show();
     view.setFixedSize(OnboardingView::minimumGuideSize);
@@ -493,7 +493,7 @@ TEST_F(OnboardingViewTest, LongPagesScrollAboveControlsThatStayInView)
 {
     makeStore();
     store().setSetupStep(SetupStep::practice);
-    OnboardingView view(store(), platform);
+    OnboardingView view(store());
     view.show();
     view.setFixedSize(OnboardingView::minimumGuideSize);
     QApplication::processEvents();
@@ -509,7 +509,7 @@ TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentat
     makeStore();
     countRefreshes();
     MainWindow window(
-        store(), [this](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, platform, parent); });
+        store(), [this](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, parent); });
     window.show();
     QApplication::processEvents();
     QApplication::processEvents();
