@@ -48,4 +48,19 @@ bool lastCharacterIsLetterOrNumber(const QString& text);
 // has the White_Space property (so CR LF is one white-space character).
 qsizetype wordCount(const QString& text);
 
+// One code point of a UTF-16 text and the number of units it takes there.
+struct CodePoint {
+    char32_t value;
+    qsizetype length;
+};
+// The code point that starts at unit `i` of `text` (i < text.size()). A
+// surrogate that is not part of a pair stands for itself.
+inline CodePoint codePointAt(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return { QChar::surrogateToUcs4(c, text[i + 1]), 2 };
+    return { c.unicode(), 1 };
+}
+
 } // namespace UnicodeText
