@@ -4,10 +4,10 @@
 
 #include <QApplication>
 
-void AppLifecycle::applicationDidFinishLaunching(QApplication& application)
+void AppLifecycle::applicationStarted(QApplication& application)
 {
     const QIcon icon = AppBrandIcon::applicationIcon();
     if (!icon.isNull())
         application.setWindowIcon(icon);
-    application.setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+    application.setQuitOnLastWindowClosed(quitOnLastWindowClosed());
 }

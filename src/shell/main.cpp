@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     QObject::connect(
         &terminationSignals, &TerminationSignals::terminationRequested, &application, &TovalyApp::terminateApplication);
     AppLifecycle lifecycle;
-    lifecycle.applicationDidFinishLaunching(application);
+    lifecycle.applicationStarted(application);
 
     // The real platform pieces, made once and kept for the whole run.
     SystemClock clock;

@@ -328,9 +328,9 @@ TEST(AppLifecycleTest, KeepsRunningWithoutWindowsAndShowsItsIcon)
     ASSERT_NE(application, nullptr);
     application->setQuitOnLastWindowClosed(true);
     AppLifecycle lifecycle;
-    lifecycle.applicationDidFinishLaunching(*application);
+    lifecycle.applicationStarted(*application);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-    EXPECT_FALSE(AppLifecycle::applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(AppLifecycle::quitOnLastWindowClosed());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
