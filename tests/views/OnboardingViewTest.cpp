@@ -275,20 +275,19 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
         SetupStep step;
         const char* open;
         const char* request;
-        const char* anchor;
+        PrivacyPane pane;
     } rows[] = {
-        { SetupStep::microphone, "Open Microphone settings", "Allow microphone", "Privacy_Microphone" },
-        { SetupStep::speech, "Open Speech Recognition settings", "Allow Speech Recognition",
-            "Privacy_SpeechRecognition" },
+        { SetupStep::microphone, "Open Microphone settings", "Allow microphone", PrivacyPane::microphone },
+        { SetupStep::speech, "Open Speech Recognition settings", "Allow Speech Recognition", PrivacyPane::speech },
         { SetupStep::accessibility, "Open Accessibility settings", "Request Accessibility access",
-            "Privacy_Accessibility" },
+            PrivacyPane::accessibility },
     };
     microphone.setStatus(AuthorizationStatus::denied);
     speech.setStatus(AuthorizationStatus::denied);
     desktop.accessibility.trusted = false;
     store().refreshPermissions();
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.anchor);
+        SCOPED_TRACE(row.open);
         store().setSetupStep(row.step);
         ASSERT_TRUE(isShown(bar));
         EXPECT_EQ(bar->openSettingsButton()->text(), row.open);
@@ -298,7 +297,7 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
         EXPECT_EQ(bar->statusSymbol()->symbol(), "circle");
         EXPECT_EQ(bar->statusSymbol()->color(), TovPalette::muted());
         click(bar->openSettingsButton());
-        EXPECT_EQ(desktop.settingsPanes.openedAnchors.last(), row.anchor);
+        EXPECT_EQ(desktop.settingsPanes.openedPanes.last(), row.pane);
         EXPECT_FALSE(isShown(bar->noSettingsNote()));
     }
 
