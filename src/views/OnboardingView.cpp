@@ -319,10 +319,10 @@ QWidget* OnboardingView::makePage(SetupStep step)
             tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s optional "
                "if you prefer to copy and paste yourself."),
             tr("Accessibility"), QStringLiteral("accessibility"), tr("Accessibility"),
-            tr("Open Settings → Privacy & Security → Accessibility. Automatic pasting works in an X11 session; under "
-               "Wayland, Tovaly copies and you paste. Turn on Tovaly and authenticate if your desktop asks."),
-            tr("If Tovaly is missing, use the + button to add this app. Keep the app in the same location; if you "
-               "move or rebuild it, your desktop may ask you to allow it again."));
+            tr("Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. Under "
+               "Wayland, Tovaly copies and you paste."),
+            tr("If the text does not arrive, choose an X11 session when you sign in; the text is on the clipboard "
+               "either way."));
     case SetupStep::practice:
         break;
     }

@@ -164,7 +164,9 @@ TEST_F(OnboardingViewTest, PermissionPagesNameTheirPanelAndTheAccessibilityPageH
         EXPECT_TRUE(hint->wordWrap());
         if (step == SetupStep::accessibility) {
             EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
-            EXPECT_TRUE(hint->text().startsWith("Open Settings → Privacy & Security → Accessibility."));
+            EXPECT_EQ(hint->text(),
+                "Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. "
+                "Under Wayland, Tovaly copies and you paste.");
         } else {
             // What holds on Linux: no privacy switch, no rebuilt copy to allow again.
             EXPECT_EQ(picture->sidebarText(), "Sound");
