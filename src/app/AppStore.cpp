@@ -941,3 +941,30 @@ QString AppStore::recordDateText(const QDateTime& createdAt)
 {
     return exportDateText(createdAt);
 }
+
+std::unique_ptr<ClockTimer> AppStore::createTimer() const
+{
+    return m_platform.clock->createTimer();
+}
+
+bool AppStore::openPrivacySettings(SetupStep step) const
+{
+    using Pane = SystemIntegration::PrivacyPane;
+    switch (step) {
+    case SetupStep::microphone:
+        return SystemIntegration::openPrivacySettings(m_platform, Pane::microphone);
+    case SetupStep::speech:
+        return SystemIntegration::openPrivacySettings(m_platform, Pane::speech);
+    case SetupStep::accessibility:
+        return SystemIntegration::openPrivacySettings(m_platform, Pane::accessibility);
+    case SetupStep::welcome:
+    case SetupStep::practice:
+        break;
+    }
+    return false;
+}
+
+void AppStore::revealApplication() const
+{
+    SystemIntegration::revealFile(m_platform, QCoreApplication::applicationFilePath());
+}

@@ -7,6 +7,7 @@
 #include "core/SetupStep.h"
 #include "core/TranscriptDisplay.h"
 #include "core/VocabularyEntry.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/desktop/RunningApplication.h"
 #include "services/AudioRecording.h"
@@ -320,4 +321,14 @@ private:
     std::optional<QString> m_loadFailureMessage;
     std::unique_ptr<ClockTimer> m_autosaveTimer;
     bool m_lastTranscriberRecording = false;
+
+public:
+    // What the walkthrough reaches of the desktop, through the store.
+    // A timer on the platform's clock.
+    std::unique_ptr<ClockTimer> createTimer() const;
+    // Opens the desktop's settings page for the permission of `step`. False on
+    // the welcome and practice steps, and when the desktop has no such page.
+    bool openPrivacySettings(SetupStep step) const;
+    // Shows this program's file in the file manager.
+    void revealApplication() const;
 };

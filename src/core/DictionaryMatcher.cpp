@@ -11,18 +11,8 @@
 
 namespace {
 
-struct CodePoint {
-    char32_t value;
-    qsizetype length; // in UTF-16 units
-};
-
-CodePoint codePointAt(QStringView text, qsizetype i)
-{
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-        return { QChar::surrogateToUcs4(c, text[i + 1]), 2 };
-    return { c.unicode(), 1 };
-}
+using UnicodeText::CodePoint;
+using UnicodeText::codePointAt;
 
 // What the whole-word guard looks at on either side of a match.
 bool isWordCharacter(char32_t c)

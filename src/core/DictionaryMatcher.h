@@ -24,16 +24,15 @@ class VocabularyEntry;
 // phrases), the text's candidate runs are indexed by a hash of their folded
 // key, every phrase of the dictionary is looked up there, and only the
 // entries that can match are examined closely.
-class DictionaryMatcher {
-public:
-    DictionaryMatcher() = delete;
+namespace DictionaryMatcher {
 
-    struct Replacement {
-        qsizetype start = 0; // UTF-16 offset in the text
-        qsizetype length = 0; // UTF-16 length of the matched text
-        QString text; // the preferred text, inserted literally
-    };
-
-    // The replacements in `text`, in text order and not overlapping.
-    static QList<Replacement> replacements(const QString& text, const QList<VocabularyEntry>& vocabulary);
+struct Replacement {
+    qsizetype start = 0; // UTF-16 offset in the text
+    qsizetype length = 0; // UTF-16 length of the matched text
+    QString text; // the preferred text, inserted literally
 };
+
+// The replacements in `text`, in text order and not overlapping.
+QList<Replacement> replacements(const QString& text, const QList<VocabularyEntry>& vocabulary);
+
+} // namespace DictionaryMatcher

@@ -4,15 +4,14 @@
 
 // Tells whether a final transcript has lost much of the speech that the live
 // transcript heard.
-class TranscriptIntegrity {
-public:
-    TranscriptIntegrity() = delete;
+namespace TranscriptIntegrity {
 
-    static constexpr qsizetype fewestReferenceWords = 12;
-    static constexpr double severelyShorterRatio = 0.6;
+inline constexpr qsizetype fewestReferenceWords = 12;
+inline constexpr double severelyShorterRatio = 0.6;
 
-    // True when the reference has at least 12 words and the candidate fewer
-    // than 0.6 times as many. Words are runs of characters that are not white
-    // space.
-    static bool isSeverelyShorter(const QString& candidate, const QString& than);
-};
+// True when the reference has at least 12 words and the candidate fewer
+// than 0.6 times as many. Words are runs of characters that are not white
+// space.
+bool isSeverelyShorter(const QString& candidate, const QString& than);
+
+} // namespace TranscriptIntegrity

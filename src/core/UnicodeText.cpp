@@ -72,25 +72,12 @@ QString withoutNonspacingMarks(const QString& text)
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        char32_t c = text.at(i).unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            length = 2;
-        }
-        if (u_charType(UChar32(c)) != U_NON_SPACING_MARK)
-            result.append(text.constData() + i, length);
-        i += length;
+        const UnicodeText::CodePoint c = UnicodeText::codePointAt(text, i);
+        if (u_charType(UChar32(c.value)) != U_NON_SPACING_MARK)
+            result.append(text.constData() + i, c.length);
+        i += c.length;
     }
     return result;
-}
-
-char32_t codePointAt(const QString& text, qsizetype i)
-{
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text.at(i + 1));
-    return c.unicode();
 }
 
 } // namespace
@@ -195,7 +182,7 @@ bool UnicodeText::lastCharacterIsLetterOrNumber(const QString& text)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.toEnd();
     const qsizetype lastStart = finder.toPreviousBoundary();
-    const UChar32 c = UChar32(codePointAt(text, std::max<qsizetype>(lastStart, 0)));
+    const UChar32 c = UChar32(codePointAt(text, std::max<qsizetype>(lastStart, 0)).value);
     return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
@@ -208,7 +195,7 @@ qsizetype UnicodeText::wordCount(const QString& text)
     bool inWord = false;
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; start = end, end = finder.toNextBoundary()) {
-        const bool white = u_hasBinaryProperty(UChar32(codePointAt(text, start)), UCHAR_WHITE_SPACE);
+        const bool white = u_hasBinaryProperty(UChar32(codePointAt(text, start).value), UCHAR_WHITE_SPACE);
         if (!white && !inWord)
             ++count;
         inWord = !white;

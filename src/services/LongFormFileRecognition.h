@@ -13,30 +13,29 @@ class WholeFileTranscription;
 // The whole-file pass of the final transcription: the complete recording
 // transcribed in one go by the whole-file analyser, used only when the
 // language's model is already installed (nothing is ever downloaded).
-class LongFormFileRecognition {
-public:
-    LongFormFileRecognition() = delete;
+namespace LongFormFileRecognition {
 
-    using UpdateHandler = std::function<void(const QString& textSoFar)>;
+using UpdateHandler = std::function<void(const QString& textSoFar)>;
 
-    // Transcribes the recording at `path`. Answers none when the pass is not
-    // possible (no whole-file transcription, the language unsupported or its
-    // model not installed; the file is then not opened), else the text of all
-    // final results joined (possibly empty). `onUpdate` gets the whole text so
-    // far each time a final result adds text. Throws CancellationError when
-    // `cancellation` is cancelled or the watchdog (see watchdogLimit) fires,
-    // and SpeechRecognitionError when the file cannot be opened or the
-    // analysis fails. Main thread.
-    static QCoro::Task<std::optional<QString>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
-        QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
-        CancellationToken cancellation = {});
+// Transcribes the recording at `path`. Answers none when the pass is not
+// possible (no whole-file transcription, the language unsupported or its
+// model not installed; the file is then not opened), else the text of all
+// final results joined (possibly empty). `onUpdate` gets the whole text so
+// far each time a final result adds text. Throws CancellationError when
+// `cancellation` is cancelled or the watchdog (see watchdogLimit) fires,
+// and SpeechRecognitionError when the file cannot be opened or the
+// analysis fails. Main thread.
+QCoro::Task<std::optional<QString>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
+    QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
+    CancellationToken cancellation = {});
 
-    // How long the pass may run for a recording of `duration` seconds: the
-    // larger of 120 seconds and three times the duration, in whole seconds
-    // (the fraction dropped). A duration that is not a number counts as 0;
-    // the limit never exceeds what a timer can wait (about 24 days).
-    static qint64 watchdogLimit(double duration);
+// How long the pass may run for a recording of `duration` seconds: the
+// larger of 120 seconds and three times the duration, in whole seconds
+// (the fraction dropped). A duration that is not a number counts as 0;
+// the limit never exceeds what a timer can wait (about 24 days).
+qint64 watchdogLimit(double duration);
 
-    static constexpr qint64 shortestWatchdog = 120;
-    static constexpr qint64 longestWatchdog = std::numeric_limits<int>::max() / 1000;
-};
+inline constexpr qint64 shortestWatchdog = 120;
+inline constexpr qint64 longestWatchdog = std::numeric_limits<int>::max() / 1000;
+
+} // namespace LongFormFileRecognition

@@ -32,28 +32,27 @@
 // Folders without a recording, and folders that another running copy of the
 // application has claimed (FolderClaim), are left alone. Nothing is pasted or
 // copied.
-class RecordingRecovery {
-public:
-    RecordingRecovery() = delete;
+namespace RecordingRecovery {
 
-    struct Recovered {
-        QString text; // as recognised, not cleaned up
-        QDateTime recordedAt; // when the recording was last written to
-        double duration = 0; // seconds
-        std::unique_ptr<KeptRecording> recording;
-    };
-    struct Outcome {
-        std::vector<Recovered> recovered; // oldest first
-        QStringList unrecoverable; // the "recording.caf" paths, oldest first
-    };
-
-    // The dictation folders in `recoveryRoot` as they are now, oldest
-    // recording first. Taken at start-up, before any dictation of this run.
-    static QStringList dictationFolders(const QString& recoveryRoot);
-
-    // Deals with `folders` as described above, one after another. `savedRecords`
-    // are the ids of the records in the library. A cancellation ends the work
-    // at once; what was not dealt with stays for the next start. Main thread.
-    static QCoro::Task<Outcome> recover(Platform platform, QStringList folders, QString localeIdentifier,
-        QSet<QUuid> savedRecords, CancellationToken cancellation);
+struct Recovered {
+    QString text; // as recognised, not cleaned up
+    QDateTime recordedAt; // when the recording was last written to
+    double duration = 0; // seconds
+    std::unique_ptr<KeptRecording> recording;
 };
+struct Outcome {
+    std::vector<Recovered> recovered; // oldest first
+    QStringList unrecoverable; // the "recording.caf" paths, oldest first
+};
+
+// The dictation folders in `recoveryRoot` as they are now, oldest
+// recording first. Taken at start-up, before any dictation of this run.
+QStringList dictationFolders(const QString& recoveryRoot);
+
+// Deals with `folders` as described above, one after another. `savedRecords`
+// are the ids of the records in the library. A cancellation ends the work
+// at once; what was not dealt with stays for the next start. Main thread.
+QCoro::Task<Outcome> recover(Platform platform, QStringList folders, QString localeIdentifier, QSet<QUuid> savedRecords,
+    CancellationToken cancellation);
+
+} // namespace RecordingRecovery

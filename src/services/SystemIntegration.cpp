@@ -27,28 +27,6 @@ bool notPasted(const char* reason)
 
 } // namespace
 
-QString SystemIntegration::rawValue(PrivacyPane pane)
-{
-    switch (pane) {
-    case PrivacyPane::microphone:
-        return QStringLiteral("Privacy_Microphone");
-    case PrivacyPane::speech:
-        return QStringLiteral("Privacy_SpeechRecognition");
-    case PrivacyPane::accessibility:
-        return QStringLiteral("Privacy_Accessibility");
-    }
-    return {};
-}
-
-std::optional<SystemIntegration::PrivacyPane> SystemIntegration::privacyPane(const QString& rawValue)
-{
-    for (PrivacyPane pane : { PrivacyPane::microphone, PrivacyPane::speech, PrivacyPane::accessibility }) {
-        if (SystemIntegration::rawValue(pane) == rawValue)
-            return pane;
-    }
-    return std::nullopt;
-}
-
 bool SystemIntegration::accessibilityGranted(const Platform& platform)
 {
     return platform.accessibility->isTrusted();
@@ -61,7 +39,7 @@ void SystemIntegration::requestAccessibility(const Platform& platform)
 
 bool SystemIntegration::openPrivacySettings(const Platform& platform, PrivacyPane pane)
 {
-    return platform.settingsPanes->openPrivacyPane(rawValue(pane));
+    return platform.settingsPanes->openPrivacyPane(pane);
 }
 
 void SystemIntegration::revealFile(const Platform& platform, const QString& path)

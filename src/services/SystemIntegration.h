@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/AccessibilityElement.h"
 #include "platform/desktop/RunningApplication.h"
+#include "platform/desktop/SettingsPanes.h"
 
 #include <QString>
 #include <optional>
@@ -17,8 +18,7 @@ class SystemIntegration {
 public:
     SystemIntegration() = delete;
 
-    // The privacy settings pages Tovaly can open.
-    enum class PrivacyPane { microphone, speech, accessibility };
+    using PrivacyPane = ::PrivacyPane;
 
     // Where a dictation is to be pasted: the application that was in front when
     // it began and, when automatic paste was possible then, its element that had
@@ -29,11 +29,6 @@ public:
 
         bool operator==(const PasteDestination&) const = default;
     };
-
-    // The pane's anchor text.
-    static QString rawValue(PrivacyPane pane);
-    // The pane with exactly this anchor (letter case counts), if any.
-    static std::optional<PrivacyPane> privacyPane(const QString& rawValue);
 
     // Whether automatic paste is possible now.
     static bool accessibilityGranted(const Platform& platform);

@@ -1,7 +1,6 @@
 #include "views/OnboardingView.h"
 
 #include "app/AppStore.h"
-#include "platform/Clock.h"
 #include "views/AppBrandIcon.h"
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
@@ -106,11 +105,10 @@ QWidget* permissionPage(const QString& name, const QString& title, const QString
 
 } // namespace
 
-OnboardingView::OnboardingView(AppStore& store, const Platform& platform, QWidget* parent)
+OnboardingView::OnboardingView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_platform(platform)
-    , m_poll(platform.clock->createTimer())
+    , m_poll(store.createTimer())
 {
     setObjectName(QStringLiteral("onboarding"));
     QPalette colours = palette();
@@ -220,7 +218,7 @@ void OnboardingView::buildFrame()
     m_pageArea->setWidget(pageHolder);
     layout->addWidget(m_pageArea, 1);
 
-    m_permissionControls = new PermissionActionBar(m_store, m_platform, this);
+    m_permissionControls = new PermissionActionBar(m_store, this);
     layout->addWidget(m_permissionControls);
 
     auto* divider = new TovGround(TovPalette::line(), 0, this);
@@ -321,10 +319,10 @@ QWidget* OnboardingView::makePage(SetupStep step)
             tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s optional "
                "if you prefer to copy and paste yourself."),
             tr("Accessibility"), QStringLiteral("accessibility"), tr("Accessibility"),
-            tr("Open Settings → Privacy & Security → Accessibility. Automatic pasting works in an X11 session; under "
-               "Wayland, Tovaly copies and you paste. Turn on Tovaly and authenticate if your desktop asks."),
-            tr("If Tovaly is missing, use the + button to add this app. Keep the app in the same location; if you "
-               "move or rebuild it, your desktop may ask you to allow it again."));
+            tr("Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. Under "
+               "Wayland, Tovaly copies and you paste."),
+            tr("If the text does not arrive, choose an X11 session when you sign in; the text is on the clipboard "
+               "either way."));
     case SetupStep::practice:
         break;
     }

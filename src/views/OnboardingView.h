@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/SetupStep.h"
-#include "platform/Platform.h"
 
 #include <QList>
 #include <QSize>
@@ -34,15 +33,13 @@ class TovSymbolView;
 // store's finishSetup().
 //
 // While it is on screen it reads the permission states once at once and then
-// every second, on the platform's clock, so a permission granted elsewhere
+// every second, on the store's clock, so a permission granted elsewhere
 // shows within a second. The practice text is its own, never saved, and
 // empty each time the walkthrough is shown anew.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    // `platform`'s pieces (the clock, the settings pages, the file manager)
-    // outlive the view.
-    OnboardingView(AppStore& store, const Platform& platform, QWidget* parent = nullptr);
+    explicit OnboardingView(AppStore& store, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     // The store's step by its number; writing a number that names no step
@@ -101,7 +98,6 @@ private:
     Badge makeBadge(const QString& text, QWidget* parent);
 
     AppStore& m_store;
-    Platform m_platform;
     QString m_practice;
     std::optional<SetupStep> m_shownStep;
     std::unique_ptr<ClockTimer> m_poll;

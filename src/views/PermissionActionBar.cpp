@@ -11,7 +11,6 @@
 #include "views/TovRowOrColumnLayout.h"
 #include "views/TovSymbolView.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,10 +36,9 @@ QPushButton* makeButton(
 
 } // namespace
 
-PermissionActionBar::PermissionActionBar(AppStore& store, const Platform& platform, QWidget* parent)
+PermissionActionBar::PermissionActionBar(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_platform(platform)
 {
     setObjectName(QStringLiteral("permissionActionBar"));
     setFont(barFont());
@@ -99,16 +97,13 @@ PermissionActionBar::PermissionActionBar(AppStore& store, const Platform& platfo
 
 std::optional<PermissionActionBar::Permission> PermissionActionBar::permission(const AppStore& store, SetupStep step)
 {
-    using Pane = SystemIntegration::PrivacyPane;
     switch (step) {
     case SetupStep::microphone:
-        return Permission { store.microphoneGranted(), tr("Microphone"), Pane::microphone, tr("Allow microphone") };
+        return Permission { store.microphoneGranted(), tr("Microphone"), tr("Allow microphone") };
     case SetupStep::speech:
-        return Permission { store.speechGranted(), tr("Speech Recognition"), Pane::speech,
-            tr("Allow Speech Recognition") };
+        return Permission { store.speechGranted(), tr("Speech Recognition"), tr("Allow Speech Recognition") };
     case SetupStep::accessibility:
-        return Permission { store.accessibilityGranted(), tr("Accessibility"), Pane::accessibility,
-            tr("Request Accessibility access") };
+        return Permission { store.accessibilityGranted(), tr("Accessibility"), tr("Request Accessibility access") };
     case SetupStep::welcome:
     case SetupStep::practice:
         break;
@@ -180,15 +175,16 @@ void PermissionActionBar::requestFinished(SetupStep step)
 
 void PermissionActionBar::openSettings()
 {
-    const std::optional<Permission> shown = permission(m_store, m_store.setupStep());
+    const SetupStep step = m_store.setupStep();
+    const std::optional<Permission> shown = permission(m_store, step);
     if (!shown)
         return;
-    const bool opened = SystemIntegration::openPrivacySettings(m_platform, shown->pane);
+    const bool opened = m_store.openPrivacySettings(step);
     m_noSettingsNote->setText(tr("This desktop has no settings page for %1.").arg(shown->panel));
     m_noSettingsNote->setVisible(!opened);
 }
 
 void PermissionActionBar::revealApplication()
 {
-    SystemIntegration::revealFile(m_platform, QCoreApplication::applicationFilePath());
+    m_store.revealApplication();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/SetupStep.h"
-#include "platform/Platform.h"
-#include "services/SystemIntegration.h"
 
 #include <QString>
 #include <QWidget>
@@ -32,12 +30,10 @@ public:
     struct Permission {
         bool allowed = false;
         QString panel;
-        SystemIntegration::PrivacyPane pane = SystemIntegration::PrivacyPane::microphone;
         QString requestTitle;
     };
 
-    // `platform`'s pieces outlive the bar.
-    PermissionActionBar(AppStore& store, const Platform& platform, QWidget* parent = nullptr);
+    explicit PermissionActionBar(AppStore& store, QWidget* parent = nullptr);
 
     // The step's permission as the store sees it now; none on the welcome and
     // practice steps.
@@ -70,7 +66,6 @@ private:
     void revealApplication();
 
     AppStore& m_store;
-    Platform m_platform;
     // By step number: a request started there has not answered yet.
     std::array<bool, 5> m_pending {};
     std::optional<SetupStep> m_shownStep;

@@ -7,10 +7,9 @@ class QWidget;
 // moved the focus there with Tab or Shift+Tab. Qt also reports a move "by
 // Tab" when it passes the focus on from a control that was hidden (a page
 // left, a banner dismissed); that move shows no ring.
-class TovFocus {
-public:
-    TovFocus() = delete;
+namespace TovFocus {
 
-    // Whether the focus that `event` brings to `widget` came from the keyboard.
-    static bool cameByKeyboard(const QWidget& widget, const QFocusEvent& event);
-};
+// Whether the focus that `event` brings to `widget` came from the keyboard.
+bool cameByKeyboard(const QWidget& widget, const QFocusEvent& event);
+
+} // namespace TovFocus

@@ -6,13 +6,10 @@
 // weight and, where a page asks for one, a rounded or monospaced design. Sizes
 // are logical pixels, so a font of size 13 lines up with the other 13-pixel
 // measures of a page whatever the screen's DPI.
-class TovFont {
-public:
-    enum class Design { Default, Rounded, Monospaced };
+namespace TovFont {
+enum class Design { Default, Rounded, Monospaced };
 
-    TovFont() = delete;
-
-    static QFont system(qreal size, QFont::Weight weight = QFont::Normal, Design design = Design::Default);
-    // The same with letter tracking: the given extra space after every character.
-    static QFont tracked(qreal size, QFont::Weight weight, qreal tracking, Design design = Design::Default);
-};
+QFont system(qreal size, QFont::Weight weight = QFont::Normal, Design design = Design::Default);
+// The same with letter tracking: the given extra space after every character.
+QFont tracked(qreal size, QFont::Weight weight, qreal tracking, Design design = Design::Default);
+} // namespace TovFont

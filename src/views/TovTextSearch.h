@@ -6,12 +6,11 @@
 // text, ignoring case (full case folding) and treating canonically equivalent
 // characters alike, while accents and other marks still count ("cafe" does
 // not find "café"). The search text is used as typed, spaces included.
-class TovTextSearch {
-public:
-    TovTextSearch() = delete;
+namespace TovTextSearch {
 
-    // The form of a text that searches compare: case-folded and composed.
-    static QString key(const QString& text);
-    // Whether `text` contains `search`; every text contains the empty search.
-    static bool contains(const QString& text, const QString& search);
-};
+// The form of a text that searches compare: case-folded and composed.
+QString key(const QString& text);
+// Whether `text` contains `search`; every text contains the empty search.
+bool contains(const QString& text, const QString& search);
+
+} // namespace TovTextSearch

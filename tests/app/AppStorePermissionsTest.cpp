@@ -54,7 +54,7 @@ TEST_F(AppStorePermissionsTest, ARefreshAssignsAllFourEvenWhenNothingChanged)
     EXPECT_FALSE(store().microphoneGranted());
     EXPECT_TRUE(store().speechGranted());
     EXPECT_FALSE(store().accessibilityGranted());
-    EXPECT_EQ(desktop.settingsPanes.openedAnchors, QStringList());
+    EXPECT_EQ(desktop.settingsPanes.openedPanes, QList<PrivacyPane>());
     EXPECT_EQ(microphone.requestCount(), 0);
     EXPECT_EQ(desktop.accessibility.trustRequests, 0);
 }
@@ -74,13 +74,13 @@ TEST_F(AppStorePermissionsTest, AFirstMicrophoneRequestAsksAndOpensNoPane)
     microphone.release(false);
     ManualClock::settle();
     EXPECT_FALSE(store().microphoneGranted());
-    EXPECT_TRUE(desktop.settingsPanes.openedAnchors.isEmpty());
+    EXPECT_TRUE(desktop.settingsPanes.openedPanes.isEmpty());
 
     // Asked again while it is missing: the settings page instead of a prompt.
     store().requestMicrophoneAccess();
     ManualClock::settle();
     EXPECT_EQ(microphone.requestCount(), 1);
-    EXPECT_EQ(desktop.settingsPanes.openedAnchors, QStringList { QStringLiteral("Privacy_Microphone") });
+    EXPECT_EQ(desktop.settingsPanes.openedPanes, QList { PrivacyPane::microphone });
 }
 
 TEST_F(AppStorePermissionsTest, ADeniedMicrophoneWithAStaleFlagOpensNothingButRefreshes)
@@ -91,7 +91,7 @@ TEST_F(AppStorePermissionsTest, ADeniedMicrophoneWithAStaleFlagOpensNothingButRe
     store().requestMicrophoneAccess();
     ManualClock::settle();
 
-    EXPECT_TRUE(desktop.settingsPanes.openedAnchors.isEmpty());
+    EXPECT_TRUE(desktop.settingsPanes.openedPanes.isEmpty());
     EXPECT_FALSE(store().microphoneGranted());
     EXPECT_EQ(microphone.requestCount(), 0);
 }
@@ -104,7 +104,7 @@ TEST_F(AppStorePermissionsTest, ARestrictedSpeechPermissionOpensItsPane)
     store().requestSpeechAccess();
     ManualClock::settle();
 
-    EXPECT_EQ(desktop.settingsPanes.openedAnchors, QStringList { QStringLiteral("Privacy_SpeechRecognition") });
+    EXPECT_EQ(desktop.settingsPanes.openedPanes, QList { PrivacyPane::speech });
     EXPECT_EQ(speech.requestCount(), 0);
     EXPECT_EQ(store().speechPermissionText(), QStringLiteral("Restricted by this computer"));
 }
@@ -123,7 +123,7 @@ TEST_F(AppStorePermissionsTest, AFirstSpeechRequestAsksAndRefreshesWithTheAnswer
 
     EXPECT_TRUE(store().speechGranted());
     EXPECT_EQ(store().speechPermissionText(), QStringLiteral("Allowed"));
-    EXPECT_TRUE(desktop.settingsPanes.openedAnchors.isEmpty());
+    EXPECT_TRUE(desktop.settingsPanes.openedPanes.isEmpty());
 }
 
 TEST_F(AppStorePermissionsTest, AccessibilityIsAskedForAndReadAtOnce)

@@ -42,27 +42,13 @@ protected:
     QCoro::Task<void> task;
 };
 
-TEST_F(SystemIntegrationTest, PrivacyPanesHaveTheirAnchorsAndOnlyExactAnchorsNameAPane)
-{
-    using Pane = SystemIntegration::PrivacyPane;
-    EXPECT_EQ(SystemIntegration::rawValue(Pane::microphone), "Privacy_Microphone");
-    EXPECT_EQ(SystemIntegration::rawValue(Pane::speech), "Privacy_SpeechRecognition");
-    EXPECT_EQ(SystemIntegration::rawValue(Pane::accessibility), "Privacy_Accessibility");
-    for (Pane pane : { Pane::microphone, Pane::speech, Pane::accessibility })
-        EXPECT_EQ(SystemIntegration::privacyPane(SystemIntegration::rawValue(pane)), pane);
-    for (const char* text :
-        { "privacy_microphone", "PRIVACY_ACCESSIBILITY", "", "Privacy_Camera", " Privacy_Microphone" })
-        EXPECT_EQ(SystemIntegration::privacyPane(QString::fromUtf8(text)), std::nullopt) << text;
-}
-
-TEST_F(SystemIntegrationTest, OpeningAPaneHandsItsAnchorToTheDesktopAndReportsWhetherThereWasAPage)
+TEST_F(SystemIntegrationTest, OpeningAPaneHandsItToTheDesktopAndReportsWhetherThereWasAPage)
 {
     EXPECT_TRUE(SystemIntegration::openPrivacySettings(desktop.platform, SystemIntegration::PrivacyPane::speech));
     desktop.settingsPanes.opens = false;
     EXPECT_FALSE(
         SystemIntegration::openPrivacySettings(desktop.platform, SystemIntegration::PrivacyPane::accessibility));
-    EXPECT_EQ(
-        desktop.settingsPanes.openedAnchors, QStringList({ "Privacy_SpeechRecognition", "Privacy_Accessibility" }));
+    EXPECT_EQ(desktop.settingsPanes.openedPanes, QList({ PrivacyPane::speech, PrivacyPane::accessibility }));
 }
 
 TEST_F(SystemIntegrationTest, TrustIsReadAfreshAndRequestedThroughTheDesktop)

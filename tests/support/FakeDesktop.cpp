@@ -118,10 +118,10 @@ void FakeClipboard::setSelectionText(const QString& value)
     note(m_journal, QStringLiteral("select ") + value);
 }
 
-bool FakeSettingsPanes::openPrivacyPane(const QString& anchor)
+bool FakeSettingsPanes::openPrivacyPane(PrivacyPane pane)
 {
-    openedAnchors.append(anchor);
-    note(m_journal, QStringLiteral("openPrivacyPane ") + anchor);
+    openedPanes.append(pane);
+    note(m_journal, QStringLiteral("openPrivacyPane %1").arg(int(pane)));
     return opens;
 }
 

@@ -147,10 +147,10 @@ public:
         : m_journal(journal)
     {
     }
-    bool openPrivacyPane(const QString& anchor) override;
+    bool openPrivacyPane(PrivacyPane pane) override;
 
     bool opens = true;
-    QStringList openedAnchors;
+    QList<PrivacyPane> openedPanes;
 
 private:
     QStringList* m_journal;

@@ -2,8 +2,8 @@
 
 #include "Screenshot.h"
 #include "ViewFixture.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/SetupSheet.h"
+#include "shell/MainWindow.h"
+#include "shell/SetupSheet.h"
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
 #include "views/TovGround.h"
@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<OnboardingView> makeView()
     {
         makeStore();
-        auto view = std::make_unique<OnboardingView>(store(), platform);
+        auto view = std::make_unique<OnboardingView>(store());
         view->show();
         QApplication::processEvents();
         return view;
@@ -164,7 +164,9 @@ TEST_F(OnboardingViewTest, PermissionPagesNameTheirPanelAndTheAccessibilityPageH
         EXPECT_TRUE(hint->wordWrap());
         if (step == SetupStep::accessibility) {
             EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
-            EXPECT_TRUE(hint->text().startsWith("Open Settings → Privacy & Security → Accessibility."));
+            EXPECT_EQ(hint->text(),
+                "Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. "
+                "Under Wayland, Tovaly copies and you paste.");
         } else {
             // What holds on Linux: no privacy switch, no rebuilt copy to allow again.
             EXPECT_EQ(picture->sidebarText(), "Sound");
@@ -189,7 +191,7 @@ TEST_F(OnboardingViewTest, ReadsThePermissionsAtOnceAndEverySecondWhileShown)
     countRefreshes();
     microphone.setStatus(AuthorizationStatus::denied);
     store().setSetupStep(SetupStep::practice);
-    OnboardingView view(store(), platform);
+    OnboardingView view(store());
     EXPECT_FALSE(view.isPolling());
     const int before = refreshes;
 
@@ -275,20 +277,19 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
         SetupStep step;
         const char* open;
         const char* request;
-        const char* anchor;
+        PrivacyPane pane;
     } rows[] = {
-        { SetupStep::microphone, "Open Microphone settings", "Allow microphone", "Privacy_Microphone" },
-        { SetupStep::speech, "Open Speech Recognition settings", "Allow Speech Recognition",
-            "Privacy_SpeechRecognition" },
+        { SetupStep::microphone, "Open Microphone settings", "Allow microphone", PrivacyPane::microphone },
+        { SetupStep::speech, "Open Speech Recognition settings", "Allow Speech Recognition", PrivacyPane::speech },
         { SetupStep::accessibility, "Open Accessibility settings", "Request Accessibility access",
-            "Privacy_Accessibility" },
+            PrivacyPane::accessibility },
     };
     microphone.setStatus(AuthorizationStatus::denied);
     speech.setStatus(AuthorizationStatus::denied);
     desktop.accessibility.trusted = false;
     store().refreshPermissions();
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.anchor);
+        SCOPED_TRACE(row.open);
         store().setSetupStep(row.step);
         ASSERT_TRUE(isShown(bar));
         EXPECT_EQ(bar->openSettingsButton()->text(), row.open);
@@ -298,7 +299,7 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
         EXPECT_EQ(bar->statusSymbol()->symbol(), "circle");
         EXPECT_EQ(bar->statusSymbol()->color(), TovPalette::muted());
         click(bar->openSettingsButton());
-        EXPECT_EQ(desktop.settingsPanes.openedAnchors.last(), row.anchor);
+        EXPECT_EQ(desktop.settingsPanes.openedPanes.last(), row.pane);
         EXPECT_FALSE(isShown(bar->noSettingsNote()));
     }
 
@@ -450,7 +451,7 @@ TEST_F(OnboardingViewTest, TheActionsMoveFromARowToAColumnWhenTheyDoNotFit)
     speech.setStatus(AuthorizationStatus::denied);
     store().refreshPermissions();
     store().setSetupStep(SetupStep::speech);
-    PermissionActionBar bar(store(), platform);
+    PermissionActionBar bar(store());
     QPushButton* buttons[] = { bar.requestButton(), bar.openSettingsButton(), bar.revealButton() };
     const int rowWidth = bar.actionsLayout()->sizeHint().width();
 
@@ -480,7 +481,7 @@ TEST_F(OnboardingViewTest, TheActionsMoveFromARowToAColumnWhenTheyDoNotFit)
     }
 
     // In the narrowest walkthrough the speech step's actions stand in a column.
-    OnboardingView view(store(), platform);
+    OnboardingView view(store());
     view.setFixedSize(OnboardingView::minimumGuideSize);
     view.show();
     view.setFixedSize(OnboardingView::minimumGuideSize);
@@ -493,7 +494,7 @@ TEST_F(OnboardingViewTest, LongPagesScrollAboveControlsThatStayInView)
 {
     makeStore();
     store().setSetupStep(SetupStep::practice);
-    OnboardingView view(store(), platform);
+    OnboardingView view(store());
     view.show();
     view.setFixedSize(OnboardingView::minimumGuideSize);
     QApplication::processEvents();
@@ -509,7 +510,7 @@ TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentat
     makeStore();
     countRefreshes();
     MainWindow window(
-        store(), [this](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, platform, parent); });
+        store(), [this](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, parent); });
     window.show();
     QApplication::processEvents();
     QApplication::processEvents();

@@ -1,7 +1,7 @@
 // Renders the main pages as a person sees them. With TOVALY_SCREENSHOT_DIR set,
 // the pictures are written there as PNG files to be looked at.
 #include "ViewFixture.h"
-#include "app/shell/TovalyApp.h"
+#include "shell/TovalyApp.h"
 #include "views/ContentView.h"
 #include "views/TovConfirmationDialog.h"
 #include "views/TovHistoryView.h"

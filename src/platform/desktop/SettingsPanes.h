@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QString>
+// The privacy settings pages Tovaly can open.
+enum class PrivacyPane { microphone, speech, accessibility };
 
 // Opens the desktop's own settings at the page nearest to a privacy pane.
 class SettingsPanes {
 public:
     virtual ~SettingsPanes() = default;
 
-    // The anchor names the pane ("Privacy_Microphone", "Privacy_SpeechRecognition",
-    // "Privacy_Accessibility"). False when the desktop has no such page or it
-    // could not be opened.
-    virtual bool openPrivacyPane(const QString& anchor) = 0;
+    // False when the desktop has no such page or it could not be opened.
+    virtual bool openPrivacyPane(PrivacyPane pane) = 0;
 };

@@ -55,13 +55,18 @@ DesktopSettingsPanes::DesktopSettingsPanes(QString currentDesktop, ExecutableFin
 {
 }
 
-std::optional<DesktopSettingsPanes::Command> DesktopSettingsPanes::commandFor(const QString& anchor) const
+std::optional<DesktopSettingsPanes::Command> DesktopSettingsPanes::commandFor(PrivacyPane pane) const
 {
     QList<Candidate> candidates;
-    if (anchor == QLatin1String("Privacy_Microphone") || anchor == QLatin1String("Privacy_SpeechRecognition"))
+    switch (pane) {
+    case PrivacyPane::microphone:
+    case PrivacyPane::speech:
         candidates = soundInputPages();
-    else if (anchor == QLatin1String("Privacy_Accessibility"))
+        break;
+    case PrivacyPane::accessibility:
         candidates = accessibilityPages();
+        break;
+    }
     for (const Candidate& candidate : std::as_const(candidates)) {
         const QString desktop = QString::fromLatin1(candidate.desktop);
         if (!desktop.isEmpty() && !m_desktops.contains(desktop, Qt::CaseInsensitive))
@@ -73,8 +78,8 @@ std::optional<DesktopSettingsPanes::Command> DesktopSettingsPanes::commandFor(co
     return std::nullopt;
 }
 
-bool DesktopSettingsPanes::openPrivacyPane(const QString& anchor)
+bool DesktopSettingsPanes::openPrivacyPane(PrivacyPane pane)
 {
-    const std::optional<Command> command = commandFor(anchor);
+    const std::optional<Command> command = commandFor(pane);
     return command && m_launch(command->program, command->arguments);
 }

@@ -1,7 +1,7 @@
-#include "app/shell/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include "app/AppStore.h"
-#include "app/shell/SetupSheet.h"
+#include "shell/SetupSheet.h"
 #include "views/ContentView.h"
 
 #include <QAction>

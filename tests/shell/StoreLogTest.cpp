@@ -1,4 +1,4 @@
-#include "app/shell/StoreLog.h"
+#include "shell/StoreLog.h"
 
 #include "StoreFixture.h"
 #include "platform/Logging.h"

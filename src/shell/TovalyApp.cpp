@@ -1,4 +1,4 @@
-#include "app/shell/TovalyApp.h"
+#include "shell/TovalyApp.h"
 
 #include "app/AppStore.h"
 #include "views/AppBrandIcon.h"

@@ -1,5 +1,5 @@
-#include "app/shell/TerminationSignals.h"
-#include "app/shell/TovalyApp.h"
+#include "shell/TerminationSignals.h"
+#include "shell/TovalyApp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/SetupSheet.h"
+#include "shell/SetupSheet.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/shell/SingleInstance.h"
+#include "shell/SingleInstance.h"
 
 #include "core/FileSystemError.h"
 #include "core/OwnerOnlyFile.h"

@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
-#include "app/shell/AppLifecycle.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/SetupSheet.h"
-#include "app/shell/TovalyApp.h"
+#include "shell/AppLifecycle.h"
+#include "shell/MainWindow.h"
+#include "shell/SetupSheet.h"
+#include "shell/TovalyApp.h"
 #include "views/ContentView.h"
 
 #include <QAction>
@@ -328,9 +328,9 @@ TEST(AppLifecycleTest, KeepsRunningWithoutWindowsAndShowsItsIcon)
     ASSERT_NE(application, nullptr);
     application->setQuitOnLastWindowClosed(true);
     AppLifecycle lifecycle;
-    lifecycle.applicationDidFinishLaunching(*application);
+    lifecycle.applicationStarted(*application);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-    EXPECT_FALSE(AppLifecycle::applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(AppLifecycle::quitOnLastWindowClosed());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 

@@ -10,7 +10,7 @@ public:
     // Sets the application's icon from the compiled-in artwork (when the
     // artwork cannot be read, the icon stays as it was) and stops the
     // application from quitting with its last window.
-    void applicationDidFinishLaunching(QApplication& application);
+    void applicationStarted(QApplication& application);
     // Closing the main window never quits.
-    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    static bool quitOnLastWindowClosed() { return false; }
 };

@@ -1,4 +1,4 @@
-#include "app/shell/StoreLog.h"
+#include "shell/StoreLog.h"
 
 #include "app/AppStore.h"
 #include "platform/Logging.h"

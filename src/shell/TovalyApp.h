@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QIcon>
 #include <QObject>

@@ -1,11 +1,5 @@
 // Tovaly: push-to-talk dictation for the Linux desktop.
 #include "app/AppStore.h"
-#include "app/shell/AppLifecycle.h"
-#include "app/shell/CommandLine.h"
-#include "app/shell/SingleInstance.h"
-#include "app/shell/StoreLog.h"
-#include "app/shell/TerminationSignals.h"
-#include "app/shell/TovalyApp.h"
 #include "core/LocalRepository.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
@@ -17,6 +11,12 @@
 #include "platform/files/linux/FileDialogSavePanel.h"
 #include "platform/speech/linux/LinuxSpeechAuthorization.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "shell/AppLifecycle.h"
+#include "shell/CommandLine.h"
+#include "shell/SingleInstance.h"
+#include "shell/StoreLog.h"
+#include "shell/TerminationSignals.h"
+#include "shell/TovalyApp.h"
 #include "views/IndicatorWindow.h"
 #include "views/OnboardingView.h"
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     QObject::connect(
         &terminationSignals, &TerminationSignals::terminationRequested, &application, &TovalyApp::terminateApplication);
     AppLifecycle lifecycle;
-    lifecycle.applicationDidFinishLaunching(application);
+    lifecycle.applicationStarted(application);
 
     // The real platform pieces, made once and kept for the whole run.
     SystemClock clock;
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
 
     TovalyApp::Options options;
     options.setupContent
-        = [&platform](AppStore& store, QWidget* parent) { return new OnboardingView(store, platform, parent); };
+        = [](AppStore& store, QWidget* parent) { return new OnboardingView(store, parent); };
     TovalyApp app(store, options);
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &app, &TovalyApp::openWindow);

@@ -3,7 +3,7 @@
 // application does not.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
-#include "app/shell/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QWindow>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/shell/SetupSheet.h"
+#include "shell/SetupSheet.h"
 
 #include "app/AppStore.h"
 
