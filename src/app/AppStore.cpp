@@ -329,9 +329,9 @@ double AppStore::audioLevel() const
     return m_transcriber->level();
 }
 
-std::optional<QString> AppStore::recoveryAudioURL() const
+std::optional<QString> AppStore::recoveryAudioPath() const
 {
-    if (const std::optional<QString>& kept = m_transcriber->recoveryAudioURL())
+    if (const std::optional<QString>& kept = m_transcriber->recoveryAudioPath())
         return kept;
     if (!m_unsavedRecordings.empty())
         return m_unsavedRecordings.back()->url();
@@ -757,7 +757,7 @@ void AppStore::previewRecordingIndicator()
 
 void AppStore::revealRecoveryAudio()
 {
-    if (const auto path = recoveryAudioURL())
+    if (const auto path = recoveryAudioPath())
         SystemIntegration::revealFile(m_platform, *path);
 }
 

@@ -240,9 +240,9 @@ void SpeechTranscriber::setTranscriptionComplete(bool value)
     assign(m_transcriptionComplete, value, &SpeechTranscriber::transcriptionCompleteChanged);
 }
 
-void SpeechTranscriber::setRecoveryAudioURL(const std::optional<QString>& value)
+void SpeechTranscriber::setRecoveryAudioPath(const std::optional<QString>& value)
 {
-    assign(m_recoveryAudioURL, value, &SpeechTranscriber::recoveryAudioURLChanged);
+    assign(m_recoveryAudioPath, value, &SpeechTranscriber::recoveryAudioPathChanged);
 }
 
 void SpeechTranscriber::setErrorMessage(const std::optional<QString>& value)
@@ -338,7 +338,7 @@ QCoro::Task<void> SpeechTranscriber::runStart(
         throw TranscriptionError(Case::unavailableInput);
 
     m_capture = std::make_shared<AudioRecording>(format, m_recoveryRoot, *m_platform.audioFiles);
-    setRecoveryAudioURL(std::nullopt);
+    setRecoveryAudioPath(std::nullopt);
     // The whole-file pass may begin on the recording while it is written.
     WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription;
     if (wholeFile && wholeFile->isAvailable()) {
@@ -437,7 +437,7 @@ void SpeechTranscriber::cancel(bool preserveAudio)
     if (m_capture) {
         m_capture->close();
         if (preserveAudio)
-            setRecoveryAudioURL(m_capture->url());
+            setRecoveryAudioPath(m_capture->url());
         else
             removeSessionFolder(m_capture->directory());
     }
@@ -713,7 +713,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
     const bool complete = problems.isEmpty();
     setTranscriptionComplete(complete);
     if (!complete) {
-        setRecoveryAudioURL(recording->url());
+        setRecoveryAudioPath(recording->url());
         setErrorMessage(QStringLiteral("The complete transcription could not be confirmed. Automatic paste was "
                                        "skipped. Your original audio is saved at %1. %2")
                             .arg(recording->url(), problems.join(QLatin1Char(' '))));

@@ -46,7 +46,7 @@ class SpeechTranscriber : public QObject {
     Q_PROPERTY(double recordedDuration READ recordedDuration NOTIFY recordedDurationChanged)
     Q_PROPERTY(QString processingMessage READ processingMessage NOTIFY processingMessageChanged)
     Q_PROPERTY(bool transcriptionComplete READ transcriptionComplete NOTIFY transcriptionCompleteChanged)
-    Q_PROPERTY(std::optional<QString> recoveryAudioURL READ recoveryAudioURL NOTIFY recoveryAudioURLChanged)
+    Q_PROPERTY(std::optional<QString> recoveryAudioPath READ recoveryAudioPath NOTIFY recoveryAudioPathChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool usesOnDeviceRecognition READ usesOnDeviceRecognition NOTIFY usesOnDeviceRecognitionChanged)
 
@@ -99,7 +99,7 @@ public:
     // Whether the last stop() confirmed its transcription complete.
     bool transcriptionComplete() const { return m_transcriptionComplete; }
     // The kept "recording.caf" of an incomplete or interrupted dictation.
-    const std::optional<QString>& recoveryAudioURL() const { return m_recoveryAudioURL; }
+    const std::optional<QString>& recoveryAudioPath() const { return m_recoveryAudioPath; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool usesOnDeviceRecognition() const { return m_usesOnDeviceRecognition; }
 
@@ -122,7 +122,7 @@ public:
     // The recording outlives the final pass: its text exists only in memory
     // until the caller has stored it, so it stays on disk and goes to the
     // caller with takeRecording(). An incomplete one is also named at once by
-    // recoveryAudioURL.
+    // recoveryAudioPath.
     QCoro::Task<QString> stop();
 
     // The recording of the last final pass that ended, complete or not, for
@@ -135,7 +135,7 @@ public:
     bool hasFinishedRecording() const { return m_finishedRecording != nullptr; }
 
     // Ends whatever runs, at once. The recording is deleted unless
-    // `preserveAudio`, in which case recoveryAudioURL names it. Harmless when
+    // `preserveAudio`, in which case recoveryAudioPath names it. Harmless when
     // repeated or idle.
     void cancel(bool preserveAudio = false);
 
@@ -161,7 +161,7 @@ signals:
     void recordedDurationChanged();
     void processingMessageChanged();
     void transcriptionCompleteChanged();
-    void recoveryAudioURLChanged();
+    void recoveryAudioPathChanged();
     void errorMessageChanged();
     void usesOnDeviceRecognitionChanged();
     // After every assignment of any property (and its own signal).
@@ -180,7 +180,7 @@ private:
     void setRecordedDuration(double value);
     void setProcessingMessage(const QString& value);
     void setTranscriptionComplete(bool value);
-    void setRecoveryAudioURL(const std::optional<QString>& value);
+    void setRecoveryAudioPath(const std::optional<QString>& value);
     void setErrorMessage(const std::optional<QString>& value);
     void setUsesOnDeviceRecognition(bool value);
     template <typename T> void assign(T& field, const T& value, void (SpeechTranscriber::*signal)());
@@ -219,7 +219,7 @@ private:
     double m_recordedDuration = 0;
     QString m_processingMessage;
     bool m_transcriptionComplete = false;
-    std::optional<QString> m_recoveryAudioURL;
+    std::optional<QString> m_recoveryAudioPath;
     std::optional<QString> m_errorMessage;
     bool m_usesOnDeviceRecognition = false;
 

@@ -344,7 +344,7 @@ void TovSettingsView::follow()
                                            : tr("Needed only to paste into another app automatically."));
     m_accessibilityEnabled->setVisible(trusted);
     m_grantAccess->setVisible(!trusted);
-    m_showRecording->setVisible(m_store.recoveryAudioURL().has_value());
+    m_showRecording->setVisible(m_store.recoveryAudioPath().has_value());
 }
 
 void TovSettingsView::showEvent(QShowEvent* event)

@@ -24,7 +24,7 @@ protected:
             { "recordedDuration", &SpeechTranscriber::recordedDurationChanged },
             { "processingMessage", &SpeechTranscriber::processingMessageChanged },
             { "transcriptionComplete", &SpeechTranscriber::transcriptionCompleteChanged },
-            { "recoveryAudioURL", &SpeechTranscriber::recoveryAudioURLChanged },
+            { "recoveryAudioPath", &SpeechTranscriber::recoveryAudioPathChanged },
             { "errorMessage", &SpeechTranscriber::errorMessageChanged },
             { "usesOnDeviceRecognition", &SpeechTranscriber::usesOnDeviceRecognitionChanged },
         };
@@ -64,7 +64,7 @@ TEST_F(SpeechTranscriberSessionTest, StartAsksBothPermissionsInTurnThenRecordsAn
     EXPECT_EQ(m_recognition.requestedLocales(), QStringList { "en-US" });
     EXPECT_EQ(m_changes,
         QStringList({ "errorMessage", "processingMessage", "transcriptionComplete", "usesOnDeviceRecognition",
-            "transcript", "recordedDuration", "recoveryAudioURL", "isRecording", "processingMessage" }));
+            "transcript", "recordedDuration", "recoveryAudioPath", "isRecording", "processingMessage" }));
     EXPECT_EQ(m_changedCount, m_changes.size());
     EXPECT_TRUE(transcriber().isRecording());
     EXPECT_TRUE(transcriber().usesOnDeviceRecognition());
@@ -332,7 +332,7 @@ TEST_F(SpeechTranscriberSessionTest, CancelKeepsOrDeletesTheRecording)
     transcriber().cancel(true);
     const QString kept = QDir(onlySessionFolder()).filePath("recording.caf");
     EXPECT_TRUE(QFile::exists(kept));
-    EXPECT_EQ(transcriber().recoveryAudioURL(), kept);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), kept);
     EXPECT_EQ(transcriber().transcript(), "hello there");
     EXPECT_EQ(transcriber().processingMessage(), "");
     EXPECT_FALSE(transcriber().isRecording());
@@ -341,11 +341,11 @@ TEST_F(SpeechTranscriberSessionTest, CancelKeepsOrDeletesTheRecording)
 
     QDir(root()).removeRecursively();
     startRecording();
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
     speak(1);
     transcriber().cancel();
     EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
 }
 
 TEST_F(SpeechTranscriberSessionTest, CancelWithNothingRunningStillAnnouncesItsAssignments)
