@@ -44,13 +44,6 @@ QString pasteFallbackHint(const Accessibility& accessibility)
     return QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
 }
 
-QString describe(const std::exception& error)
-{
-    if (const auto* tovalyError = dynamic_cast<const TovalyError*>(&error))
-        return tovalyError->description();
-    return QString::fromUtf8(error.what());
-}
-
 QString speechPermissionText(AuthorizationStatus status)
 {
     switch (status) {
@@ -148,7 +141,7 @@ void AppStore::loadLibrary(const RepositoryFactory& makeRepository)
     } catch (const std::exception& error) {
         // The file stays exactly as it is: nothing is written this run.
         m_persistenceEnabled = false;
-        m_loadFailureMessage = QStringLiteral("Could not load the library: ") + describe(error)
+        m_loadFailureMessage = QStringLiteral("Could not load the library: ") + describeError(error)
             + QStringLiteral(" Saving is disabled to preserve the existing file. See README for recovery.");
         setErrorMessage(m_loadFailureMessage);
     }
@@ -452,7 +445,7 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
         failureDescription = error.description();
     } catch (const std::exception& error) {
         failed = true;
-        failureDescription = describe(error);
+        failureDescription = describeError(error);
     }
     if (!self)
         co_return;
@@ -770,7 +763,7 @@ bool AppStore::save()
     try {
         m_repository->save(AppSnapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings));
     } catch (const std::exception& error) {
-        setErrorMessage(saveFailurePrefix + describe(error) + unsavedRecordingNote());
+        setErrorMessage(saveFailurePrefix + describeError(error) + unsavedRecordingNote());
         return false;
     }
     // The library is on disk again: an earlier save failure no longer holds.

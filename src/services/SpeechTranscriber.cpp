@@ -39,19 +39,6 @@ const QString integrityProblem = QStringLiteral(
     "The final result was unexpectedly shorter than the live transcript; the audio was kept instead of accepting a "
     "potentially truncated result.");
 
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TovalyError& error) {
-        return error.description();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 // Whether a final text has lost speech that the live text heard: much
 // shorter by the integrity test, or empty where the live text is not (which
 // the test cannot see below its twelve words).
@@ -286,7 +273,7 @@ QCoro::Task<void> SpeechTranscriber::start(
     if (failure && m_sessionID == session) {
         // Clear up this session only; a replaced one was cleared by its cancel.
         cancel();
-        setErrorMessage(describe(failure));
+        setErrorMessage(describeError(failure));
     }
     m_isStarting = false;
     if (failure)
@@ -736,10 +723,8 @@ QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(
         [files, from = recording->url(), directory = recording->directory(), chunk, cancellation]() -> CutResult {
             try {
                 return { AudioRecording::writeChunk(*files, from, chunk, directory, cancellation), std::nullopt };
-            } catch (const TovalyError& error) {
-                return { QString(), error.description() };
             } catch (const std::exception& error) {
-                return { QString(), QString::fromLocal8Bit(error.what()) };
+                return { QString(), describeError(error) };
             }
         });
     const QFuture<CutResult> cut = m_runningCut;
