@@ -15,4 +15,9 @@ public:
     // than 0.6 times as many. Words are runs of characters that are not white
     // space.
     static bool isSeverelyShorter(const QString& candidate, const QString& than);
+
+    // Whether a final text has lost speech that the live text heard: severely
+    // shorter than it, or without words where the live text has some (which
+    // the test above cannot see below its twelve words).
+    static bool looksTruncated(const QString& finalText, const QString& liveText);
 };

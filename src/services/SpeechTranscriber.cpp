@@ -1,9 +1,9 @@
 #include "services/SpeechTranscriber.h"
 
+#include "core/AudioLevel.h"
 #include "core/CancellationError.h"
 #include "core/ChunkTranscriptAssembly.h"
 #include "core/TranscriptIntegrity.h"
-#include "core/UnicodeText.h"
 #include "platform/Clock.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioFiles.h"
@@ -21,7 +21,6 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <cmath>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
@@ -39,39 +38,6 @@ const QString integrityProblem = QStringLiteral(
     "The final result was unexpectedly shorter than the live transcript; the audio was kept instead of accepting a "
     "potentially truncated result.");
 
-// Whether a final text has lost speech that the live text heard: much
-// shorter by the integrity test, or empty where the live text is not (which
-// the test cannot see below its twelve words).
-bool looksTruncated(const QString& finalText, const QString& liveText)
-{
-    if (TranscriptIntegrity::isSeverelyShorter(finalText, liveText))
-        return true;
-    return UnicodeText::wordCount(finalText) == 0 && UnicodeText::wordCount(liveText) > 0;
-}
-
-// How far beyond the range it answers for (its core) a piece's words are kept.
-// A piece is cut a second beyond its core, so its first and last words may be
-// fragments of words cut in two, and the second it shares with a neighbour is
-// heard by both, often a little differently, which the merge by text alone
-// cannot always match up. So each word is left to the piece whose core holds
-// its middle; within this margin of the edge both neighbours keep it, so that
-// a word the two time a little differently is not lost, and the later piece's
-// word is dropped when the earlier one gave a word for the same moment.
-constexpr double pieceMargin = 0.25;
-
-double middleOf(const TranscribedWord& word)
-{
-    return word.start + word.duration / 2;
-}
-
-// Whether two words cover the same moment: they overlap by at least half of
-// the shorter one.
-bool sameMoment(const TranscribedWord& a, const TranscribedWord& b)
-{
-    const double overlap = std::min(a.end(), b.end()) - std::max(a.start, b.start);
-    return overlap > 0 && overlap >= 0.5 * std::min(a.duration, b.duration);
-}
-
 // Announces that a final pass has its value.
 class FinishNotifier final : public QObject {
     Q_OBJECT
@@ -80,30 +46,6 @@ signals:
 };
 
 } // namespace
-
-QList<TranscribedWord> SpeechTranscriber::wordsOfPiece(
-    const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged)
-{
-    const double sharedFrom = chunk.coreStart - pieceMargin;
-    const double sharedTo = chunk.coreStart + pieceMargin;
-    QList<TranscribedWord> kept;
-    kept.reserve(words.size());
-    for (const TranscribedWord& word : words) {
-        const TranscribedWord moved { word.text, chunk.start + word.start, word.duration };
-        const double middle = middleOf(moved);
-        if (middle < sharedFrom || middle > chunk.coreEnd + pieceMargin)
-            continue;
-        if (middle < sharedTo) {
-            const bool given = std::any_of(merged.begin(), merged.end(), [&](const TranscribedWord& earlier) {
-                return middleOf(earlier) >= sharedFrom && sameMoment(earlier, moved);
-            });
-            if (given)
-                continue;
-        }
-        kept.append(moved);
-    }
-    return kept;
-}
 
 // The running final transcription: cancelled by cancel(), awaited by every
 // stop() until it has its value.
@@ -350,7 +292,7 @@ void SpeechTranscriber::installTap(QUuid session)
     const std::shared_ptr<AudioRecording> recording = m_capture;
     m_platform.audioEngine->installTap(tapFrameCount, [this, recording, session](const AudioPCMBuffer& buffer) {
         const AudioRecording::Status status = recording->append(buffer);
-        const double level = measureLevel(buffer);
+        const double level = AudioLevel::measure(buffer.samples(), buffer.format().channelCount);
         QMetaObject::invokeMethod(
             this, [this, session, status, level] { receiveCapture(session, status, level); }, Qt::QueuedConnection);
     });
@@ -376,23 +318,6 @@ void SpeechTranscriber::captureStreamFailed(const QString& description)
     if (!m_isRecording || !m_capture)
         return;
     receiveCapture(m_sessionID, m_capture->recordFailure(description), 0);
-}
-
-double SpeechTranscriber::measureLevel(const AudioPCMBuffer& buffer)
-{
-    const qint64 frames = buffer.frameLength();
-    if (frames == 0 || buffer.format().channelCount <= 0)
-        return 0;
-    float sum = 0;
-    for (qint64 frame = 0; frame < frames; ++frame) {
-        const float sample = buffer.sample(frame, 0);
-        sum += sample * sample;
-    }
-    if (!std::isfinite(sum))
-        return 0;
-    const double rms = std::sqrt(static_cast<double>(sum) / static_cast<double>(frames));
-    const double level = (20 * std::log10(std::max(rms, 0.0001)) + 60) / 60;
-    return std::clamp(level, 0.0, 1.0);
 }
 
 void SpeechTranscriber::stopAudio()
@@ -651,7 +576,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
             co_return currentText();
     }
 
-    if (finalText && looksTruncated(*finalText, liveText))
+    if (finalText && TranscriptIntegrity::looksTruncated(*finalText, liveText))
         finalText.reset();
 
     if (!finalText) {
@@ -684,7 +609,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
 
             if (result.error)
                 problems.append(QStringLiteral("Part %1: %2").arg(part, *result.error));
-            assembly.append(wordsOfPiece(result.words, chunk, assembly.words));
+            assembly.append(ChunkTranscriptAssembly::wordsOfPiece(result.words, chunk, assembly.words));
             setTranscript(assembly.text());
             QFile::remove(cut.path);
         }
@@ -694,7 +619,7 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
     if (isStale())
         co_return currentText();
     setTranscript(finalText.value_or(QString()));
-    if (looksTruncated(m_transcript, liveText))
+    if (TranscriptIntegrity::looksTruncated(m_transcript, liveText))
         problems.append(integrityProblem);
 
     const bool complete = problems.isEmpty();

@@ -139,21 +139,6 @@ public:
     // repeated or idle.
     void cancel(bool preserveAudio = false);
 
-    // The level of one buffer: the rms of channel 0 on a scale linear in
-    // decibels from -60 dB (0) to full scale (1). 0 for an empty buffer or
-    // one holding a sample that is not finite. Any thread.
-    static double measureLevel(const AudioPCMBuffer& buffer);
-
-    // The words of one piece of the final pass, to merge after those of the
-    // pieces before it (`merged`): moved onto the recording's time line
-    // (counted from the piece's widened start), without the words whose
-    // middle lies more than a quarter second outside the piece's core (the
-    // fragments at its cuts, and what its neighbours answer for), and without
-    // those near its core's start that the earlier pieces already gave for the
-    // same moment.
-    static QList<TranscribedWord> wordsOfPiece(
-        const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged);
-
 signals:
     void isRecordingChanged();
     void transcriptChanged();

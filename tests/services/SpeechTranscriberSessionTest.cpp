@@ -2,7 +2,6 @@
 #include "core/CancellationError.h"
 #include "platform/audio/AudioFileError.h"
 
-#include <cmath>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -367,33 +366,6 @@ TEST_F(SpeechTranscriberSessionTest, ATranscriberThatGoesAwayWhileRecordingLeave
     EXPECT_FALSE(m_engine.isRunning());
     EXPECT_FALSE(m_engine.hasTap());
     EXPECT_EQ(m_files.openFile(QDir(folder).filePath("recording.caf"))->length(), 1000);
-}
-
-TEST(SpeechTranscriberLevelTest, TheLevelIsLinearInDecibelsFromMinus60ToFullScaleOnChannelZero)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float infinity = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* name;
-        AudioPCMBuffer buffer;
-        double level;
-    };
-    const Case cases[] = {
-        { "silence", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 0.0f)), 0 },
-        { "-40 dB", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 0.01f)), 1.0 / 3.0 },
-        { "-20 dB", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, -0.1f)), 2.0 / 3.0 },
-        { "full scale", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 1.0f)), 1 },
-        { "beyond full scale", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 3.0f)), 1 },
-        { "no frames", AudioPCMBuffer({ 16000, 1 }, {}), 0 },
-        { "only channel 0 counts", AudioPCMBuffer({ 16000, 2 }, { 0.1f, 1.0f, 0.1f, 1.0f }), 2.0 / 3.0 },
-        { "a sample that is not a number", AudioPCMBuffer({ 16000, 1 }, { 0.5f, nan, 0.5f }), 0 },
-        { "an infinite sample", AudioPCMBuffer({ 16000, 1 }, { 0.5f, infinity }), 0 },
-    };
-    for (const Case& c : cases) {
-        const double level = SpeechTranscriber::measureLevel(c.buffer);
-        EXPECT_FALSE(std::isnan(level)) << c.name;
-        EXPECT_NEAR(level, c.level, 1e-6) << c.name;
-    }
 }
 
 } // namespace
