@@ -1,5 +1,6 @@
 #include "app/AppStore.h"
 
+#include "core/DictationOutcome.h"
 #include "core/FirstLaunchSetup.h"
 #include "core/RecordingAccess.h"
 #include "core/TextProcessor.h"
@@ -558,41 +559,23 @@ QCoro::Task<void> AppStore::finishRecording()
             setErrorMessage(*why + u' ' + *m_errorMessage);
     }
 
-    // Nothing may claim that a text is saved when it is not. A failed save
-    // has said why, and where the recording is, in the error.
-    const QString notSaved
-        = m_persistenceEnabled ? QStringLiteral("not saved") : QStringLiteral("not saved: saving is disabled");
-    if (!complete) {
-        // The error tells where the transcriber kept the audio.
-        SystemIntegration::copy(m_platform, text);
-        if (m_persistenceEnabled)
-            setStatusMessage(std::nullopt);
-        else
-            setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral("."));
-    } else if (pasting) {
-        const bool pasted = co_await *pasting;
+    DictationOutcome outcome;
+    outcome.complete = complete;
+    outcome.saved = saved;
+    outcome.persistenceEnabled = m_persistenceEnabled;
+    outcome.pasteRequested = pasting.has_value();
+    if (pasting) {
+        outcome.pasted = co_await *pasting;
         if (!self)
             co_return;
-        if (saved && pasted) {
-            setStatusMessage(QStringLiteral("Saved and paste requested at your cursor."));
-        } else if (saved) {
-            setStatusMessage(QStringLiteral("Saved and copied. ") + pasteFallbackHint(*m_platform.accessibility));
-        } else if (pasted) {
-            setStatusMessage(QStringLiteral("Paste requested at your cursor and copied, but ") + notSaved
-                + QStringLiteral(".") + unsavedRecordingNote());
-        } else {
-            setStatusMessage(QStringLiteral("Copied but ") + notSaved + QStringLiteral(". ")
-                + pasteFallbackHint(*m_platform.accessibility) + unsavedRecordingNote());
-        }
     } else {
+        // An incomplete text is only copied: the error tells where the
+        // transcriber kept the audio.
         SystemIntegration::copy(m_platform, text);
-        if (saved) {
-            setStatusMessage(QStringLiteral("Saved to history and copied to the clipboard."));
-        } else {
-            setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral(".")
-                + unsavedRecordingNote());
-        }
     }
+    outcome.pasteFallbackHint = pasteFallbackHint(*m_platform.accessibility);
+    outcome.unsavedRecordingNote = unsavedRecordingNote();
+    setStatusMessage(outcome.statusMessage());
     end();
 }
 
