@@ -862,26 +862,32 @@ void AppStore::refreshPermissions()
 
 QCoro::Task<void> AppStore::requestMicrophoneAccess()
 {
-    QPointer<AppStore> self(this);
-    if (m_platform.microphoneAuthorization->status() == AuthorizationStatus::notDetermined) {
-        co_await m_platform.microphoneAuthorization->requestAccess();
-        if (!self)
-            co_return;
-    } else if (!m_microphoneGranted) {
-        SystemIntegration::openPrivacySettings(m_platform, SystemIntegration::PrivacyPane::microphone);
-    }
-    refreshPermissions();
+    return requestAccess(SystemIntegration::PrivacyPane::microphone);
 }
 
 QCoro::Task<void> AppStore::requestSpeechAccess()
 {
+    return requestAccess(SystemIntegration::PrivacyPane::speech);
+}
+
+QCoro::Task<void> AppStore::requestAccess(SystemIntegration::PrivacyPane pane)
+{
     QPointer<AppStore> self(this);
-    if (m_platform.speechAuthorization->status() == AuthorizationStatus::notDetermined) {
-        co_await m_platform.speechAuthorization->requestAuthorization();
+    const bool microphone = pane == SystemIntegration::PrivacyPane::microphone;
+    const AuthorizationStatus status
+        = microphone ? m_platform.microphoneAuthorization->status() : m_platform.speechAuthorization->status();
+    if (status == AuthorizationStatus::notDetermined) {
+        if (microphone) {
+            auto asking = m_platform.microphoneAuthorization->requestAccess();
+            co_await asking;
+        } else {
+            auto asking = m_platform.speechAuthorization->requestAuthorization();
+            co_await asking;
+        }
         if (!self)
             co_return;
-    } else if (!m_speechGranted) {
-        SystemIntegration::openPrivacySettings(m_platform, SystemIntegration::PrivacyPane::speech);
+    } else if (!(microphone ? m_microphoneGranted : m_speechGranted)) {
+        SystemIntegration::openPrivacySettings(m_platform, pane);
     }
     refreshPermissions();
 }

@@ -225,6 +225,9 @@ signals:
     void setupRequested();
 
 private:
+    // Microphone or speech: asks for the permission the first time, later
+    // opens its privacy settings while it is missing.
+    QCoro::Task<void> requestAccess(SystemIntegration::PrivacyPane pane);
     void loadLibrary(const RepositoryFactory& makeRepository);
     void watchApplications();
     void relayTranscriber();
