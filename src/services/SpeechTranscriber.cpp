@@ -8,12 +8,11 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/audio/MicrophoneAuthorization.h"
-#include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechAuthorization.h"
 #include "platform/speech/SpeechRecognition.h"
-#include "platform/speech/SpeechRecognitionTask.h"
 #include "platform/speech/SpeechRecognizer.h"
 #include "services/FileSpeechRecognition.h"
+#include "services/LivePreview.h"
 #include "services/LongFormFileRecognition.h"
 
 #include <QDir>
@@ -112,17 +111,15 @@ SpeechTranscriber::SpeechTranscriber(const Platform& platform, QString recoveryR
     , m_platform(platform)
     , m_recoveryRoot(std::move(recoveryRoot))
     , m_sessionID(QUuid::createUuid())
-    , m_liveID(QUuid::createUuid())
+    , m_preview(std::make_unique<LivePreview>(*platform.clock))
 {
+    connect(m_preview.get(), &LivePreview::textChanged, this, &SpeechTranscriber::setTranscript);
     connect(m_platform.audioEngine, &AudioEngine::streamFailed, this, &SpeechTranscriber::captureStreamFailed);
 }
 
 SpeechTranscriber::~SpeechTranscriber()
 {
-    if (m_liveRotation)
-        m_liveRotation->cancel();
-    if (m_liveTask)
-        m_liveTask->cancel();
+    m_preview.reset();
     if (m_finishTask)
         m_finishTask->cancellation.cancel();
     m_platform.audioEngine->stop();
@@ -259,8 +256,6 @@ QCoro::Task<void> SpeechTranscriber::runStart(
 
     setTranscript(QString());
     setRecordedDuration(0);
-    m_liveCommitted.clear();
-    m_liveAssembly = TranscriptAssembly();
 
     const AudioFormat format = m_platform.audioEngine->inputFormat();
     if (!(format.sampleRate > 0) || format.channelCount <= 0)
@@ -280,7 +275,7 @@ QCoro::Task<void> SpeechTranscriber::runStart(
 
     setIsRecording(true);
     setProcessingMessage(QStringLiteral("Recording"));
-    startLivePreview();
+    m_preview->start(m_recognizer, m_capture, m_contextualStrings);
 }
 
 // --- Capture ----------------------------------------------------------------
@@ -322,6 +317,8 @@ void SpeechTranscriber::captureStreamFailed(const QString& description)
 
 void SpeechTranscriber::stopAudio()
 {
+    // The live text ends with the capture.
+    m_preview->stop();
     m_platform.audioEngine->stop();
     if (m_tapInstalled) {
         m_platform.audioEngine->removeTap();
@@ -337,7 +334,6 @@ void SpeechTranscriber::cancel(bool preserveAudio)
 {
     m_sessionID = QUuid::createUuid();
     stopAudio();
-    stopLivePreview();
     if (m_fileRecognition) {
         m_fileRecognition->cancel();
         m_fileRecognition.reset();
@@ -376,104 +372,6 @@ void SpeechTranscriber::removeSessionFolder(const QString& directory)
     QDir(directory).removeRecursively();
 }
 
-// --- The live preview -------------------------------------------------------
-
-void SpeechTranscriber::startLivePreview()
-{
-    if (!m_isRecording || !m_recognizer || !m_capture)
-        return;
-    stopLivePreview();
-    const QUuid segment = QUuid::createUuid();
-    m_liveID = segment;
-    m_liveEnded = false;
-
-    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
-    request->shouldReportPartialResults = true;
-    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
-    request->contextualStrings = m_contextualStrings;
-    request->requiresOnDeviceRecognition = m_recognizer->supportsOnDeviceRecognition();
-    m_capture->setLiveRequest(request);
-
-    // The task is cancelled before the transcriber goes, and no handler call
-    // follows a cancel, so posting to the transcriber is safe.
-    m_liveTask = m_recognizer->recognitionTask(request,
-        [this, segment](const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& error) {
-            std::optional<QList<TranscribedWord>> words;
-            if (result)
-                words = FileSpeechRecognition::words(*result);
-            const bool ended = (result && result->isFinal) || error;
-            QMetaObject::invokeMethod(
-                this, [this, segment, words, ended] { receiveLiveResult(segment, words, ended); },
-                Qt::QueuedConnection);
-        });
-    schedulePreviewRestart(liveSegmentLength);
-}
-
-void SpeechTranscriber::stopLivePreview()
-{
-    m_liveID = QUuid::createUuid();
-    if (m_capture)
-        m_capture->setLiveRequest(nullptr);
-    if (m_liveRotation) {
-        m_liveRotation->cancel();
-        m_liveRotation.reset();
-    }
-    if (m_liveTask) {
-        m_liveTask->cancel();
-        m_liveTask.reset();
-    }
-}
-
-void SpeechTranscriber::receiveLiveResult(QUuid segment, std::optional<QList<TranscribedWord>> words, bool ended)
-{
-    if (m_liveID != segment || m_liveEnded || !m_isRecording)
-        return;
-    if (words) {
-        m_liveAssembly.replaceSnapshot(*words);
-        setTranscript(liveText());
-    }
-    if (ended) {
-        m_liveEnded = true;
-        schedulePreviewRestart(liveRestartDelay);
-    }
-}
-
-QString SpeechTranscriber::liveText() const
-{
-    QStringList parts;
-    for (const QString& text : m_liveCommitted) {
-        if (!text.isEmpty())
-            parts.append(text);
-    }
-    const QString current = m_liveAssembly.text();
-    if (!current.isEmpty())
-        parts.append(current);
-    return parts.join(QLatin1Char(' '));
-}
-
-void SpeechTranscriber::schedulePreviewRestart(std::chrono::milliseconds delay)
-{
-    if (m_liveRotation)
-        m_liveRotation->cancel();
-    m_liveRotation.emplace();
-    runPreviewRestart(delay, m_liveID, m_liveRotation->token());
-}
-
-QCoro::Task<void> SpeechTranscriber::runPreviewRestart(
-    std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation)
-{
-    QPointer<SpeechTranscriber> self(this);
-    auto sleep = m_platform.clock->sleep(delay, cancellation);
-    co_await sleep;
-    if (cancellation.isCancelled() || !self || m_liveID != segment || !m_isRecording)
-        co_return;
-    const QString text = m_liveAssembly.text();
-    if (!text.isEmpty())
-        m_liveCommitted.append(text);
-    m_liveAssembly = TranscriptAssembly();
-    startLivePreview();
-}
-
 // --- Stop and the final pass ------------------------------------------------
 
 QCoro::Task<QString> SpeechTranscriber::stop()
@@ -491,7 +389,6 @@ QCoro::Task<QString> SpeechTranscriber::stop()
         co_return QString(m_transcript);
 
     stopAudio();
-    stopLivePreview();
     m_capture->close();
     const QUuid session = m_sessionID;
 

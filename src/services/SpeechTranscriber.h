@@ -4,7 +4,6 @@
 #include "core/CancellationToken.h"
 #include "core/SetupStep.h"
 #include "core/TovalyError.h"
-#include "core/TranscriptAssembly.h"
 #include "platform/Platform.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "services/AudioRecording.h"
@@ -21,23 +20,22 @@
 #include <qcoro/qcorotask.h>
 
 class FileSpeechRecognition;
-class SpeechRecognitionTask;
+class LivePreview;
 class SpeechRecognizer;
 
 // Runs the dictation sessions of the application: one per run, owned by the
 // store. A session goes start() -> capture with live text -> stop() (the whole
 // recording transcribed again) or cancel(). While it records, the microphone
 // tap writes every buffer to the session's recording file, meters its level
-// and hands level and duration to the main thread; a live recognition request,
-// renewed every 30 seconds, gives the live transcript.
+// and hands level and duration to the main thread; the live preview
+// (LivePreview) gives the live transcript.
 //
 // Every observable value is a property with its own change signal, emitted on
 // every assignment (equal values included), followed by changed().
 //
 // Threading: main thread, apart from the tap (capture thread) and the
 // recogniser's result handlers (any thread), which only post to the main
-// thread; a session token, a live-segment token and a recognition token drop
-// what arrives late.
+// thread; a session token and a recognition token drop what arrives late.
 class SpeechTranscriber : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -77,8 +75,6 @@ public:
 
     static constexpr qint64 tapFrameCount = 2048;
     static constexpr qsizetype mostContextualStrings = 100;
-    static constexpr std::chrono::milliseconds liveSegmentLength { 30000 };
-    static constexpr std::chrono::milliseconds liveRestartDelay { 300 };
 
     // `platform` must outlive the transcriber; `recoveryRoot` is the folder
     // in which each dictation's audio gets a folder of its own.
@@ -177,13 +173,6 @@ private:
     void captureStreamFailed(const QString& description);
     void stopAudio();
 
-    void startLivePreview();
-    void stopLivePreview();
-    void schedulePreviewRestart(std::chrono::milliseconds delay);
-    QCoro::Task<void> runPreviewRestart(std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation);
-    void receiveLiveResult(QUuid segment, std::optional<QList<TranscribedWord>> words, bool ended);
-    QString liveText() const;
-
     QCoro::Task<void> runFinalTask(std::shared_ptr<FinishTask> task, std::shared_ptr<AudioRecording> recording,
         std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
         double duration, std::optional<QString> captureError, QUuid session);
@@ -218,13 +207,8 @@ private:
     bool m_isStarting = false;
     bool m_tapInstalled = false;
 
-    // The live preview.
-    std::unique_ptr<SpeechRecognitionTask> m_liveTask;
-    std::optional<CancellationSource> m_liveRotation;
-    QUuid m_liveID;
-    bool m_liveEnded = false;
-    TranscriptAssembly m_liveAssembly;
-    QStringList m_liveCommitted;
+    // The live text while recording.
+    std::unique_ptr<LivePreview> m_preview;
 
     // The final pass.
     std::shared_ptr<FileSpeechRecognition> m_fileRecognition;
