@@ -2,8 +2,6 @@
 
 #include "core/AudioLevel.h"
 #include "core/CancellationError.h"
-#include "core/ChunkTranscriptAssembly.h"
-#include "core/TranscriptIntegrity.h"
 #include "platform/Clock.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioFiles.h"
@@ -11,16 +9,9 @@
 #include "platform/speech/SpeechAuthorization.h"
 #include "platform/speech/SpeechRecognition.h"
 #include "platform/speech/SpeechRecognizer.h"
-#include "services/FileSpeechRecognition.h"
 #include "services/LivePreview.h"
-#include "services/LongFormFileRecognition.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 // Each awaited call is made in a statement of its own and its task awaited by
@@ -32,10 +23,6 @@
 namespace {
 
 using Case = SpeechTranscriber::TranscriptionError::Case;
-
-const QString integrityProblem = QStringLiteral(
-    "The final result was unexpectedly shorter than the live transcript; the audio was kept instead of accepting a "
-    "potentially truncated result.");
 
 // Announces that a final pass has its value.
 class FinishNotifier final : public QObject {
@@ -112,8 +99,12 @@ SpeechTranscriber::SpeechTranscriber(const Platform& platform, QString recoveryR
     , m_recoveryRoot(std::move(recoveryRoot))
     , m_sessionID(QUuid::createUuid())
     , m_preview(std::make_unique<LivePreview>(*platform.clock))
+    , m_finalPass(std::make_unique<FinalTranscription>(platform))
 {
     connect(m_preview.get(), &LivePreview::textChanged, this, &SpeechTranscriber::setTranscript);
+    connect(m_finalPass.get(), &FinalTranscription::transcriptChanged, this, &SpeechTranscriber::setTranscript);
+    connect(m_finalPass.get(), &FinalTranscription::processingMessageChanged, this,
+        &SpeechTranscriber::setProcessingMessage);
     connect(m_platform.audioEngine, &AudioEngine::streamFailed, this, &SpeechTranscriber::captureStreamFailed);
 }
 
@@ -334,10 +325,7 @@ void SpeechTranscriber::cancel(bool preserveAudio)
 {
     m_sessionID = QUuid::createUuid();
     stopAudio();
-    if (m_fileRecognition) {
-        m_fileRecognition->cancel();
-        m_fileRecognition.reset();
-    }
+    m_finalPass->cancelRecognition();
     if (m_finishTask) {
         m_finishTask->cancellation.cancel();
         m_finishTask.reset();
@@ -347,29 +335,13 @@ void SpeechTranscriber::cancel(bool preserveAudio)
         if (preserveAudio)
             setRecoveryAudioPath(m_capture->url());
         else
-            removeSessionFolder(m_capture->directory());
+            m_finalPass->removeFolder(m_capture->directory());
     }
     m_capture.reset();
     m_recognizer.reset();
     m_preparation.reset();
     setProcessingMessage(QString());
     setTranscriptionComplete(false);
-}
-
-void SpeechTranscriber::removeSessionFolder(const QString& directory)
-{
-    // A chunk cut may still be writing into the folder (it stops at its next
-    // step once cancelled): the folder goes once the cut has ended.
-    if (m_runningCut.isRunning()) {
-        auto* watcher = new QFutureWatcher<CutResult>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [watcher, directory] {
-            QDir(directory).removeRecursively();
-            watcher->deleteLater();
-        });
-        watcher->setFuture(m_runningCut);
-        return;
-    }
-    QDir(directory).removeRecursively();
 }
 
 // --- Stop and the final pass ------------------------------------------------
@@ -411,7 +383,9 @@ QCoro::Task<QString> SpeechTranscriber::stop()
 
     const auto task = std::make_shared<FinishTask>();
     m_finishTask = task;
-    runFinalTask(task, m_capture, m_recognizer, std::exchange(m_preparation, nullptr), duration, captureError, session);
+    runFinalTask(task,
+        { m_capture, m_recognizer, std::exchange(m_preparation, nullptr), duration, captureError, m_transcript,
+            m_contextualStrings });
 
     QPointer<SpeechTranscriber> self(this);
     auto result = task->result();
@@ -421,111 +395,39 @@ QCoro::Task<QString> SpeechTranscriber::stop()
     co_return text;
 }
 
-QCoro::Task<void> SpeechTranscriber::runFinalTask(std::shared_ptr<FinishTask> task,
-    std::shared_ptr<AudioRecording> recording, std::shared_ptr<SpeechRecognizer> recognizer,
-    std::shared_ptr<WholeFileTranscription::Preparation> preparation, double duration,
-    std::optional<QString> captureError, QUuid session)
+QCoro::Task<void> SpeechTranscriber::runFinalTask(
+    std::shared_ptr<FinishTask> task, FinalTranscription::Input input)
 {
     // Touches only the task once the pass has returned: the transcriber may
     // be gone by then.
     const CancellationToken cancellation = task->cancellation.token();
-    auto pass = transcribeRecording(
-        recording, recognizer, std::move(preparation), duration, captureError, session, cancellation);
+    auto pass = transcribeRecording(std::move(input), cancellation);
     task->value = co_await pass;
     emit task->notifier.finished();
 }
 
-QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<AudioRecording> recording,
-    std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
-    double duration, std::optional<QString> captureError, QUuid session, CancellationToken cancellation)
+QCoro::Task<QString> SpeechTranscriber::transcribeRecording(
+    FinalTranscription::Input input, CancellationToken cancellation)
 {
     QPointer<SpeechTranscriber> self(this);
-    // A cancel, a new session or the transcriber's end makes the run stale:
-    // it then answers the text of the moment and changes nothing more.
-    const auto isStale = [&] { return cancellation.isCancelled() || !self || m_sessionID != session; };
-    const auto currentText = [&] { return self ? m_transcript : QString(); };
+    // A cancel or the transcriber's end makes the pass stale: it then answers
+    // the text of the moment and changes nothing more.
+    const std::shared_ptr<AudioRecording> recording = input.recording;
+    auto pass = m_finalPass->run(std::move(input), cancellation);
+    const std::optional<FinalTranscription::Outcome> outcome = co_await pass;
+    if (!self)
+        co_return QString();
+    if (!outcome)
+        co_return QString(m_transcript);
+    setTranscript(outcome->text);
 
-    QStringList problems;
-    if (captureError)
-        problems.append(*captureError);
-    const QString liveText = m_transcript;
-    std::optional<QString> finalText;
-    setProcessingMessage(QStringLiteral("Transcribing the full recording…"));
-
-    if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
-        bool failed = false;
-        // A named handler: GCC 12 destroys a closure made inside a co_await
-        // expression twice, which would drop the QPointer's reference twice.
-        const QString locale = recognizer->localeIdentifier();
-        const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
-            if (self && self->m_sessionID == session)
-                self->setTranscript(text);
-        };
-        try {
-            auto pass = LongFormFileRecognition::recognizeIfInstalled(
-                *wholeFile, *m_platform.clock, recording->url(), locale, duration, onUpdate, cancellation);
-            finalText = co_await pass;
-        } catch (const std::exception&) {
-            failed = true; // the pieces are transcribed instead
-        }
-        preparation.reset(); // the pass is over
-        if (!self || (failed && isStale()))
-            co_return currentText();
-    }
-
-    if (finalText && TranscriptIntegrity::looksTruncated(*finalText, liveText))
-        finalText.reset();
-
-    if (!finalText) {
-        const QList<AudioChunk> plan = AudioChunk::plan(duration);
-        ChunkTranscriptAssembly assembly;
-        for (const AudioChunk& chunk : plan) {
-            if (isStale())
-                co_return currentText();
-            const QString part = QString::number(chunk.index + 1);
-            setProcessingMessage(QStringLiteral("Transcribing part %1 of %2…").arg(part).arg(plan.size()));
-
-            auto cutting = cutChunk(recording, chunk, cancellation);
-            const CutResult cut = co_await cutting;
-            if (!self)
-                co_return QString();
-            if (cut.error) {
-                problems.append(QStringLiteral("Part %1: %2").arg(part, *cut.error));
-                continue;
-            }
-
-            const auto recognition = std::make_shared<FileSpeechRecognition>(*m_platform.clock);
-            m_fileRecognition = recognition;
-            const QStringList hints = m_contextualStrings;
-            auto recognizing = recognition->recognize(cut.path, recognizer, hints, cancellation);
-            const FileSpeechRecognition::Result result = co_await recognizing;
-            if (self && m_fileRecognition == recognition)
-                m_fileRecognition.reset();
-            if (isStale())
-                co_return currentText(); // the chunk file stays for the cancel to deal with
-
-            if (result.error)
-                problems.append(QStringLiteral("Part %1: %2").arg(part, *result.error));
-            assembly.append(ChunkTranscriptAssembly::wordsOfPiece(result.words, chunk, assembly.words));
-            setTranscript(assembly.text());
-            QFile::remove(cut.path);
-        }
-        finalText = assembly.text();
-    }
-
-    if (isStale())
-        co_return currentText();
-    setTranscript(finalText.value_or(QString()));
-    if (TranscriptIntegrity::looksTruncated(m_transcript, liveText))
-        problems.append(integrityProblem);
-
-    const bool complete = problems.isEmpty();
+    const bool complete = outcome->problems.isEmpty();
     setTranscriptionComplete(complete);
     if (!complete) {
         setRecoveryAudioPath(recording->url());
         setErrorMessage(QStringLiteral("The complete transcription could not be confirmed. Automatic paste was "
                                        "skipped. Your original audio is saved at %1. %2")
-                            .arg(recording->url(), problems.join(QLatin1Char(' '))));
+                            .arg(recording->url(), outcome->problems.join(QLatin1Char(' '))));
     }
     // The text is not safe before the caller has stored it.
     m_finishedRecording
@@ -535,22 +437,6 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
     m_capture.reset();
     m_recognizer.reset();
     co_return QString(m_transcript);
-}
-
-QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(
-    std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation)
-{
-    AudioFiles* files = m_platform.audioFiles;
-    m_runningCut = QtConcurrent::run(
-        [files, from = recording->url(), directory = recording->directory(), chunk, cancellation]() -> CutResult {
-            try {
-                return { AudioRecording::writeChunk(*files, from, chunk, directory, cancellation), std::nullopt };
-            } catch (const std::exception& error) {
-                return { QString(), describeError(error) };
-            }
-        });
-    const QFuture<CutResult> cut = m_runningCut;
-    co_return co_await cut;
 }
 
 // --- The recording of a finished dictation ----------------------------------

@@ -1,25 +1,22 @@
 #pragma once
 
-#include "core/AudioChunk.h"
 #include "core/CancellationToken.h"
 #include "core/SetupStep.h"
 #include "core/TovalyError.h"
 #include "platform/Platform.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "services/AudioRecording.h"
+#include "services/FinalTranscription.h"
 #include "services/KeptRecording.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class FileSpeechRecognition;
 class LivePreview;
 class SpeechRecognizer;
 
@@ -28,7 +25,8 @@ class SpeechRecognizer;
 // recording transcribed again) or cancel(). While it records, the microphone
 // tap writes every buffer to the session's recording file, meters its level
 // and hands level and duration to the main thread; the live preview
-// (LivePreview) gives the live transcript.
+// (LivePreview) gives the live transcript, and the final pass
+// (FinalTranscription) the final one.
 //
 // Every observable value is a property with its own change signal, emitted on
 // every assignment (equal values included), followed by changed().
@@ -150,10 +148,6 @@ signals:
 
 private:
     struct FinishTask;
-    struct CutResult {
-        QString path;
-        std::optional<QString> error;
-    };
 
     void setIsRecording(bool value);
     void setTranscript(const QString& value);
@@ -173,15 +167,8 @@ private:
     void captureStreamFailed(const QString& description);
     void stopAudio();
 
-    QCoro::Task<void> runFinalTask(std::shared_ptr<FinishTask> task, std::shared_ptr<AudioRecording> recording,
-        std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
-        double duration, std::optional<QString> captureError, QUuid session);
-    QCoro::Task<QString> transcribeRecording(std::shared_ptr<AudioRecording> recording,
-        std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
-        double duration, std::optional<QString> captureError, QUuid session, CancellationToken cancellation);
-    QCoro::Task<CutResult> cutChunk(
-        std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation);
-    void removeSessionFolder(const QString& directory);
+    QCoro::Task<void> runFinalTask(std::shared_ptr<FinishTask> task, FinalTranscription::Input input);
+    QCoro::Task<QString> transcribeRecording(FinalTranscription::Input input, CancellationToken cancellation);
 
     const Platform m_platform;
     const QString m_recoveryRoot;
@@ -211,11 +198,8 @@ private:
     std::unique_ptr<LivePreview> m_preview;
 
     // The final pass.
-    std::shared_ptr<FileSpeechRecognition> m_fileRecognition;
+    std::unique_ptr<FinalTranscription> m_finalPass;
     std::shared_ptr<FinishTask> m_finishTask;
-    // The chunk cut in progress (or the last one), so that deleting the
-    // session folder can wait for it.
-    QFuture<CutResult> m_runningCut;
     // The recording of the last final pass, until its caller takes it.
     std::unique_ptr<KeptRecording> m_finishedRecording;
 };
