@@ -1,5 +1,6 @@
 #include "app/AppStore.h"
 
+#include "core/DictationOutcome.h"
 #include "core/FirstLaunchSetup.h"
 #include "core/RecordingAccess.h"
 #include "core/TextProcessor.h"
@@ -42,13 +43,6 @@ QString pasteFallbackHint(const Accessibility& accessibility)
     if (!reason.isEmpty())
         return QStringLiteral("Paste with Ctrl+V; ") + reason + QStringLiteral(".");
     return QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
-}
-
-QString describe(const std::exception& error)
-{
-    if (const auto* tovalyError = dynamic_cast<const TovalyError*>(&error))
-        return tovalyError->description();
-    return QString::fromUtf8(error.what());
 }
 
 QString speechPermissionText(AuthorizationStatus status)
@@ -148,7 +142,7 @@ void AppStore::loadLibrary(const RepositoryFactory& makeRepository)
     } catch (const std::exception& error) {
         // The file stays exactly as it is: nothing is written this run.
         m_persistenceEnabled = false;
-        m_loadFailureMessage = QStringLiteral("Could not load the library: ") + describe(error)
+        m_loadFailureMessage = QStringLiteral("Could not load the library: ") + describeError(error)
             + QStringLiteral(" Saving is disabled to preserve the existing file. See README for recovery.");
         setErrorMessage(m_loadFailureMessage);
     }
@@ -329,9 +323,9 @@ double AppStore::audioLevel() const
     return m_transcriber->level();
 }
 
-std::optional<QString> AppStore::recoveryAudioURL() const
+std::optional<QString> AppStore::recoveryAudioPath() const
 {
-    if (const std::optional<QString>& kept = m_transcriber->recoveryAudioURL())
+    if (const std::optional<QString>& kept = m_transcriber->recoveryAudioPath())
         return kept;
     if (!m_unsavedRecordings.empty())
         return m_unsavedRecordings.back()->url();
@@ -452,7 +446,7 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
         failureDescription = error.description();
     } catch (const std::exception& error) {
         failed = true;
-        failureDescription = describe(error);
+        failureDescription = describeError(error);
     }
     if (!self)
         co_return;
@@ -565,41 +559,23 @@ QCoro::Task<void> AppStore::finishRecording()
             setErrorMessage(*why + u' ' + *m_errorMessage);
     }
 
-    // Nothing may claim that a text is saved when it is not. A failed save
-    // has said why, and where the recording is, in the error.
-    const QString notSaved
-        = m_persistenceEnabled ? QStringLiteral("not saved") : QStringLiteral("not saved: saving is disabled");
-    if (!complete) {
-        // The error tells where the transcriber kept the audio.
-        SystemIntegration::copy(m_platform, text);
-        if (m_persistenceEnabled)
-            setStatusMessage(std::nullopt);
-        else
-            setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral("."));
-    } else if (pasting) {
-        const bool pasted = co_await *pasting;
+    DictationOutcome outcome;
+    outcome.complete = complete;
+    outcome.saved = saved;
+    outcome.persistenceEnabled = m_persistenceEnabled;
+    outcome.pasteRequested = pasting.has_value();
+    if (pasting) {
+        outcome.pasted = co_await *pasting;
         if (!self)
             co_return;
-        if (saved && pasted) {
-            setStatusMessage(QStringLiteral("Saved and paste requested at your cursor."));
-        } else if (saved) {
-            setStatusMessage(QStringLiteral("Saved and copied. ") + pasteFallbackHint(*m_platform.accessibility));
-        } else if (pasted) {
-            setStatusMessage(QStringLiteral("Paste requested at your cursor and copied, but ") + notSaved
-                + QStringLiteral(".") + unsavedRecordingNote());
-        } else {
-            setStatusMessage(QStringLiteral("Copied but ") + notSaved + QStringLiteral(". ")
-                + pasteFallbackHint(*m_platform.accessibility) + unsavedRecordingNote());
-        }
     } else {
+        // An incomplete text is only copied: the error tells where the
+        // transcriber kept the audio.
         SystemIntegration::copy(m_platform, text);
-        if (saved) {
-            setStatusMessage(QStringLiteral("Saved to history and copied to the clipboard."));
-        } else {
-            setStatusMessage(QStringLiteral("Copied to the clipboard but ") + notSaved + QStringLiteral(".")
-                + unsavedRecordingNote());
-        }
     }
+    outcome.pasteFallbackHint = pasteFallbackHint(*m_platform.accessibility);
+    outcome.unsavedRecordingNote = unsavedRecordingNote();
+    setStatusMessage(outcome.statusMessage());
     end();
 }
 
@@ -757,7 +733,7 @@ void AppStore::previewRecordingIndicator()
 
 void AppStore::revealRecoveryAudio()
 {
-    if (const auto path = recoveryAudioURL())
+    if (const auto path = recoveryAudioPath())
         SystemIntegration::revealFile(m_platform, *path);
 }
 
@@ -770,7 +746,7 @@ bool AppStore::save()
     try {
         m_repository->save(AppSnapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings));
     } catch (const std::exception& error) {
-        setErrorMessage(saveFailurePrefix + describe(error) + unsavedRecordingNote());
+        setErrorMessage(saveFailurePrefix + describeError(error) + unsavedRecordingNote());
         return false;
     }
     // The library is on disk again: an earlier save failure no longer holds.
@@ -886,26 +862,32 @@ void AppStore::refreshPermissions()
 
 QCoro::Task<void> AppStore::requestMicrophoneAccess()
 {
-    QPointer<AppStore> self(this);
-    if (m_platform.microphoneAuthorization->status() == AuthorizationStatus::notDetermined) {
-        co_await m_platform.microphoneAuthorization->requestAccess();
-        if (!self)
-            co_return;
-    } else if (!m_microphoneGranted) {
-        SystemIntegration::openPrivacySettings(m_platform, SystemIntegration::PrivacyPane::microphone);
-    }
-    refreshPermissions();
+    return requestAccess(SystemIntegration::PrivacyPane::microphone);
 }
 
 QCoro::Task<void> AppStore::requestSpeechAccess()
 {
+    return requestAccess(SystemIntegration::PrivacyPane::speech);
+}
+
+QCoro::Task<void> AppStore::requestAccess(SystemIntegration::PrivacyPane pane)
+{
     QPointer<AppStore> self(this);
-    if (m_platform.speechAuthorization->status() == AuthorizationStatus::notDetermined) {
-        co_await m_platform.speechAuthorization->requestAuthorization();
+    const bool microphone = pane == SystemIntegration::PrivacyPane::microphone;
+    const AuthorizationStatus status
+        = microphone ? m_platform.microphoneAuthorization->status() : m_platform.speechAuthorization->status();
+    if (status == AuthorizationStatus::notDetermined) {
+        if (microphone) {
+            auto asking = m_platform.microphoneAuthorization->requestAccess();
+            co_await asking;
+        } else {
+            auto asking = m_platform.speechAuthorization->requestAuthorization();
+            co_await asking;
+        }
         if (!self)
             co_return;
-    } else if (!m_speechGranted) {
-        SystemIntegration::openPrivacySettings(m_platform, SystemIntegration::PrivacyPane::speech);
+    } else if (!(microphone ? m_microphoneGranted : m_speechGranted)) {
+        SystemIntegration::openPrivacySettings(m_platform, pane);
     }
     refreshPermissions();
 }

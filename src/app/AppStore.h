@@ -67,7 +67,7 @@ class AppStore final : public QObject {
     Q_PROPERTY(QString displayedTranscript READ displayedTranscript NOTIFY changed)
     Q_PROPERTY(bool hasCompletedTranscript READ hasCompletedTranscript NOTIFY changed)
     Q_PROPERTY(double audioLevel READ audioLevel NOTIFY changed)
-    Q_PROPERTY(std::optional<QString> recoveryAudioURL READ recoveryAudioURL NOTIFY changed)
+    Q_PROPERTY(std::optional<QString> recoveryAudioPath READ recoveryAudioPath NOTIFY changed)
     Q_PROPERTY(int totalWords READ totalWords NOTIFY changed)
     Q_PROPERTY(double totalDuration READ totalDuration NOTIFY changed)
 
@@ -137,7 +137,7 @@ public:
     // could not be confirmed complete (or was stopped by quitting), else the
     // newest one whose text is not on disk yet, else the newest one left by
     // an earlier run whose text could not be recovered.
-    std::optional<QString> recoveryAudioURL() const;
+    std::optional<QString> recoveryAudioPath() const;
     int totalWords() const;
     double totalDuration() const;
 
@@ -226,6 +226,9 @@ signals:
     void setupRequested();
 
 private:
+    // Microphone or speech: asks for the permission the first time, later
+    // opens its privacy settings while it is missing.
+    QCoro::Task<void> requestAccess(SystemIntegration::PrivacyPane pane);
     void loadLibrary(const RepositoryFactory& makeRepository);
     void watchApplications();
     void relayTranscriber();

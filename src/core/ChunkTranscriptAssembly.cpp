@@ -22,7 +22,52 @@ bool isKeyBoundary(char32_t c)
     return isPunctuation(c) || UnicodeText::isTrimmable(c);
 }
 
+// The middle of a word, by which it belongs to one piece's core.
+double middleOf(const TranscribedWord& word)
+{
+    return word.start + word.duration / 2;
+}
+
+// Whether two words cover the same moment: they overlap by at least half of
+// the shorter one.
+bool sameMoment(const TranscribedWord& a, const TranscribedWord& b)
+{
+    const double overlap = std::min(a.end(), b.end()) - std::max(a.start, b.start);
+    return overlap > 0 && overlap >= 0.5 * std::min(a.duration, b.duration);
+}
+
 } // namespace
+
+// A piece is cut a second beyond its core, so its first and last words may be
+// fragments of words cut in two, and the second it shares with a neighbour is
+// heard by both, often a little differently, which the merge by text alone
+// cannot always match up. So each word is left to the piece whose core holds
+// its middle; within the margin of the edge both neighbours keep it, so that
+// a word the two time a little differently is not lost, and the later piece's
+// word is dropped when the earlier one gave a word for the same moment.
+QList<TranscribedWord> ChunkTranscriptAssembly::wordsOfPiece(
+    const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged)
+{
+    const double sharedFrom = chunk.coreStart - pieceMargin;
+    const double sharedTo = chunk.coreStart + pieceMargin;
+    QList<TranscribedWord> kept;
+    kept.reserve(words.size());
+    for (const TranscribedWord& word : words) {
+        const TranscribedWord moved { word.text, chunk.start + word.start, word.duration };
+        const double middle = middleOf(moved);
+        if (middle < sharedFrom || middle > chunk.coreEnd + pieceMargin)
+            continue;
+        if (middle < sharedTo) {
+            const bool given = std::any_of(merged.begin(), merged.end(), [&](const TranscribedWord& earlier) {
+                return middleOf(earlier) >= sharedFrom && sameMoment(earlier, moved);
+            });
+            if (given)
+                continue;
+        }
+        kept.append(moved);
+    }
+    return kept;
+}
 
 void ChunkTranscriptAssembly::append(const QList<TranscribedWord>& newWords)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioChunk.h"
 #include "TranscribedWord.h"
 
 #include <QList>
@@ -24,6 +25,15 @@ public:
 
     QString text() const;
 
+    // The words of one piece, to merge after those of the pieces before it
+    // (`merged`): moved onto the recording's time line (counted from the
+    // piece's widened start), without the words whose middle lies more than
+    // a quarter second outside the piece's core (the fragments at its cuts,
+    // and what its neighbours answer for), and without those near its core's
+    // start that the earlier pieces already gave for the same moment.
+    static QList<TranscribedWord> wordsOfPiece(
+        const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged);
+
     friend bool operator==(const ChunkTranscriptAssembly&, const ChunkTranscriptAssembly&) = default;
 
     QList<TranscribedWord> words;
@@ -33,6 +43,8 @@ public:
     static constexpr double manyWordsStartTolerance = 0.65;
     static constexpr double oneWordTimeShare = 0.5;
     static constexpr double oneWordTimeSlack = 0.001;
+    // How far beyond its core a piece's words are kept.
+    static constexpr double pieceMargin = 0.25;
 
 private:
     // The form in which two words are compared: case and diacritics folded,

@@ -20,3 +20,10 @@ private:
     QString m_description;
     QByteArray m_utf8;
 };
+
+// The text to show for an error that was caught: a TovalyError's description,
+// else the exception's message.
+QString describeError(const std::exception& error);
+// The same for a failure held as a pointer; a fixed text for one that is not
+// a std::exception.
+QString describeError(const std::exception_ptr& failure);

@@ -10,3 +10,10 @@ bool TranscriptIntegrity::isSeverelyShorter(const QString& candidate, const QStr
     return static_cast<double>(UnicodeText::wordCount(candidate))
         < severelyShorterRatio * static_cast<double>(referenceWords);
 }
+
+bool TranscriptIntegrity::looksTruncated(const QString& finalText, const QString& liveText)
+{
+    if (isSeverelyShorter(finalText, liveText))
+        return true;
+    return UnicodeText::wordCount(finalText) == 0 && UnicodeText::wordCount(liveText) > 0;
+}

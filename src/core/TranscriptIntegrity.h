@@ -14,4 +14,9 @@ inline constexpr double severelyShorterRatio = 0.6;
 // space.
 bool isSeverelyShorter(const QString& candidate, const QString& than);
 
+// Whether a final text has lost speech that the live text heard: severely
+// shorter than it, or without words where the live text has some (which
+// the test above cannot see below its twelve words).
+bool looksTruncated(const QString& finalText, const QString& liveText);
+
 } // namespace TranscriptIntegrity

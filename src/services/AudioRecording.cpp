@@ -100,11 +100,8 @@ AudioRecording::Status AudioRecording::append(const AudioPCMBuffer& buffer)
         return statusLocked();
     try {
         m_file->write(buffer);
-    } catch (const TovalyError& error) {
-        m_failure = failurePrefix + error.description();
-        return statusLocked();
     } catch (const std::exception& error) {
-        m_failure = failurePrefix + QString::fromLocal8Bit(error.what());
+        m_failure = failurePrefix + describeError(error);
         return statusLocked();
     }
     m_frames += buffer.frameLength();

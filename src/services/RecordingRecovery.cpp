@@ -22,13 +22,6 @@ QDateTime recordedAt(const QString& url)
     return written.isValid() ? QDateTime::fromSecsSinceEpoch(written.toSecsSinceEpoch(), Qt::UTC) : written;
 }
 
-QString describe(const std::exception& error)
-{
-    if (const auto* tovalyError = dynamic_cast<const TovalyError*>(&error))
-        return tovalyError->description();
-    return QString::fromLocal8Bit(error.what());
-}
-
 } // namespace
 
 QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot)
@@ -89,7 +82,7 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
             const double rate = file->processingFormat().sampleRate;
             duration = rate > 0 ? double(file->length()) / rate : 0;
         } catch (const std::exception& error) {
-            giveUp(QStringLiteral("The recording could not be read: ") + describe(error));
+            giveUp(QStringLiteral("The recording could not be read: ") + describeError(error));
             continue;
         }
         if (!platform.wholeFileTranscription)
@@ -104,7 +97,7 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         } catch (const std::exception& error) {
             if (cancellation.isCancelled())
                 break;
-            giveUp(QStringLiteral("The recording could not be transcribed: ") + describe(error));
+            giveUp(QStringLiteral("The recording could not be transcribed: ") + describeError(error));
             continue;
         }
         if (cancellation.isCancelled())

@@ -1,28 +1,17 @@
 #include "services/SpeechTranscriber.h"
 
+#include "core/AudioLevel.h"
 #include "core/CancellationError.h"
-#include "core/ChunkTranscriptAssembly.h"
-#include "core/TranscriptIntegrity.h"
-#include "core/UnicodeText.h"
 #include "platform/Clock.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/audio/MicrophoneAuthorization.h"
-#include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechAuthorization.h"
 #include "platform/speech/SpeechRecognition.h"
-#include "platform/speech/SpeechRecognitionTask.h"
 #include "platform/speech/SpeechRecognizer.h"
-#include "services/FileSpeechRecognition.h"
-#include "services/LongFormFileRecognition.h"
+#include "services/LivePreview.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <cmath>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 // Each awaited call is made in a statement of its own and its task awaited by
@@ -35,56 +24,6 @@ namespace {
 
 using Case = SpeechTranscriber::TranscriptionError::Case;
 
-const QString integrityProblem = QStringLiteral(
-    "The final result was unexpectedly shorter than the live transcript; the audio was kept instead of accepting a "
-    "potentially truncated result.");
-
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TovalyError& error) {
-        return error.description();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
-// Whether a final text has lost speech that the live text heard: much
-// shorter by the integrity test, or empty where the live text is not (which
-// the test cannot see below its twelve words).
-bool looksTruncated(const QString& finalText, const QString& liveText)
-{
-    if (TranscriptIntegrity::isSeverelyShorter(finalText, liveText))
-        return true;
-    return UnicodeText::wordCount(finalText) == 0 && UnicodeText::wordCount(liveText) > 0;
-}
-
-// How far beyond the range it answers for (its core) a piece's words are kept.
-// A piece is cut a second beyond its core, so its first and last words may be
-// fragments of words cut in two, and the second it shares with a neighbour is
-// heard by both, often a little differently, which the merge by text alone
-// cannot always match up. So each word is left to the piece whose core holds
-// its middle; within this margin of the edge both neighbours keep it, so that
-// a word the two time a little differently is not lost, and the later piece's
-// word is dropped when the earlier one gave a word for the same moment.
-constexpr double pieceMargin = 0.25;
-
-double middleOf(const TranscribedWord& word)
-{
-    return word.start + word.duration / 2;
-}
-
-// Whether two words cover the same moment: they overlap by at least half of
-// the shorter one.
-bool sameMoment(const TranscribedWord& a, const TranscribedWord& b)
-{
-    const double overlap = std::min(a.end(), b.end()) - std::max(a.start, b.start);
-    return overlap > 0 && overlap >= 0.5 * std::min(a.duration, b.duration);
-}
-
 // Announces that a final pass has its value.
 class FinishNotifier final : public QObject {
     Q_OBJECT
@@ -93,30 +32,6 @@ signals:
 };
 
 } // namespace
-
-QList<TranscribedWord> SpeechTranscriber::wordsOfPiece(
-    const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged)
-{
-    const double sharedFrom = chunk.coreStart - pieceMargin;
-    const double sharedTo = chunk.coreStart + pieceMargin;
-    QList<TranscribedWord> kept;
-    kept.reserve(words.size());
-    for (const TranscribedWord& word : words) {
-        const TranscribedWord moved { word.text, chunk.start + word.start, word.duration };
-        const double middle = middleOf(moved);
-        if (middle < sharedFrom || middle > chunk.coreEnd + pieceMargin)
-            continue;
-        if (middle < sharedTo) {
-            const bool given = std::any_of(merged.begin(), merged.end(), [&](const TranscribedWord& earlier) {
-                return middleOf(earlier) >= sharedFrom && sameMoment(earlier, moved);
-            });
-            if (given)
-                continue;
-        }
-        kept.append(moved);
-    }
-    return kept;
-}
 
 // The running final transcription: cancelled by cancel(), awaited by every
 // stop() until it has its value.
@@ -183,17 +98,19 @@ SpeechTranscriber::SpeechTranscriber(const Platform& platform, QString recoveryR
     , m_platform(platform)
     , m_recoveryRoot(std::move(recoveryRoot))
     , m_sessionID(QUuid::createUuid())
-    , m_liveID(QUuid::createUuid())
+    , m_preview(std::make_unique<LivePreview>(*platform.clock))
+    , m_finalPass(std::make_unique<FinalTranscription>(platform))
 {
+    connect(m_preview.get(), &LivePreview::textChanged, this, &SpeechTranscriber::setTranscript);
+    connect(m_finalPass.get(), &FinalTranscription::transcriptChanged, this, &SpeechTranscriber::setTranscript);
+    connect(m_finalPass.get(), &FinalTranscription::processingMessageChanged, this,
+        &SpeechTranscriber::setProcessingMessage);
     connect(m_platform.audioEngine, &AudioEngine::streamFailed, this, &SpeechTranscriber::captureStreamFailed);
 }
 
 SpeechTranscriber::~SpeechTranscriber()
 {
-    if (m_liveRotation)
-        m_liveRotation->cancel();
-    if (m_liveTask)
-        m_liveTask->cancel();
+    m_preview.reset();
     if (m_finishTask)
         m_finishTask->cancellation.cancel();
     m_platform.audioEngine->stop();
@@ -240,9 +157,9 @@ void SpeechTranscriber::setTranscriptionComplete(bool value)
     assign(m_transcriptionComplete, value, &SpeechTranscriber::transcriptionCompleteChanged);
 }
 
-void SpeechTranscriber::setRecoveryAudioURL(const std::optional<QString>& value)
+void SpeechTranscriber::setRecoveryAudioPath(const std::optional<QString>& value)
 {
-    assign(m_recoveryAudioURL, value, &SpeechTranscriber::recoveryAudioURLChanged);
+    assign(m_recoveryAudioPath, value, &SpeechTranscriber::recoveryAudioPathChanged);
 }
 
 void SpeechTranscriber::setErrorMessage(const std::optional<QString>& value)
@@ -286,7 +203,7 @@ QCoro::Task<void> SpeechTranscriber::start(
     if (failure && m_sessionID == session) {
         // Clear up this session only; a replaced one was cleared by its cancel.
         cancel();
-        setErrorMessage(describe(failure));
+        setErrorMessage(describeError(failure));
     }
     m_isStarting = false;
     if (failure)
@@ -330,15 +247,13 @@ QCoro::Task<void> SpeechTranscriber::runStart(
 
     setTranscript(QString());
     setRecordedDuration(0);
-    m_liveCommitted.clear();
-    m_liveAssembly = TranscriptAssembly();
 
     const AudioFormat format = m_platform.audioEngine->inputFormat();
     if (!(format.sampleRate > 0) || format.channelCount <= 0)
         throw TranscriptionError(Case::unavailableInput);
 
     m_capture = std::make_shared<AudioRecording>(format, m_recoveryRoot, *m_platform.audioFiles);
-    setRecoveryAudioURL(std::nullopt);
+    setRecoveryAudioPath(std::nullopt);
     // The whole-file pass may begin on the recording while it is written.
     WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription;
     if (wholeFile && wholeFile->isAvailable()) {
@@ -351,7 +266,7 @@ QCoro::Task<void> SpeechTranscriber::runStart(
 
     setIsRecording(true);
     setProcessingMessage(QStringLiteral("Recording"));
-    startLivePreview();
+    m_preview->start(m_recognizer, m_capture, m_contextualStrings);
 }
 
 // --- Capture ----------------------------------------------------------------
@@ -363,7 +278,7 @@ void SpeechTranscriber::installTap(QUuid session)
     const std::shared_ptr<AudioRecording> recording = m_capture;
     m_platform.audioEngine->installTap(tapFrameCount, [this, recording, session](const AudioPCMBuffer& buffer) {
         const AudioRecording::Status status = recording->append(buffer);
-        const double level = measureLevel(buffer);
+        const double level = AudioLevel::measure(buffer.samples(), buffer.format().channelCount);
         QMetaObject::invokeMethod(
             this, [this, session, status, level] { receiveCapture(session, status, level); }, Qt::QueuedConnection);
     });
@@ -391,25 +306,10 @@ void SpeechTranscriber::captureStreamFailed(const QString& description)
     receiveCapture(m_sessionID, m_capture->recordFailure(description), 0);
 }
 
-double SpeechTranscriber::measureLevel(const AudioPCMBuffer& buffer)
-{
-    const qint64 frames = buffer.frameLength();
-    if (frames == 0 || buffer.format().channelCount <= 0)
-        return 0;
-    float sum = 0;
-    for (qint64 frame = 0; frame < frames; ++frame) {
-        const float sample = buffer.sample(frame, 0);
-        sum += sample * sample;
-    }
-    if (!std::isfinite(sum))
-        return 0;
-    const double rms = std::sqrt(static_cast<double>(sum) / static_cast<double>(frames));
-    const double level = (20 * std::log10(std::max(rms, 0.0001)) + 60) / 60;
-    return std::clamp(level, 0.0, 1.0);
-}
-
 void SpeechTranscriber::stopAudio()
 {
+    // The live text ends with the capture.
+    m_preview->stop();
     m_platform.audioEngine->stop();
     if (m_tapInstalled) {
         m_platform.audioEngine->removeTap();
@@ -425,11 +325,7 @@ void SpeechTranscriber::cancel(bool preserveAudio)
 {
     m_sessionID = QUuid::createUuid();
     stopAudio();
-    stopLivePreview();
-    if (m_fileRecognition) {
-        m_fileRecognition->cancel();
-        m_fileRecognition.reset();
-    }
+    m_finalPass->cancelRecognition();
     if (m_finishTask) {
         m_finishTask->cancellation.cancel();
         m_finishTask.reset();
@@ -437,129 +333,15 @@ void SpeechTranscriber::cancel(bool preserveAudio)
     if (m_capture) {
         m_capture->close();
         if (preserveAudio)
-            setRecoveryAudioURL(m_capture->url());
+            setRecoveryAudioPath(m_capture->url());
         else
-            removeSessionFolder(m_capture->directory());
+            m_finalPass->removeFolder(m_capture->directory());
     }
     m_capture.reset();
     m_recognizer.reset();
     m_preparation.reset();
     setProcessingMessage(QString());
     setTranscriptionComplete(false);
-}
-
-void SpeechTranscriber::removeSessionFolder(const QString& directory)
-{
-    // A chunk cut may still be writing into the folder (it stops at its next
-    // step once cancelled): the folder goes once the cut has ended.
-    if (m_runningCut.isRunning()) {
-        auto* watcher = new QFutureWatcher<CutResult>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [watcher, directory] {
-            QDir(directory).removeRecursively();
-            watcher->deleteLater();
-        });
-        watcher->setFuture(m_runningCut);
-        return;
-    }
-    QDir(directory).removeRecursively();
-}
-
-// --- The live preview -------------------------------------------------------
-
-void SpeechTranscriber::startLivePreview()
-{
-    if (!m_isRecording || !m_recognizer || !m_capture)
-        return;
-    stopLivePreview();
-    const QUuid segment = QUuid::createUuid();
-    m_liveID = segment;
-    m_liveEnded = false;
-
-    auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
-    request->shouldReportPartialResults = true;
-    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
-    request->contextualStrings = m_contextualStrings;
-    request->requiresOnDeviceRecognition = m_recognizer->supportsOnDeviceRecognition();
-    m_capture->setLiveRequest(request);
-
-    // The task is cancelled before the transcriber goes, and no handler call
-    // follows a cancel, so posting to the transcriber is safe.
-    m_liveTask = m_recognizer->recognitionTask(request,
-        [this, segment](const std::optional<SpeechRecognitionResult>& result, const std::optional<QString>& error) {
-            std::optional<QList<TranscribedWord>> words;
-            if (result)
-                words = FileSpeechRecognition::words(*result);
-            const bool ended = (result && result->isFinal) || error;
-            QMetaObject::invokeMethod(
-                this, [this, segment, words, ended] { receiveLiveResult(segment, words, ended); },
-                Qt::QueuedConnection);
-        });
-    schedulePreviewRestart(liveSegmentLength);
-}
-
-void SpeechTranscriber::stopLivePreview()
-{
-    m_liveID = QUuid::createUuid();
-    if (m_capture)
-        m_capture->setLiveRequest(nullptr);
-    if (m_liveRotation) {
-        m_liveRotation->cancel();
-        m_liveRotation.reset();
-    }
-    if (m_liveTask) {
-        m_liveTask->cancel();
-        m_liveTask.reset();
-    }
-}
-
-void SpeechTranscriber::receiveLiveResult(QUuid segment, std::optional<QList<TranscribedWord>> words, bool ended)
-{
-    if (m_liveID != segment || m_liveEnded || !m_isRecording)
-        return;
-    if (words) {
-        m_liveAssembly.replaceSnapshot(*words);
-        setTranscript(liveText());
-    }
-    if (ended) {
-        m_liveEnded = true;
-        schedulePreviewRestart(liveRestartDelay);
-    }
-}
-
-QString SpeechTranscriber::liveText() const
-{
-    QStringList parts;
-    for (const QString& text : m_liveCommitted) {
-        if (!text.isEmpty())
-            parts.append(text);
-    }
-    const QString current = m_liveAssembly.text();
-    if (!current.isEmpty())
-        parts.append(current);
-    return parts.join(QLatin1Char(' '));
-}
-
-void SpeechTranscriber::schedulePreviewRestart(std::chrono::milliseconds delay)
-{
-    if (m_liveRotation)
-        m_liveRotation->cancel();
-    m_liveRotation.emplace();
-    runPreviewRestart(delay, m_liveID, m_liveRotation->token());
-}
-
-QCoro::Task<void> SpeechTranscriber::runPreviewRestart(
-    std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation)
-{
-    QPointer<SpeechTranscriber> self(this);
-    auto sleep = m_platform.clock->sleep(delay, cancellation);
-    co_await sleep;
-    if (cancellation.isCancelled() || !self || m_liveID != segment || !m_isRecording)
-        co_return;
-    const QString text = m_liveAssembly.text();
-    if (!text.isEmpty())
-        m_liveCommitted.append(text);
-    m_liveAssembly = TranscriptAssembly();
-    startLivePreview();
 }
 
 // --- Stop and the final pass ------------------------------------------------
@@ -579,7 +361,6 @@ QCoro::Task<QString> SpeechTranscriber::stop()
         co_return QString(m_transcript);
 
     stopAudio();
-    stopLivePreview();
     m_capture->close();
     const QUuid session = m_sessionID;
 
@@ -602,7 +383,9 @@ QCoro::Task<QString> SpeechTranscriber::stop()
 
     const auto task = std::make_shared<FinishTask>();
     m_finishTask = task;
-    runFinalTask(task, m_capture, m_recognizer, std::exchange(m_preparation, nullptr), duration, captureError, session);
+    runFinalTask(task,
+        { m_capture, m_recognizer, std::exchange(m_preparation, nullptr), duration, captureError, m_transcript,
+            m_contextualStrings });
 
     QPointer<SpeechTranscriber> self(this);
     auto result = task->result();
@@ -612,111 +395,39 @@ QCoro::Task<QString> SpeechTranscriber::stop()
     co_return text;
 }
 
-QCoro::Task<void> SpeechTranscriber::runFinalTask(std::shared_ptr<FinishTask> task,
-    std::shared_ptr<AudioRecording> recording, std::shared_ptr<SpeechRecognizer> recognizer,
-    std::shared_ptr<WholeFileTranscription::Preparation> preparation, double duration,
-    std::optional<QString> captureError, QUuid session)
+QCoro::Task<void> SpeechTranscriber::runFinalTask(
+    std::shared_ptr<FinishTask> task, FinalTranscription::Input input)
 {
     // Touches only the task once the pass has returned: the transcriber may
     // be gone by then.
     const CancellationToken cancellation = task->cancellation.token();
-    auto pass = transcribeRecording(
-        recording, recognizer, std::move(preparation), duration, captureError, session, cancellation);
+    auto pass = transcribeRecording(std::move(input), cancellation);
     task->value = co_await pass;
     emit task->notifier.finished();
 }
 
-QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<AudioRecording> recording,
-    std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
-    double duration, std::optional<QString> captureError, QUuid session, CancellationToken cancellation)
+QCoro::Task<QString> SpeechTranscriber::transcribeRecording(
+    FinalTranscription::Input input, CancellationToken cancellation)
 {
     QPointer<SpeechTranscriber> self(this);
-    // A cancel, a new session or the transcriber's end makes the run stale:
-    // it then answers the text of the moment and changes nothing more.
-    const auto isStale = [&] { return cancellation.isCancelled() || !self || m_sessionID != session; };
-    const auto currentText = [&] { return self ? m_transcript : QString(); };
+    // A cancel or the transcriber's end makes the pass stale: it then answers
+    // the text of the moment and changes nothing more.
+    const std::shared_ptr<AudioRecording> recording = input.recording;
+    auto pass = m_finalPass->run(std::move(input), cancellation);
+    const std::optional<FinalTranscription::Outcome> outcome = co_await pass;
+    if (!self)
+        co_return QString();
+    if (!outcome)
+        co_return QString(m_transcript);
+    setTranscript(outcome->text);
 
-    QStringList problems;
-    if (captureError)
-        problems.append(*captureError);
-    const QString liveText = m_transcript;
-    std::optional<QString> finalText;
-    setProcessingMessage(QStringLiteral("Transcribing the full recording…"));
-
-    if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
-        bool failed = false;
-        // A named handler: GCC 12 destroys a closure made inside a co_await
-        // expression twice, which would drop the QPointer's reference twice.
-        const QString locale = recognizer->localeIdentifier();
-        const LongFormFileRecognition::UpdateHandler onUpdate = [self, session](const QString& text) {
-            if (self && self->m_sessionID == session)
-                self->setTranscript(text);
-        };
-        try {
-            auto pass = LongFormFileRecognition::recognizeIfInstalled(
-                *wholeFile, *m_platform.clock, recording->url(), locale, duration, onUpdate, cancellation);
-            finalText = co_await pass;
-        } catch (const std::exception&) {
-            failed = true; // the pieces are transcribed instead
-        }
-        preparation.reset(); // the pass is over
-        if (!self || (failed && isStale()))
-            co_return currentText();
-    }
-
-    if (finalText && looksTruncated(*finalText, liveText))
-        finalText.reset();
-
-    if (!finalText) {
-        const QList<AudioChunk> plan = AudioChunk::plan(duration);
-        ChunkTranscriptAssembly assembly;
-        for (const AudioChunk& chunk : plan) {
-            if (isStale())
-                co_return currentText();
-            const QString part = QString::number(chunk.index + 1);
-            setProcessingMessage(QStringLiteral("Transcribing part %1 of %2…").arg(part).arg(plan.size()));
-
-            auto cutting = cutChunk(recording, chunk, cancellation);
-            const CutResult cut = co_await cutting;
-            if (!self)
-                co_return QString();
-            if (cut.error) {
-                problems.append(QStringLiteral("Part %1: %2").arg(part, *cut.error));
-                continue;
-            }
-
-            const auto recognition = std::make_shared<FileSpeechRecognition>(*m_platform.clock);
-            m_fileRecognition = recognition;
-            const QStringList hints = m_contextualStrings;
-            auto recognizing = recognition->recognize(cut.path, recognizer, hints, cancellation);
-            const FileSpeechRecognition::Result result = co_await recognizing;
-            if (self && m_fileRecognition == recognition)
-                m_fileRecognition.reset();
-            if (isStale())
-                co_return currentText(); // the chunk file stays for the cancel to deal with
-
-            if (result.error)
-                problems.append(QStringLiteral("Part %1: %2").arg(part, *result.error));
-            assembly.append(wordsOfPiece(result.words, chunk, assembly.words));
-            setTranscript(assembly.text());
-            QFile::remove(cut.path);
-        }
-        finalText = assembly.text();
-    }
-
-    if (isStale())
-        co_return currentText();
-    setTranscript(finalText.value_or(QString()));
-    if (looksTruncated(m_transcript, liveText))
-        problems.append(integrityProblem);
-
-    const bool complete = problems.isEmpty();
+    const bool complete = outcome->problems.isEmpty();
     setTranscriptionComplete(complete);
     if (!complete) {
-        setRecoveryAudioURL(recording->url());
+        setRecoveryAudioPath(recording->url());
         setErrorMessage(QStringLiteral("The complete transcription could not be confirmed. Automatic paste was "
                                        "skipped. Your original audio is saved at %1. %2")
-                            .arg(recording->url(), problems.join(QLatin1Char(' '))));
+                            .arg(recording->url(), outcome->problems.join(QLatin1Char(' '))));
     }
     // The text is not safe before the caller has stored it.
     m_finishedRecording
@@ -726,24 +437,6 @@ QCoro::Task<QString> SpeechTranscriber::transcribeRecording(std::shared_ptr<Audi
     m_capture.reset();
     m_recognizer.reset();
     co_return QString(m_transcript);
-}
-
-QCoro::Task<SpeechTranscriber::CutResult> SpeechTranscriber::cutChunk(
-    std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation)
-{
-    AudioFiles* files = m_platform.audioFiles;
-    m_runningCut = QtConcurrent::run(
-        [files, from = recording->url(), directory = recording->directory(), chunk, cancellation]() -> CutResult {
-            try {
-                return { AudioRecording::writeChunk(*files, from, chunk, directory, cancellation), std::nullopt };
-            } catch (const TovalyError& error) {
-                return { QString(), error.description() };
-            } catch (const std::exception& error) {
-                return { QString(), QString::fromLocal8Bit(error.what()) };
-            }
-        });
-    const QFuture<CutResult> cut = m_runningCut;
-    co_return co_await cut;
 }
 
 // --- The recording of a finished dictation ----------------------------------

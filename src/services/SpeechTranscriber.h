@@ -1,43 +1,39 @@
 #pragma once
 
-#include "core/AudioChunk.h"
 #include "core/CancellationToken.h"
 #include "core/SetupStep.h"
 #include "core/TovalyError.h"
-#include "core/TranscriptAssembly.h"
 #include "platform/Platform.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "services/AudioRecording.h"
+#include "services/FinalTranscription.h"
 #include "services/KeptRecording.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class FileSpeechRecognition;
-class SpeechRecognitionTask;
+class LivePreview;
 class SpeechRecognizer;
 
 // Runs the dictation sessions of the application: one per run, owned by the
 // store. A session goes start() -> capture with live text -> stop() (the whole
 // recording transcribed again) or cancel(). While it records, the microphone
 // tap writes every buffer to the session's recording file, meters its level
-// and hands level and duration to the main thread; a live recognition request,
-// renewed every 30 seconds, gives the live transcript.
+// and hands level and duration to the main thread; the live preview
+// (LivePreview) gives the live transcript, and the final pass
+// (FinalTranscription) the final one.
 //
 // Every observable value is a property with its own change signal, emitted on
 // every assignment (equal values included), followed by changed().
 //
 // Threading: main thread, apart from the tap (capture thread) and the
 // recogniser's result handlers (any thread), which only post to the main
-// thread; a session token, a live-segment token and a recognition token drop
-// what arrives late.
+// thread; a session token and a recognition token drop what arrives late.
 class SpeechTranscriber : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -46,7 +42,7 @@ class SpeechTranscriber : public QObject {
     Q_PROPERTY(double recordedDuration READ recordedDuration NOTIFY recordedDurationChanged)
     Q_PROPERTY(QString processingMessage READ processingMessage NOTIFY processingMessageChanged)
     Q_PROPERTY(bool transcriptionComplete READ transcriptionComplete NOTIFY transcriptionCompleteChanged)
-    Q_PROPERTY(std::optional<QString> recoveryAudioURL READ recoveryAudioURL NOTIFY recoveryAudioURLChanged)
+    Q_PROPERTY(std::optional<QString> recoveryAudioPath READ recoveryAudioPath NOTIFY recoveryAudioPathChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool usesOnDeviceRecognition READ usesOnDeviceRecognition NOTIFY usesOnDeviceRecognitionChanged)
 
@@ -77,8 +73,6 @@ public:
 
     static constexpr qint64 tapFrameCount = 2048;
     static constexpr qsizetype mostContextualStrings = 100;
-    static constexpr std::chrono::milliseconds liveSegmentLength { 30000 };
-    static constexpr std::chrono::milliseconds liveRestartDelay { 300 };
 
     // `platform` must outlive the transcriber; `recoveryRoot` is the folder
     // in which each dictation's audio gets a folder of its own.
@@ -99,7 +93,7 @@ public:
     // Whether the last stop() confirmed its transcription complete.
     bool transcriptionComplete() const { return m_transcriptionComplete; }
     // The kept "recording.caf" of an incomplete or interrupted dictation.
-    const std::optional<QString>& recoveryAudioURL() const { return m_recoveryAudioURL; }
+    const std::optional<QString>& recoveryAudioPath() const { return m_recoveryAudioPath; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool usesOnDeviceRecognition() const { return m_usesOnDeviceRecognition; }
 
@@ -122,7 +116,7 @@ public:
     // The recording outlives the final pass: its text exists only in memory
     // until the caller has stored it, so it stays on disk and goes to the
     // caller with takeRecording(). An incomplete one is also named at once by
-    // recoveryAudioURL.
+    // recoveryAudioPath.
     QCoro::Task<QString> stop();
 
     // The recording of the last final pass that ended, complete or not, for
@@ -135,24 +129,9 @@ public:
     bool hasFinishedRecording() const { return m_finishedRecording != nullptr; }
 
     // Ends whatever runs, at once. The recording is deleted unless
-    // `preserveAudio`, in which case recoveryAudioURL names it. Harmless when
+    // `preserveAudio`, in which case recoveryAudioPath names it. Harmless when
     // repeated or idle.
     void cancel(bool preserveAudio = false);
-
-    // The level of one buffer: the rms of channel 0 on a scale linear in
-    // decibels from -60 dB (0) to full scale (1). 0 for an empty buffer or
-    // one holding a sample that is not finite. Any thread.
-    static double measureLevel(const AudioPCMBuffer& buffer);
-
-    // The words of one piece of the final pass, to merge after those of the
-    // pieces before it (`merged`): moved onto the recording's time line
-    // (counted from the piece's widened start), without the words whose
-    // middle lies more than a quarter second outside the piece's core (the
-    // fragments at its cuts, and what its neighbours answer for), and without
-    // those near its core's start that the earlier pieces already gave for the
-    // same moment.
-    static QList<TranscribedWord> wordsOfPiece(
-        const QList<TranscribedWord>& words, const AudioChunk& chunk, const QList<TranscribedWord>& merged);
 
 signals:
     void isRecordingChanged();
@@ -161,7 +140,7 @@ signals:
     void recordedDurationChanged();
     void processingMessageChanged();
     void transcriptionCompleteChanged();
-    void recoveryAudioURLChanged();
+    void recoveryAudioPathChanged();
     void errorMessageChanged();
     void usesOnDeviceRecognitionChanged();
     // After every assignment of any property (and its own signal).
@@ -169,10 +148,6 @@ signals:
 
 private:
     struct FinishTask;
-    struct CutResult {
-        QString path;
-        std::optional<QString> error;
-    };
 
     void setIsRecording(bool value);
     void setTranscript(const QString& value);
@@ -180,7 +155,7 @@ private:
     void setRecordedDuration(double value);
     void setProcessingMessage(const QString& value);
     void setTranscriptionComplete(bool value);
-    void setRecoveryAudioURL(const std::optional<QString>& value);
+    void setRecoveryAudioPath(const std::optional<QString>& value);
     void setErrorMessage(const std::optional<QString>& value);
     void setUsesOnDeviceRecognition(bool value);
     template <typename T> void assign(T& field, const T& value, void (SpeechTranscriber::*signal)());
@@ -192,22 +167,8 @@ private:
     void captureStreamFailed(const QString& description);
     void stopAudio();
 
-    void startLivePreview();
-    void stopLivePreview();
-    void schedulePreviewRestart(std::chrono::milliseconds delay);
-    QCoro::Task<void> runPreviewRestart(std::chrono::milliseconds delay, QUuid segment, CancellationToken cancellation);
-    void receiveLiveResult(QUuid segment, std::optional<QList<TranscribedWord>> words, bool ended);
-    QString liveText() const;
-
-    QCoro::Task<void> runFinalTask(std::shared_ptr<FinishTask> task, std::shared_ptr<AudioRecording> recording,
-        std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
-        double duration, std::optional<QString> captureError, QUuid session);
-    QCoro::Task<QString> transcribeRecording(std::shared_ptr<AudioRecording> recording,
-        std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<WholeFileTranscription::Preparation> preparation,
-        double duration, std::optional<QString> captureError, QUuid session, CancellationToken cancellation);
-    QCoro::Task<CutResult> cutChunk(
-        std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation);
-    void removeSessionFolder(const QString& directory);
+    QCoro::Task<void> runFinalTask(std::shared_ptr<FinishTask> task, FinalTranscription::Input input);
+    QCoro::Task<QString> transcribeRecording(FinalTranscription::Input input, CancellationToken cancellation);
 
     const Platform m_platform;
     const QString m_recoveryRoot;
@@ -219,7 +180,7 @@ private:
     double m_recordedDuration = 0;
     QString m_processingMessage;
     bool m_transcriptionComplete = false;
-    std::optional<QString> m_recoveryAudioURL;
+    std::optional<QString> m_recoveryAudioPath;
     std::optional<QString> m_errorMessage;
     bool m_usesOnDeviceRecognition = false;
 
@@ -233,20 +194,12 @@ private:
     bool m_isStarting = false;
     bool m_tapInstalled = false;
 
-    // The live preview.
-    std::unique_ptr<SpeechRecognitionTask> m_liveTask;
-    std::optional<CancellationSource> m_liveRotation;
-    QUuid m_liveID;
-    bool m_liveEnded = false;
-    TranscriptAssembly m_liveAssembly;
-    QStringList m_liveCommitted;
+    // The live text while recording.
+    std::unique_ptr<LivePreview> m_preview;
 
     // The final pass.
-    std::shared_ptr<FileSpeechRecognition> m_fileRecognition;
+    std::unique_ptr<FinalTranscription> m_finalPass;
     std::shared_ptr<FinishTask> m_finishTask;
-    // The chunk cut in progress (or the last one), so that deleting the
-    // session folder can wait for it.
-    QFuture<CutResult> m_runningCut;
     // The recording of the last final pass, until its caller takes it.
     std::unique_ptr<KeptRecording> m_finishedRecording;
 };

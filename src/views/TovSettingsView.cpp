@@ -26,6 +26,16 @@ constexpr int kRowSpacing = 8;
 constexpr int kToggleRowSpacing = 25;
 constexpr int kSymbolSpacing = 6;
 
+// Writes each flip of the switch into the one setting it stands for.
+void connectSwitch(TovSwitch* toggle, bool AppSettings::*setting, AppStore& store, QObject* context)
+{
+    QObject::connect(toggle, &TovSwitch::clicked, context, [&store, setting](bool on) {
+        AppSettings settings = store.settings();
+        settings.*setting = on;
+        store.setSettings(settings);
+    });
+}
+
 TovLabel* sectionTitle(const QString& text, QWidget* parent)
 {
     auto* label = new TovLabel(text, TovFont::tracked(10, QFont::DemiBold, 1.6), TovPalette::muted(), parent);
@@ -194,21 +204,9 @@ QWidget* TovSettingsView::makeDictationCard()
     connect(m_setupGuide, &QPushButton::clicked, this, [this] { m_store.showSetupGuide(); });
     connect(m_preview, &QPushButton::clicked, this, [this] { m_store.previewRecordingIndicator(); });
     connect(m_language, &QComboBox::activated, this, &TovSettingsView::chooseLanguage);
-    connect(m_smartPunctuation, &TovSwitch::clicked, this, [this](bool on) {
-        AppSettings settings = m_store.settings();
-        settings.smartPunctuation = on;
-        m_store.setSettings(settings);
-    });
-    connect(m_removeFillers, &TovSwitch::clicked, this, [this](bool on) {
-        AppSettings settings = m_store.settings();
-        settings.removeFillers = on;
-        m_store.setSettings(settings);
-    });
-    connect(m_autoPaste, &TovSwitch::clicked, this, [this](bool on) {
-        AppSettings settings = m_store.settings();
-        settings.autoPaste = on;
-        m_store.setSettings(settings);
-    });
+    connectSwitch(m_smartPunctuation, &AppSettings::smartPunctuation, m_store, this);
+    connectSwitch(m_removeFillers, &AppSettings::removeFillers, m_store, this);
+    connectSwitch(m_autoPaste, &AppSettings::autoPaste, m_store, this);
     return cardOfRows(rows, this);
 }
 
@@ -344,7 +342,7 @@ void TovSettingsView::follow()
                                            : tr("Needed only to paste into another app automatically."));
     m_accessibilityEnabled->setVisible(trusted);
     m_grantAccess->setVisible(!trusted);
-    m_showRecording->setVisible(m_store.recoveryAudioURL().has_value());
+    m_showRecording->setVisible(m_store.recoveryAudioPath().has_value());
 }
 
 void TovSettingsView::showEvent(QShowEvent* event)

@@ -39,7 +39,7 @@ protected:
     {
         EXPECT_EQ(savedHistory(), store().history());
         EXPECT_TRUE(sessionFolders().isEmpty());
-        EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+        EXPECT_EQ(store().recoveryAudioPath(), std::nullopt);
         EXPECT_EQ(store().errorMessage(), std::nullopt);
     }
     // A folder where the library file goes: every save fails until unblocked.
@@ -120,10 +120,10 @@ TEST_P(AppStoreFinishTest, EndsWithItsMessage)
     EXPECT_EQ(store().statusMessage(), c.status);
     if (c.explainsIncomplete) {
         ASSERT_TRUE(store().errorMessage());
-        ASSERT_TRUE(store().recoveryAudioURL());
+        ASSERT_TRUE(store().recoveryAudioPath());
         EXPECT_EQ(*store().errorMessage(),
-            incompleteStart + *store().recoveryAudioURL() + QStringLiteral(". Part 1: ") + *c.pieceError);
-        EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+            incompleteStart + *store().recoveryAudioPath() + QStringLiteral(". Part 1: ") + *c.pieceError);
+        EXPECT_TRUE(QFile::exists(*store().recoveryAudioPath()));
     } else {
         EXPECT_EQ(store().errorMessage(), std::nullopt);
         EXPECT_TRUE(sessionFolders().isEmpty());
@@ -480,7 +480,7 @@ TEST_F(AppStoreDictationTest, CancelEndsTheRecordingAndDeletesItsAudio)
     EXPECT_EQ(store().displayedTranscript(), QString());
     EXPECT_FALSE(indicatorVisible());
     EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    EXPECT_EQ(store().recoveryAudioPath(), std::nullopt);
 
     // The release that follows does nothing.
     releaseHotkey();
@@ -616,8 +616,8 @@ TEST_F(AppStoreDictationTest, ShutdownDuringARecordingKeepsItsAudioAndSaves)
     EXPECT_FALSE(store().isHoldingToTalk());
     EXPECT_FALSE(indicatorVisible());
     EXPECT_FALSE(desktop.hotkey.isGrabbed);
-    ASSERT_TRUE(store().recoveryAudioURL());
-    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+    ASSERT_TRUE(store().recoveryAudioPath());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioPath()));
     EXPECT_TRUE(store().history().isEmpty());
     ASSERT_TRUE(libraryExists());
 
@@ -625,7 +625,7 @@ TEST_F(AppStoreDictationTest, ShutdownDuringARecordingKeepsItsAudioAndSaves)
     removeLibrary();
     store().shutdown();
     EXPECT_TRUE(libraryExists());
-    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioPath()));
 }
 
 TEST_F(AppStoreDictationTest, ShutdownDuringTheFinalPassRecordsNothingAfterItsSave)
@@ -652,8 +652,8 @@ TEST_F(AppStoreDictationTest, ShutdownDuringTheFinalPassRecordsNothingAfterItsSa
     EXPECT_TRUE(LocalRepository(QUrl::fromLocalFile(libraryPath())).load().history.isEmpty());
     EXPECT_EQ(desktop.clipboard.writes, 0);
     EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
-    ASSERT_TRUE(store().recoveryAudioURL());
-    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+    ASSERT_TRUE(store().recoveryAudioPath());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioPath()));
 
     // Nothing is written later either.
     removeLibrary();
@@ -676,7 +676,7 @@ TEST_F(AppStoreDictationTest, AQuitJustAfterTheFinalPassCompletedKeepsItsText)
     }));
     // The quit has saved the text: its audio went.
     EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    EXPECT_EQ(store().recoveryAudioPath(), std::nullopt);
 
     EXPECT_FALSE(store().isBusy());
     EXPECT_FALSE(indicatorVisible());
@@ -708,7 +708,7 @@ TEST_F(AppStoreDictationTest, WithSavingDisabledNoDictationClaimsToBeSaved)
     // The texts live in memory only, so each recording stays, named for
     // recovery, and the status says where.
     const auto kept = [&] {
-        const std::optional<QString> recording = store().recoveryAudioURL();
+        const std::optional<QString> recording = store().recoveryAudioPath();
         EXPECT_TRUE(recording && QFile::exists(*recording));
         return keptNote(recording.value_or(QString()));
     };
@@ -789,8 +789,8 @@ TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
     blockLibrary();
     dictateWithHotkey(QStringLiteral("hello world"));
     ASSERT_EQ(store().history().size(), 1);
-    ASSERT_TRUE(store().recoveryAudioURL());
-    const QString recording = *store().recoveryAudioURL();
+    ASSERT_TRUE(store().recoveryAudioPath());
+    const QString recording = *store().recoveryAudioPath();
     EXPECT_TRUE(QFile::exists(recording));
     ASSERT_TRUE(store().errorMessage());
     EXPECT_TRUE(store().errorMessage()->startsWith(QStringLiteral("Could not save the library: ")));
@@ -806,7 +806,7 @@ TEST_F(AppStoreDictationTest, AFailedSaveKeepsTheRecordingUntilASaveSucceeds)
     store().shutdown();
     EXPECT_TRUE(store().errorMessage()->endsWith(keptNote(recording))) << store().errorMessage()->toStdString();
     EXPECT_TRUE(QFile::exists(recording));
-    EXPECT_EQ(store().recoveryAudioURL(), recording);
+    EXPECT_EQ(store().recoveryAudioPath(), recording);
 
     // The first save that succeeds has the text on disk: the audio goes.
     unblockLibrary();
@@ -820,12 +820,12 @@ TEST_F(AppStoreDictationTest, EveryRecordingGoesOnceItsTextIsSaved)
     // messages name the newest.
     blockLibrary();
     dictateWithButton(QStringLiteral("first words"));
-    ASSERT_TRUE(store().recoveryAudioURL());
-    const QString first = *store().recoveryAudioURL();
+    ASSERT_TRUE(store().recoveryAudioPath());
+    const QString first = *store().recoveryAudioPath();
     EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved.") + keptNote(first));
     dictateWithButton(QStringLiteral("second words"));
-    ASSERT_TRUE(store().recoveryAudioURL());
-    const QString second = *store().recoveryAudioURL();
+    ASSERT_TRUE(store().recoveryAudioPath());
+    const QString second = *store().recoveryAudioPath();
     EXPECT_NE(second, first);
     EXPECT_EQ(store().statusMessage(), QStringLiteral("Copied to the clipboard but not saved.") + keptNote(second));
     EXPECT_EQ(sessionFolders().size(), 2);
@@ -865,8 +865,8 @@ TEST_F(AppStoreDictationTest, ADiskThatFillsDuringADictationSaysBothThatTheCaptu
     const QString error = *store().errorMessage();
     EXPECT_TRUE(error.contains(QStringLiteral("Audio capture failed: No space left on device"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("Could not save the library: "))) << error.toStdString();
-    ASSERT_TRUE(store().recoveryAudioURL());
-    EXPECT_TRUE(QFile::exists(*store().recoveryAudioURL()));
+    ASSERT_TRUE(store().recoveryAudioPath());
+    EXPECT_TRUE(QFile::exists(*store().recoveryAudioPath()));
 }
 
 TEST_F(AppStoreDictationTest, AQuitThatCannotSaveKeepsTheAudioOfACompletedPass)
@@ -878,8 +878,8 @@ TEST_F(AppStoreDictationTest, AQuitThatCannotSaveKeepsTheAudioOfACompletedPass)
     ASSERT_TRUE(releaseWhenThePassCompletes([&] { store().shutdown(); }));
 
     EXPECT_EQ(store().history().size(), 1);
-    ASSERT_TRUE(store().recoveryAudioURL());
-    const QString recording = *store().recoveryAudioURL();
+    ASSERT_TRUE(store().recoveryAudioPath());
+    const QString recording = *store().recoveryAudioPath();
     EXPECT_TRUE(QFile::exists(recording));
     ASSERT_TRUE(store().errorMessage());
     EXPECT_TRUE(store().errorMessage()->endsWith(keptNote(recording))) << store().errorMessage()->toStdString();
@@ -931,7 +931,7 @@ TEST_F(AppStoreDictationTest, RevealShowsTheKeptRecordingOnly)
 
     pieceError = timeoutText;
     dictateWithHotkey(QStringLiteral("partly"));
-    ASSERT_TRUE(store().recoveryAudioURL());
+    ASSERT_TRUE(store().recoveryAudioPath());
     store().revealRecoveryAudio();
-    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { *store().recoveryAudioURL() });
+    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { *store().recoveryAudioPath() });
 }

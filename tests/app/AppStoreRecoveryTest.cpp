@@ -109,7 +109,7 @@ TEST_F(AppStoreRecoveryTest, InterruptedDictationsAreInTheHistoryAfterTheNextSta
     // Saved, and then the recordings went.
     EXPECT_EQ(savedHistory(), store().history());
     EXPECT_TRUE(folders().isEmpty());
-    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    EXPECT_EQ(store().recoveryAudioPath(), std::nullopt);
     // Nothing was pasted or copied.
     EXPECT_EQ(desktop.clipboard.writes, 0);
     EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
@@ -151,7 +151,7 @@ TEST_F(AppStoreRecoveryTest, ARecordingThatGivesNoTextStaysIsNamedAndIsNotTriedA
     answer(1, QString());
     ASSERT_TRUE(analysis(2));
     analysis(2)->fail(QStringLiteral("The model crashed."));
-    ASSERT_TRUE(runUntil([&] { return store().recoveryAudioURL() == failing; }));
+    ASSERT_TRUE(runUntil([&] { return store().recoveryAudioPath() == failing; }));
 
     EXPECT_EQ(wholeFile.analyzersMade(), 2);
     EXPECT_EQ(store().statusMessage(), std::nullopt);
@@ -166,7 +166,7 @@ TEST_F(AppStoreRecoveryTest, ARecordingThatGivesNoTextStaysIsNamedAndIsNotTriedA
 
     // The next start does not try them again, and still names them.
     restart();
-    ASSERT_TRUE(runUntil([&] { return store().recoveryAudioURL() == failing; }));
+    ASSERT_TRUE(runUntil([&] { return store().recoveryAudioPath() == failing; }));
     EXPECT_EQ(wholeFile.analyzersMade(), 2);
     EXPECT_EQ(folders().size(), 3);
 }
@@ -352,7 +352,7 @@ TEST_F(AppStoreRecoveryTest, AFolderThatARunningCopyHoldsIsLeftAlone)
     EXPECT_EQ(wholeFile.analyzersMade(), 0);
     EXPECT_TRUE(QFile::exists(left));
     EXPECT_EQ(QDir(folderOf(left)).entryList(QDir::Files), QStringList { QStringLiteral("recording.caf") });
-    EXPECT_EQ(store().recoveryAudioURL(), std::nullopt);
+    EXPECT_EQ(store().recoveryAudioPath(), std::nullopt);
 
     // Once that copy has ended, the next start recovers it.
     otherCopy.reset();

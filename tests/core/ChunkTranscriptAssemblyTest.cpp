@@ -183,3 +183,47 @@ TEST(ChunkTranscriptAssemblyTest, PiecesOfARecordingMergeWithoutLosingOrDoubling
         EXPECT_EQ(textsOf(assembly.words), textsOf(spoken)) << c.name;
     }
 }
+
+// A piece transcribed from 29 s to 61 s that answers for 30 s to 60 s.
+TEST(ChunkTranscriptAssemblyTest, APieceKeepsTheWordsOfItsCoreOnTheRecordingsTimeLine)
+{
+    const AudioChunk chunk { 1, 29, 61, 30, 60 };
+    struct Case {
+        const char* name;
+        TranscribedWord word; // in the piece's time
+        QList<TranscribedWord> merged; // what the earlier pieces gave
+        bool kept;
+    };
+    const Case cases[] = {
+        { "inside the core", word("inside", 10), {}, true },
+        { "a fragment at the start cut", word("frag", 0.1), {}, false },
+        { "the earlier piece's second", word("before", 0.5), {}, false },
+        { "middle just within the margin before the core", word("early", 0.7), {}, true },
+        { "near the core's start, not given before", word("new", 1.1), {}, true },
+        { "near the core's start, given before", word("same", 1.1), { word("same", 30.12) }, false },
+        { "near the core's start, overlapped by an earlier word from before the shared second", word("other", 1.1),
+            { word("long", 29, 1.2) }, true },
+        { "near the core's start, given among other words", word("again", 1.1),
+            { word("y", 20), word("again", 30.1) }, false },
+        { "middle within the margin after the core", word("tail", 31.05), {}, true },
+        { "beyond the margin after the core", word("next", 31.3), {}, false },
+        { "a fragment at the end cut", word("frag", 31.8), {}, false },
+    };
+    for (const Case& c : cases) {
+        const QList<TranscribedWord> kept = ChunkTranscriptAssembly::wordsOfPiece({ c.word }, chunk, c.merged);
+        if (!c.kept) {
+            EXPECT_TRUE(kept.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        EXPECT_EQ(kept[0], (TranscribedWord { c.word.text, c.word.start + 29, c.word.duration })) << c.name;
+    }
+}
+
+TEST(ChunkTranscriptAssemblyTest, APieceKeepsItsWordsInOrder)
+{
+    const AudioChunk chunk { 0, 0, 31, 0, 30 };
+    const QList<TranscribedWord> kept = ChunkTranscriptAssembly::wordsOfPiece(
+        { word("one", 0), word("two", 12), word("cut", 30.9), word("three", 29.5) }, chunk, {});
+    EXPECT_EQ(textsOf(kept), "one|two|three");
+}

@@ -64,3 +64,24 @@ TEST(TranscriptIntegrityTest, WordsAreRunsOfCharactersThatAreNotWhiteSpace)
     EXPECT_TRUE(TranscriptIntegrity::isSeverelyShorter(words(4, " - "), words(12)));
     EXPECT_FALSE(TranscriptIntegrity::isSeverelyShorter(words(5, " - "), words(12)));
 }
+
+TEST(TranscriptIntegrityTest, AFinalTextLooksTruncatedWhenSeverelyShorterOrEmptyWhereTheLiveTextIsNot)
+{
+    struct Case {
+        int finalWords;
+        int liveWords;
+        bool truncated;
+    };
+    const Case cases[] = {
+        { 0, 0, false },
+        { 0, 1, true }, // too short to judge by length, but nothing is left
+        { 1, 11, false },
+        { 7, 12, true },
+        { 8, 12, false },
+        { 3, 0, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranscriptIntegrity::looksTruncated(words(c.finalWords), words(c.liveWords)), c.truncated)
+            << c.finalWords << " of " << c.liveWords;
+    EXPECT_TRUE(TranscriptIntegrity::looksTruncated(QStringLiteral(" \n\t"), QStringLiteral("hello")));
+}

@@ -2,7 +2,6 @@
 #include "core/CancellationError.h"
 #include "platform/audio/AudioFileError.h"
 
-#include <cmath>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -24,7 +23,7 @@ protected:
             { "recordedDuration", &SpeechTranscriber::recordedDurationChanged },
             { "processingMessage", &SpeechTranscriber::processingMessageChanged },
             { "transcriptionComplete", &SpeechTranscriber::transcriptionCompleteChanged },
-            { "recoveryAudioURL", &SpeechTranscriber::recoveryAudioURLChanged },
+            { "recoveryAudioPath", &SpeechTranscriber::recoveryAudioPathChanged },
             { "errorMessage", &SpeechTranscriber::errorMessageChanged },
             { "usesOnDeviceRecognition", &SpeechTranscriber::usesOnDeviceRecognitionChanged },
         };
@@ -64,7 +63,7 @@ TEST_F(SpeechTranscriberSessionTest, StartAsksBothPermissionsInTurnThenRecordsAn
     EXPECT_EQ(m_recognition.requestedLocales(), QStringList { "en-US" });
     EXPECT_EQ(m_changes,
         QStringList({ "errorMessage", "processingMessage", "transcriptionComplete", "usesOnDeviceRecognition",
-            "transcript", "recordedDuration", "recoveryAudioURL", "isRecording", "processingMessage" }));
+            "transcript", "recordedDuration", "recoveryAudioPath", "isRecording", "processingMessage" }));
     EXPECT_EQ(m_changedCount, m_changes.size());
     EXPECT_TRUE(transcriber().isRecording());
     EXPECT_TRUE(transcriber().usesOnDeviceRecognition());
@@ -332,7 +331,7 @@ TEST_F(SpeechTranscriberSessionTest, CancelKeepsOrDeletesTheRecording)
     transcriber().cancel(true);
     const QString kept = QDir(onlySessionFolder()).filePath("recording.caf");
     EXPECT_TRUE(QFile::exists(kept));
-    EXPECT_EQ(transcriber().recoveryAudioURL(), kept);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), kept);
     EXPECT_EQ(transcriber().transcript(), "hello there");
     EXPECT_EQ(transcriber().processingMessage(), "");
     EXPECT_FALSE(transcriber().isRecording());
@@ -341,11 +340,11 @@ TEST_F(SpeechTranscriberSessionTest, CancelKeepsOrDeletesTheRecording)
 
     QDir(root()).removeRecursively();
     startRecording();
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
     speak(1);
     transcriber().cancel();
     EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
 }
 
 TEST_F(SpeechTranscriberSessionTest, CancelWithNothingRunningStillAnnouncesItsAssignments)
@@ -367,33 +366,6 @@ TEST_F(SpeechTranscriberSessionTest, ATranscriberThatGoesAwayWhileRecordingLeave
     EXPECT_FALSE(m_engine.isRunning());
     EXPECT_FALSE(m_engine.hasTap());
     EXPECT_EQ(m_files.openFile(QDir(folder).filePath("recording.caf"))->length(), 1000);
-}
-
-TEST(SpeechTranscriberLevelTest, TheLevelIsLinearInDecibelsFromMinus60ToFullScaleOnChannelZero)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float infinity = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* name;
-        AudioPCMBuffer buffer;
-        double level;
-    };
-    const Case cases[] = {
-        { "silence", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 0.0f)), 0 },
-        { "-40 dB", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 0.01f)), 1.0 / 3.0 },
-        { "-20 dB", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, -0.1f)), 2.0 / 3.0 },
-        { "full scale", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 1.0f)), 1 },
-        { "beyond full scale", AudioPCMBuffer({ 16000, 1 }, QList<float>(512, 3.0f)), 1 },
-        { "no frames", AudioPCMBuffer({ 16000, 1 }, {}), 0 },
-        { "only channel 0 counts", AudioPCMBuffer({ 16000, 2 }, { 0.1f, 1.0f, 0.1f, 1.0f }), 2.0 / 3.0 },
-        { "a sample that is not a number", AudioPCMBuffer({ 16000, 1 }, { 0.5f, nan, 0.5f }), 0 },
-        { "an infinite sample", AudioPCMBuffer({ 16000, 1 }, { 0.5f, infinity }), 0 },
-    };
-    for (const Case& c : cases) {
-        const double level = SpeechTranscriber::measureLevel(c.buffer);
-        EXPECT_FALSE(std::isnan(level)) << c.name;
-        EXPECT_NEAR(level, c.level, 1e-6) << c.name;
-    }
 }
 
 } // namespace

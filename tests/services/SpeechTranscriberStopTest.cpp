@@ -142,7 +142,7 @@ TEST_F(SpeechTranscriberStopTest, AWholeFileTextIsAcceptedAsCompleteWithoutCutti
     EXPECT_TRUE(transcriber().transcriptionComplete());
     EXPECT_EQ(m_progress, QStringList({ "Transcribing the full recording…", "Transcription complete" }));
     EXPECT_EQ(QDir(onlySessionFolder()).entryList(QDir::Files), QStringList { "recording.caf" }); // until discarded
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
     EXPECT_FALSE(transcriber().errorMessage());
     EXPECT_TRUE(chunkTasks().isEmpty());
     EXPECT_EQ(m_files.filesCreated(), 1); // no chunk file was written
@@ -309,7 +309,7 @@ TEST_F(SpeechTranscriberStopTest, APieceThatCannotBeCutIsSkippedAndTheRecordingK
     EXPECT_EQ(*stopped->value, "one three");
     EXPECT_EQ(chunkTasks().size(), 2);
     EXPECT_FALSE(transcriber().transcriptionComplete());
-    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
     EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { "Part 2: No space left on the device." }));
     EXPECT_EQ(m_progress.last(), "Recording kept for recovery");
@@ -322,7 +322,7 @@ TEST_F(SpeechTranscriberStopTest, APieceThatCannotBeCutIsSkippedAndTheRecordingK
     EXPECT_EQ(kept->url(), m_recording);
     EXPECT_TRUE(kept->release());
     EXPECT_TRUE(QFile::exists(m_recording));
-    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
 }
 
 TEST_F(SpeechTranscriberStopTest, ACaptureFailureAndATimedOutPieceAreBothExplainedInOrder)
@@ -361,7 +361,7 @@ TEST_F(SpeechTranscriberStopTest, AWriteFailureWhoseNewsIsStillOnItsWayWhenTheSt
     EXPECT_EQ(*stopped->value, "Hello there.");
     EXPECT_FALSE(transcriber().transcriptionComplete());
     EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { "Audio capture failed: The disk is full." }));
-    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
 }
 
 TEST_F(SpeechTranscriberStopTest, ARecognitionErrorKeepsThePiecesWordsButNotTheCompleteness)
@@ -386,7 +386,7 @@ TEST_F(SpeechTranscriberStopTest, PiecesThatLoseMuchOfTheLiveTextMakeTheResultIn
     EXPECT_EQ(*stopped->value, "only three words");
     EXPECT_FALSE(transcriber().transcriptionComplete());
     EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { integrityProblem }));
-    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
 }
 
 TEST_F(SpeechTranscriberStopTest, AnEmptyFinalTextOfAShortDictationIsNeverTakenAsComplete)
@@ -464,13 +464,13 @@ TEST_F(SpeechTranscriberStopTest, ACompleteRecordingStaysUntilItsTextIsSafe)
     finish(stopped);
     ASSERT_TRUE(transcriber().transcriptionComplete());
     EXPECT_TRUE(QFile::exists(m_recording));
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
 
     // A cancel, keeping the audio or not, is about a running dictation only.
     transcriber().cancel(false);
     transcriber().cancel(true);
     EXPECT_TRUE(QFile::exists(m_recording));
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
 
     // Handed over once, to be released when its text is safe; then it goes.
     std::unique_ptr<KeptRecording> kept = transcriber().takeRecording();
@@ -481,7 +481,7 @@ TEST_F(SpeechTranscriberStopTest, ACompleteRecordingStaysUntilItsTextIsSafe)
     EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_TRUE(kept->release());
     EXPECT_TRUE(sessionFolders().isEmpty());
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
     EXPECT_FALSE(transcriber().errorMessage());
 }
 
@@ -502,7 +502,7 @@ TEST_F(SpeechTranscriberStopTest, ACompleteRecordingNeverDiscardedStaysOnDisk)
     // The next dictation lets go of one nobody took without deleting it
     // (nobody said that its text is safe).
     dictate("second");
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
     ASSERT_EQ(sessionFolders().size(), 2);
     transcriber().takeRecording()->release(); // the second one's
     EXPECT_EQ(sessionFolders(), QStringList { QFileInfo(first).fileName() });
@@ -575,7 +575,7 @@ TEST_F(SpeechTranscriberStopTest, ACancelKeepingTheAudioDuringTheWholeFilePassSt
 
     EXPECT_EQ(*stopped->value, "first part");
     EXPECT_EQ(transcriber().transcript(), "first part");
-    EXPECT_EQ(transcriber().recoveryAudioURL(), m_recording);
+    EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
     EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_FALSE(transcriber().transcriptionComplete());
     EXPECT_TRUE(chunkTasks().isEmpty());
@@ -662,7 +662,7 @@ TEST_F(SpeechTranscriberStopTest, AFolderThatCannotBeRemovedLeavesTheDictationCo
     EXPECT_TRUE(QFile::exists(m_recording));
     EXPECT_TRUE(transcriber().transcriptionComplete());
     EXPECT_EQ(transcriber().processingMessage(), "Transcription complete");
-    EXPECT_FALSE(transcriber().recoveryAudioURL());
+    EXPECT_FALSE(transcriber().recoveryAudioPath());
 }
 
 } // namespace

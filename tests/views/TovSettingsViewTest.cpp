@@ -327,10 +327,10 @@ TEST_F(TovSettingsViewTest, ShowSavedRecordingIsThereOnlyWhileARecordingIsKept)
     // A final pass that fails keeps the audio for recovery.
     pieceError = QStringLiteral("The recogniser stopped.");
     dictateWithButton(QStringLiteral("kept words"));
-    ASSERT_TRUE(store().recoveryAudioURL().has_value());
+    ASSERT_TRUE(store().recoveryAudioPath().has_value());
     ASSERT_TRUE(isShown(view->showRecordingButton()));
     click(view->showRecordingButton());
-    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { *store().recoveryAudioURL() });
+    EXPECT_EQ(desktop.fileRevealer.revealedPaths, QStringList { *store().recoveryAudioPath() });
     view->ensureWidgetVisible(view->showRecordingButton());
     QApplication::processEvents();
     saveScreenshot(*view, QStringLiteral("settings-kept-recording"));
@@ -338,7 +338,7 @@ TEST_F(TovSettingsViewTest, ShowSavedRecordingIsThereOnlyWhileARecordingIsKept)
     // The next dictation clears it.
     pieceError.reset();
     dictateWithButton(QStringLiteral("fine words"));
-    EXPECT_FALSE(store().recoveryAudioURL().has_value());
+    EXPECT_FALSE(store().recoveryAudioPath().has_value());
     EXPECT_FALSE(isShown(view->showRecordingButton()));
 }
 

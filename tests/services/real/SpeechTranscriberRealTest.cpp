@@ -255,7 +255,7 @@ TEST(SpeechTranscriberRealWordTimesTest, MergedPiecesGiveEachWordOnceWhereItWasS
         auto task = recognizeInto(recognition, piece, recognizer, result);
         ASSERT_TRUE(RealSpeech::waitUntil([&] { return result.done; }, 2min));
         ASSERT_FALSE(result.value->error) << result.value->error->toStdString();
-        merged.append(SpeechTranscriber::wordsOfPiece(result.value->words, chunk, merged.words));
+        merged.append(ChunkTranscriptAssembly::wordsOfPiece(result.value->words, chunk, merged.words));
     }
 
     double previous = 0;
