@@ -48,9 +48,7 @@ QCoro::Task<FileSpeechRecognition::Result> FileSpeechRecognition::recognize(QStr
 
     auto request = std::make_shared<SpeechFileRecognitionRequest>(path);
     request->shouldReportPartialResults = false;
-    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
     request->contextualStrings = contextualStrings;
-    request->requiresOnDeviceRecognition = recognizer->supportsOnDeviceRecognition();
 
     m_assembly = TranscriptAssembly();
     const QUuid token = QUuid::createUuid();

@@ -46,9 +46,7 @@ void LivePreview::startSegment()
 
     auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
     request->shouldReportPartialResults = true;
-    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
     request->contextualStrings = m_contextualStrings;
-    request->requiresOnDeviceRecognition = m_recognizer->supportsOnDeviceRecognition();
     m_capture->setLiveRequest(request);
 
     // The task is cancelled before the preview goes, and no handler call

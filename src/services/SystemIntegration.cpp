@@ -25,6 +25,24 @@ bool notPasted(const char* reason)
     return false;
 }
 
+bool isInFront(const Platform& platform, const RunningApplication& app)
+{
+    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
+    return front && front->isSameProcess(app);
+}
+
+// Whether an application other than frontBefore is in front now.
+bool anotherCameForward(const Platform& platform, const std::optional<RunningApplication>& frontBefore)
+{
+    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
+    return front && (!frontBefore || !front->isSameProcess(*frontBefore));
+}
+
+bool hasFocus(const Platform& platform, const SystemIntegration::PasteDestination& destination)
+{
+    return platform.accessibility->focusedElement(destination.app) == destination.focusedElement;
+}
+
 } // namespace
 
 bool SystemIntegration::accessibilityGranted(const Platform& platform)
@@ -68,24 +86,6 @@ std::optional<SystemIntegration::PasteDestination> SystemIntegration::captureDes
     if (accessibilityGranted(platform))
         destination.focusedElement = platform.accessibility->focusedElement(*app);
     return destination;
-}
-
-bool SystemIntegration::isInFront(const Platform& platform, const RunningApplication& app)
-{
-    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
-    return front && front->isSameProcess(app);
-}
-
-bool SystemIntegration::anotherCameForward(
-    const Platform& platform, const std::optional<RunningApplication>& frontBefore)
-{
-    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
-    return front && (!frontBefore || !front->isSameProcess(*frontBefore));
-}
-
-bool SystemIntegration::hasFocus(const Platform& platform, const PasteDestination& destination)
-{
-    return platform.accessibility->focusedElement(destination.app) == destination.focusedElement;
 }
 
 QCoro::Task<bool> SystemIntegration::paste(

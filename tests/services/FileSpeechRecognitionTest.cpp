@@ -37,15 +37,12 @@ protected:
 
 TEST_F(FileSpeechRecognitionTest, AFinalResultAnswersItsWordsWithoutAnError)
 {
-    m_service.setSupportsOnDeviceRecognition(false);
     const auto outcome = recognize();
     ASSERT_TRUE(task());
     EXPECT_EQ(task()->filePath(), "/tmp/chunk-0.caf");
     const SpeechRecognitionRequest& request = *task()->request();
     EXPECT_FALSE(request.shouldReportPartialResults);
-    EXPECT_EQ(request.taskHint, SpeechRecognitionRequest::TaskHint::dictation);
     EXPECT_EQ(request.contextualStrings, QStringList { "Tovaly" });
-    EXPECT_FALSE(request.requiresOnDeviceRecognition);
 
     task()->pushFinal({ { "good", 0.5, 0.25 }, { "morning", 0.8, 0.4 } });
     EXPECT_FALSE(outcome->done); // handed to the main thread first

@@ -77,9 +77,7 @@ TEST_F(SpeechTranscriberSessionTest, StartAsksBothPermissionsInTurnThenRecordsAn
     ASSERT_TRUE(live);
     ASSERT_TRUE(live->bufferRequest());
     EXPECT_TRUE(live->request()->shouldReportPartialResults);
-    EXPECT_EQ(live->request()->taskHint, SpeechRecognitionRequest::TaskHint::dictation);
     EXPECT_EQ(live->request()->contextualStrings, QStringList({ "Tovaly", "Ada Lovelace" }));
-    EXPECT_TRUE(live->request()->requiresOnDeviceRecognition);
 }
 
 TEST_F(SpeechTranscriberSessionTest, EachFailureOfStartIsReportedAndLeavesNothingBehind)

@@ -6,16 +6,11 @@
 // when the task starts.
 class SpeechRecognitionRequest {
 public:
-    enum class TaskHint { unspecified, dictation, search, confirmation };
-
     virtual ~SpeechRecognitionRequest() = default;
 
     // Deliver results while the audio is still coming (otherwise only the last).
     bool shouldReportPartialResults = true;
-    TaskHint taskHint = TaskHint::unspecified;
     // Phrases the audio is likely to contain. Engines that cannot use them
     // accept and ignore them.
     QStringList contextualStrings;
-    // Keep the audio on this computer.
-    bool requiresOnDeviceRecognition = false;
 };

@@ -122,7 +122,6 @@ std::unique_ptr<SpeechRecognitionTask> recognizeFile(
 {
     auto request = std::make_shared<SpeechFileRecognitionRequest>(path);
     request->shouldReportPartialResults = false;
-    request->taskHint = SpeechRecognitionRequest::TaskHint::dictation;
     request->contextualStrings = { "Tovaly" };
     return recognizer.recognitionTask(request, deliveries.handler());
 }
