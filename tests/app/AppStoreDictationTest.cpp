@@ -351,10 +351,7 @@ protected:
             ASSERT_TRUE(pressHotkey());
             capture();
             desktop.hotkey.release();
-            runUntil([this] {
-                return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
-                    [](const auto& task) { return task->isFileRequest(); });
-            });
+            runUntilTheFinalPassRuns();
             break;
         }
         ManualClock::settle();
@@ -637,10 +634,7 @@ TEST_F(AppStoreDictationTest, ShutdownDuringTheFinalPassRecordsNothingAfterItsSa
     // The transcript the broken-off pass answers with.
     showLiveText(QStringLiteral("half done"));
     desktop.hotkey.release();
-    runUntil([&] {
-        return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
-            [](const auto& task) { return task->isFileRequest(); });
-    });
+    runUntilTheFinalPassRuns();
     ASSERT_TRUE(store().isBusy());
 
     store().shutdown();

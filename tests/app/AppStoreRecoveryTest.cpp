@@ -272,10 +272,7 @@ TEST_F(AppStoreRecoveryTest, AQuitWhileThePassRunsGivesItsTextOnceOnTheNextStart
     capture();
     showLiveText(QStringLiteral("half done"));
     desktop.hotkey.release();
-    runUntil([&] {
-        return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
-            [](const auto& task) { return task->isFileRequest(); });
-    });
+    runUntilTheFinalPassRuns();
     ASSERT_TRUE(store().isBusy());
     store().shutdown();
     runUntilIdle();

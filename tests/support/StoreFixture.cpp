@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -171,6 +172,14 @@ void StoreFixture::dictateWithButton(const QString& text)
     ASSERT_TRUE(m_store->isRecording());
     capture();
     clickRecord();
+}
+
+bool StoreFixture::runUntilTheFinalPassRuns()
+{
+    return runUntil([this] {
+        return std::any_of(recognition.tasks().begin(), recognition.tasks().end(),
+            [](const auto& task) { return task->isFileRequest(); });
+    });
 }
 
 std::shared_ptr<ScriptedSpeechTask> StoreFixture::liveTask() const

@@ -47,6 +47,8 @@ public:
     // As runUntil, moving the clock on in small steps while the store is busy
     // (the paste waits), until it is idle.
     bool runUntilIdle();
+    // Runs until the final pass has asked for the recording's text.
+    bool runUntilTheFinalPassRuns();
 
     // The hot key goes down and the recording starts (answers whether it runs).
     bool pressHotkey();

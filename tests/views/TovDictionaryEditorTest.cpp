@@ -1,10 +1,11 @@
-#include "LibraryViewFixture.h"
 #include "views/TovDictionaryEditor.h"
+
+#include "LibraryViewFixture.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 
-#include <QImage>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,18 +14,6 @@
 #include <QScrollBar>
 
 namespace {
-
-// Sends the keys of `text` to `widget`, as the keyboard does to the focus.
-void keyIn(QWidget* widget, const QString& text)
-{
-    ASSERT_NE(widget, nullptr);
-    for (const QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &up);
-    }
-}
 
 class TovDictionaryEditorTest : public LibraryViewFixture {
 protected:

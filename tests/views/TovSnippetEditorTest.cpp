@@ -1,5 +1,6 @@
-#include "LibraryViewFixture.h"
 #include "views/TovSnippetEditor.h"
+
+#include "LibraryViewFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,18 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-// Sends the keys of `text` to `widget`, as the keyboard does to the focus.
-void keyIn(QWidget* widget, const QString& text)
-{
-    ASSERT_NE(widget, nullptr);
-    for (const QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &up);
-    }
-}
 
 class TovSnippetEditorTest : public LibraryViewFixture {
 protected:

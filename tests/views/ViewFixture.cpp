@@ -1,10 +1,12 @@
 #include "ViewFixture.h"
+
 #include "views/ContentView.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTimeZone>
@@ -69,6 +71,17 @@ void ViewFixture::click(QAbstractButton* button)
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     button->click();
     ManualClock::settle();
+}
+
+void ViewFixture::keyIn(QWidget* widget, const QString& text)
+{
+    ASSERT_NE(widget, nullptr);
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &up);
+    }
 }
 
 void ViewFixture::scrollToEnd(QAbstractScrollArea& area)
