@@ -290,6 +290,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
             ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == i + 1; })) << i;
         }
         writer.reset();
+        ASSERT_TRUE(RealSpeech::waitUntil([&] {
+            return lookahead->samplesRead() == phrases * phrase.size() && lookahead->openWindowDecoded();
+        }));
         if (replaced) {
             // The file changed at its start after it was decoded.
             QFile::remove(path);
@@ -318,8 +321,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
 
 // A recording from a source that goes digitally silent when nobody speaks:
 // its last words are decoded before the recording ends, once more silence
-// follows them than a window keeps, and the pass reuses them as long as no
-// sound came after them.
+// follows them than a window keeps, and the pass has that decoding finished;
+// a sound after them is decoded with them, from the window's start again.
 TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedWhileTheRecordingIsWritten)
 {
     QTemporaryDir dir;
@@ -342,13 +345,17 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
         ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->openWindowDecoded(); }));
         EXPECT_EQ(lookahead->windowsDecoded(), 0);
         // More silence leaves what the window decodes as it is; a sound does not.
-        writer->write(AudioPCMBuffer(format, soundAfter ? QList<float>(800, 0.05f) + silence : silence));
+        const QList<float> after = soundAfter ? QList<float>(800, 0.05f) + silence : silence;
+        writer->write(AudioPCMBuffer(format, after));
         writer.reset();
+        const qint64 total = words.size() + silence.size() + after.size();
+        ASSERT_TRUE(RealSpeech::waitUntil(
+            [&] { return lookahead->samplesRead() == total && lookahead->openWindowDecoded(); }));
 
         int reused = -1;
         const Outcome outcome = analyseFile(speech, path, &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
-        EXPECT_EQ(reused, soundAfter ? 0 : 1);
+        EXPECT_EQ(reused, 1);
         expectSameResults(outcome, fresh);
         ASSERT_FALSE(outcome.results.isEmpty());
         EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text).value(0), QStringLiteral("go"));

@@ -96,3 +96,67 @@ TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinu
     EXPECT_FALSE(feed.continuesWith(std::span(samples).first(20000)));
     EXPECT_TRUE(feed.continuesWith(samples));
 }
+
+// A part that digital silence has ended (more of it than a window keeps)
+// need not wait for its first second: it is decoded before the window ends,
+// as the same window decoded at once. A sound after that silence belongs to
+// the part, which then opens differently: the decoding does not go on.
+TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeItsFirstSecondIsKnown)
+{
+    // "go forward", shorter than a second, then digital silence.
+    std::vector<int16_t> window = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000));
+    window.resize(window.size() + 8000, 0);
+    std::vector<int16_t> complete = window;
+    complete.resize(window.size() + 8000, 0);
+    std::vector<int16_t> soundAfter = window;
+    soundAfter.resize(window.size() + 800, 1600);
+    soundAfter.resize(soundAfter.size() + 8000, 0);
+    auto fresh = newDecoder();
+    auto decoder = newDecoder();
+    ASSERT_TRUE(fresh && decoder);
+    const auto atOnce = PocketSphinxWindowFeed(0).finish(*fresh, complete);
+
+    PocketSphinxWindowFeed feed(0);
+    ASSERT_TRUE(feed.advance(*decoder, window));
+    EXPECT_TRUE(feed.started());
+    EXPECT_TRUE(feed.caughtUpWith(window));
+    EXPECT_FALSE(feed.continuesWith(soundAfter));
+    ASSERT_TRUE(feed.continuesWith(complete));
+    expectSameStretches(feed.finish(*decoder, complete), atOnce);
+    ASSERT_FALSE(atOnce->isEmpty());
+    EXPECT_EQ(RealSpeech::normalisedWords(atOnce->first().text).value(0), QStringLiteral("go"));
+}
+
+// What a decoder heard before leaves no trace in a window's decoding: the
+// front end's noise estimate that the window's cepstral mean is taken with
+// starts afresh. A reused decoder once gave "olds" where a fresh one gave
+// "oldest", for a read sentence under a microphone's hiss.
+TEST(PocketSphinxWindowFeedTest, AWindowDecodesTheSameWhateverItsDecoderHeardBefore)
+{
+    auto read = [](const char* id) {
+        const auto reader = SndfileAudioFiles().openFile(
+            testDataPath(QStringLiteral("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+        return reader->read(reader->length()).samples();
+    };
+    const QList<float> sentence = read("0890");
+    const std::vector<int16_t> window
+        = samplesOf(RealSpeech::mixed(sentence, RealSpeech::pinkNoise(sentence.size(), -45, 5)));
+    auto fresh = newDecoder();
+    ASSERT_TRUE(fresh);
+    const auto expected = PocketSphinxWindowFeed(0).finish(*fresh, window);
+    const QList<float> other = read("0880");
+    const struct {
+        const char* name;
+        QList<float> audio;
+    } histories[] = {
+        { "the same sentence without hiss", sentence },
+        { "another sentence under hiss", RealSpeech::mixed(other, RealSpeech::pinkNoise(other.size(), -35, 3)) },
+    };
+    for (const auto& history : histories) {
+        SCOPED_TRACE(history.name);
+        auto decoder = newDecoder();
+        ASSERT_TRUE(decoder);
+        ASSERT_TRUE(PocketSphinxWindowFeed(0).finish(*decoder, samplesOf(history.audio)));
+        expectSameStretches(PocketSphinxWindowFeed(0).finish(*decoder, window), expected);
+    }
+}

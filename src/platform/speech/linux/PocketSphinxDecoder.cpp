@@ -77,6 +77,8 @@ PocketSphinxDecoder::~PocketSphinxDecoder()
     if (m_inUtterance)
         ps_end_utt(m_decoder);
     ps_free(m_decoder);
+    if (m_meanFrontEnd)
+        fe_free(m_meanFrontEnd);
     cmd_ln_free_r(m_config);
 }
 
@@ -96,6 +98,14 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
         return false;
     if (samples.empty())
         return true;
+    if (m_cmnAfterWindow) {
+        // The open window's mean so far; the decoder's own update is replaced.
+        feat_t* features = ps_get_feat(m_decoder);
+        std::vector<mfcc_t> mean(m_meanSum.size(), 0);
+        for (size_t i = 0; i < mean.size(); ++i)
+            mean[i] = m_meanSum[i] / mfcc_t(std::max(m_meanFrames, 1));
+        cmn_live_set(features->cmn_struct, mean.data());
+    }
     return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
 }
 
@@ -120,41 +130,51 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
 
 bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening)
 {
-    fe_t* frontEnd = ps_get_fe(m_decoder);
     feat_t* features = ps_get_feat(m_decoder);
-    if (!frontEnd || !features || !features->cmn_struct)
+    if (!features || !features->cmn_struct)
         return false;
-    // The mean cepstrum of the opening, frames of digital silence (a
-    // negative energy) left out as the live normalisation leaves them out.
-    const int length = fe_get_output_size(frontEnd);
-    int32 frames = int32(opening.size() / 160 + 2);
-    std::vector<mfcc_t> cepstra(static_cast<size_t>(frames) * static_cast<size_t>(length));
-    std::vector<mfcc_t*> rows(static_cast<size_t>(frames));
-    for (int32 frame = 0; frame < frames; ++frame)
-        rows[size_t(frame)] = cepstra.data() + size_t(frame) * size_t(length);
-    const int16_t* samples = opening.data();
-    size_t remaining = opening.size();
-    if (fe_start_utt(frontEnd) < 0 || fe_process_frames(frontEnd, &samples, &remaining, rows.data(), &frames, nullptr) < 0)
+    if (!m_meanFrontEnd)
+        m_meanFrontEnd = fe_init_auto_r(ps_get_config(m_decoder));
+    if (!m_meanFrontEnd)
         return false;
-    int32 last = 0;
-    fe_end_utt(frontEnd, rows.back(), &last);
-    std::vector<mfcc_t> mean(size_t(length), 0);
-    int counted = 0;
-    for (int32 frame = 0; frame < frames; ++frame) {
-        if (rows[size_t(frame)][0] < 0)
-            continue;
-        for (int i = 0; i < length; ++i)
-            mean[size_t(i)] += rows[size_t(frame)][i];
-        ++counted;
-    }
-    if (!startUtterance())
+    // A new stream: the front end's noise estimate starts afresh, as the
+    // decoder's own does at the start of an utterance.
+    fe_start_stream(m_meanFrontEnd);
+    if (fe_start_utt(m_meanFrontEnd) < 0)
         return false;
-    for (mfcc_t& value : mean)
-        value /= mfcc_t(std::max(counted, 1));
+    m_meanSum.assign(size_t(fe_get_output_size(m_meanFrontEnd)), 0.0f);
+    m_meanFrames = 0;
+    if (!hear(opening) || !startUtterance())
+        return false;
     if (!m_cmnAfterWindow)
         m_cmnAfterWindow = int(features->cmn);
     features->cmn = CMN_LIVE;
-    cmn_live_set(features->cmn_struct, mean.data());
+    return true;
+}
+
+bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
+{
+    if (!m_meanFrontEnd || samples.empty())
+        return m_meanFrontEnd != nullptr;
+    // The mean cepstrum, frames of digital silence (a negative energy) left
+    // out as the live normalisation leaves them out.
+    const size_t length = m_meanSum.size();
+    int32 frames = int32(samples.size() / 160 + 2);
+    std::vector<mfcc_t> cepstra(static_cast<size_t>(frames) * length);
+    std::vector<mfcc_t*> rows(static_cast<size_t>(frames));
+    for (int32 frame = 0; frame < frames; ++frame)
+        rows[size_t(frame)] = cepstra.data() + size_t(frame) * length;
+    const int16_t* data = samples.data();
+    size_t remaining = samples.size();
+    if (fe_process_frames(m_meanFrontEnd, &data, &remaining, rows.data(), &frames, nullptr) < 0)
+        return false;
+    for (int32 frame = 0; frame < frames; ++frame) {
+        if (rows[size_t(frame)][0] < 0)
+            continue;
+        for (size_t i = 0; i < length; ++i)
+            m_meanSum[i] += rows[size_t(frame)][i];
+        ++m_meanFrames;
+    }
     return true;
 }
 

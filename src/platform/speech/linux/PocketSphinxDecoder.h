@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 struct ps_decoder_s;
 struct cmd_ln_s;
+struct fe_s;
 
 // One PocketSphinx decoder (about 90 MB of model data). Not thread-safe: one
 // thread uses it at a time. Audio is 16 kHz mono 16-bit; times count from the
@@ -40,11 +42,14 @@ public:
     bool decodeWhole(std::span<const int16_t> samples);
     // A window of a recording decoded as it arrives (see
     // PocketSphinxWindowFeed): an utterance whose cepstral mean is the mean
-    // over `opening`, the window's first audio, and then adapts as the
-    // decoder goes. What it gives depends only on `opening` and on the
-    // pieces process() is given afterwards, not on what the decoder heard
-    // before.
+    // over the window's audio heard so far: `opening`, its first audio, then
+    // what hear() adds. process() normalises each piece with the mean at that
+    // moment. What it gives depends only on `opening` and on the calls of
+    // hear() and process() afterwards, not on what the decoder heard before.
     bool startWindow(std::span<const int16_t> opening);
+    // More of the open window's audio, following what it heard so far, for
+    // its cepstral mean.
+    bool hear(std::span<const int16_t> samples);
     bool inUtterance() const { return m_inUtterance; }
 
     // The best hypothesis so far (during the utterance) or of the ended
@@ -77,4 +82,8 @@ private:
     bool m_inUtterance = false;
     // The normalisation to go back to when the window ends, if one is open.
     std::optional<int> m_cmnAfterWindow;
+    // The open window's cepstra, for its mean: a front end of their own.
+    struct fe_s* m_meanFrontEnd = nullptr;
+    std::vector<float> m_meanSum;
+    int m_meanFrames = 0;
 };

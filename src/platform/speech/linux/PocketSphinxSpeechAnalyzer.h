@@ -41,9 +41,14 @@ public:
     static QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
         double minimumSeconds = minimumWindowSeconds);
 
+    // How many of the first samples of an open window `length` samples long
+    // lie before any cut that later samples can bring (see windowCuts()).
+    static qint64 settledLength(qint64 length, double maximumSeconds = maximumWindowSeconds);
+
     // Decodes one window of a recording, `start` samples into it, as one
     // utterance (without the digital silence beyond 0.3 seconds at either
-    // end): its stretches with their times in the recording, or none when the
+    // end), the way it is decoded as it arrives (PocketSphinxWindowFeed):
+    // its stretches with their times in the recording, or none when the
     // decoder failed.
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(
         PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start);

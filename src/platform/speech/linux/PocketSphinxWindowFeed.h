@@ -12,8 +12,10 @@
 // window's decoded part (PocketSphinxSpeechAnalyzer::decodedPart(): all of
 // it but the digital silence beyond 0.3 seconds at either end) is given to
 // the decoder in pieces of 0.1 seconds counted from the part's start, once
-// its first second is known, with the cepstral mean of that first second
-// (PocketSphinxDecoder::startWindow()). The decoder is thus given the same
+// its first second is known (or the whole part, once digital silence beyond
+// what a window keeps has ended it), each piece with the cepstral mean of the
+// part up to the piece's end, or of that opening while it is longer
+// (PocketSphinxDecoder::startWindow(), hear()). The decoder is thus given the same
 // pieces however the samples arrived: a window decoded as it was recorded
 // decodes exactly as the same window decoded at once. Not thread-safe.
 class PocketSphinxWindowFeed {
@@ -33,6 +35,12 @@ public:
     // How many samples of the window the decoding so far depends on,
     // counted from the window's start.
     qsizetype samplesUsed() const { return qsizetype(m_seen.size()); }
+    // Whether the decoder has been given the window's opening.
+    bool started() const { return m_started; }
+    // Whether every sample heard in `window` (the window's samples so far)
+    // has been given to the decoder: only the finishing is left, unless more
+    // is heard.
+    bool caughtUpWith(std::span<const int16_t> window) const;
 
     // Gives the decoder what `window` (the window's samples so far, from its
     // start; each call's the previous call's and more) surely holds of the
@@ -40,8 +48,9 @@ public:
     // the decoder failed.
     bool advance(PocketSphinxDecoder& decoder, std::span<const int16_t> window,
         const std::function<bool()>& stop = nullptr);
-    // Whether `window` begins with the samples given so far, so that finish()
-    // may end the decoding with it.
+    // Whether `window` (complete, or the samples so far) begins with the
+    // samples given so far and opens as they did, so that finish() may end
+    // the decoding with it.
     bool continuesWith(std::span<const int16_t> window) const;
     // Decodes the rest of the complete `window`: its stretches, with their
     // times in the recording, or none when the decoder failed.
@@ -55,6 +64,7 @@ private:
     std::optional<qsizetype> m_partStart; // known once a sample is heard
     bool m_started = false;
     qsizetype m_fed = 0; // from the part's start
-    qsizetype m_opening = 0; // the samples the cepstral mean was taken over, from the part's start
+    qsizetype m_opening = 0; // the samples the first cepstral mean was taken over, from the part's start
+    qsizetype m_heard = 0; // the samples the cepstral mean is taken over now, from the part's start
     std::vector<int16_t> m_seen; // the window's samples up to the end of what was fed or looked at
 };
