@@ -7,7 +7,9 @@
 // finished file, which decodes each window as it would arrive; and by the
 // pass after the work ahead followed the file while it was written. A table:
 // clip, reference words, errors of each, and the totals.
-//   WordErrorBench [--quick]      (--quick: the test recordings only)
+//   WordErrorBench [--quick] [--pass-only] [--verbose]
+//     --quick: the test recordings only; --pass-only: the pass alone;
+//     --verbose: the texts too
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
@@ -172,6 +174,7 @@ int main(int argc, char** argv)
     }
     PocketSphinxSpeech speech;
     const bool verbose = app.arguments().contains(QStringLiteral("--verbose"));
+    const bool passOnly = app.arguments().contains(QStringLiteral("--pass-only"));
     std::printf("%-24s %6s %7s %7s %7s %7s\n", "clip", "words", "whole", "windows", "pass", "ahead");
     int totalWords = 0, totalWhole = 0, totalWindows = 0, totalPass = 0, totalAhead = 0;
     int index = 0;
@@ -183,10 +186,10 @@ int main(int argc, char** argv)
             const QString path = folder.filePath(QStringLiteral("clip-%1.caf").arg(++index));
             SndfileAudioFiles().createFile(path, mono16k)->write(AudioPCMBuffer(mono16k, audio));
             const std::vector<int16_t> samples = samplesOf(audio);
-            const QString whole = wordsAtOnce(*decoder, samples);
-            const QString windows = windowsAtOnce(*decoder, samples);
+            const QString whole = passOnly ? QString() : wordsAtOnce(*decoder, samples);
+            const QString windows = passOnly ? QString() : windowsAtOnce(*decoder, samples);
             const QString passed = pass(speech, path);
-            const QString ahead = passAfterWorkAhead(
+            const QString ahead = passOnly ? passed : passAfterWorkAhead(
                 speech, folder.filePath(QStringLiteral("growing-%1.caf").arg(index)), audio);
             const int words = int(RealSpeech::normalisedWords(clip.reference).size());
             const int wholeErrors = errors(clip.reference, whole);

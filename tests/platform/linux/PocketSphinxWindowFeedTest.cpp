@@ -89,7 +89,9 @@ TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinu
     auto decoder = newDecoder();
     ASSERT_TRUE(decoder);
     PocketSphinxWindowFeed feed(0);
-    ASSERT_TRUE(feed.advance(*decoder, std::span(samples).first(30000)));
+    // Past the opening: the decoding has begun.
+    ASSERT_TRUE(feed.advance(*decoder, std::span(samples).first(40000)));
+    ASSERT_TRUE(feed.started());
     std::vector<int16_t> changed = samples;
     changed[20000] = int16_t(changed[20000] + 100);
     EXPECT_FALSE(feed.continuesWith(changed));
@@ -98,12 +100,12 @@ TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinu
 }
 
 // A part that digital silence has ended (more of it than a window keeps)
-// need not wait for its first second: it is decoded before the window ends,
+// need not wait for its opening (the first two seconds): it is decoded before the window ends,
 // as the same window decoded at once. A sound after that silence belongs to
 // the part, which then opens differently: the decoding does not go on.
-TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeItsFirstSecondIsKnown)
+TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeItsOpeningIsKnown)
 {
-    // "go forward", shorter than a second, then digital silence.
+    // "go forward", shorter than the opening, then digital silence.
     std::vector<int16_t> window = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000));
     window.resize(window.size() + 8000, 0);
     std::vector<int16_t> complete = window;

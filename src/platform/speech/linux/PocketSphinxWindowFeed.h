@@ -12,9 +12,10 @@
 // window's decoded part (PocketSphinxSpeechAnalyzer::decodedPart(): all of
 // it but the digital silence beyond 0.3 seconds at either end) is given to
 // the decoder in pieces of 0.1 seconds counted from the part's start, once
-// its first second is known (or the whole part, once digital silence beyond
+// its first two seconds are known (or the whole part, once digital silence beyond
 // what a window keeps has ended it), each piece with the cepstral mean of the
-// part up to the piece's end, or of that opening while it is longer
+// part up to the piece's end, or of that opening while it is longer (an
+// opening of one second made one word in sixty more wrong)
 // (PocketSphinxDecoder::startWindow(), hear()). The decoder is thus given the same
 // pieces however the samples arrived: a window decoded as it was recorded
 // decodes exactly as the same window decoded at once. Not thread-safe.
@@ -23,7 +24,7 @@ public:
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
     static constexpr qsizetype pieceSamples = 1600;
-    static constexpr qsizetype openingSamples = 16000;
+    static constexpr qsizetype openingSamples = 32000;
 
     // A window that starts `start` samples into the recording.
     explicit PocketSphinxWindowFeed(qint64 start)
