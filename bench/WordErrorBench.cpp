@@ -7,8 +7,10 @@
 // finished file, which decodes each window as it would arrive; and by the
 // pass after the work ahead followed the file while it was written. A table:
 // clip, reference words, errors of each, and the totals.
-//   WordErrorBench [--quick] [--pass-only] [--verbose]
+//   WordErrorBench [--quick] [--pass-only] [--real-time] [--verbose]
 //     --quick: the test recordings only; --pass-only: the pass alone;
+//     --real-time: the work ahead follows a file written as fast as speech,
+//     and the column "then" is the time the pass takes after the file's end;
 //     --verbose: the texts too
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
@@ -18,6 +20,7 @@
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -135,6 +138,9 @@ QString pass(PocketSphinxSpeech& speech, const QString& path)
     return text;
 }
 
+qint64 lastPassAfterEnd = 0; // ms
+bool realTime = false;
+
 // Writes the clip as a recording is written, a block of 0.1 seconds at a
 // time, while the work ahead follows it; then the pass.
 QString passAfterWorkAhead(PocketSphinxSpeech& speech, const QString& path, const QList<float>& audio)
@@ -143,12 +149,16 @@ QString passAfterWorkAhead(PocketSphinxSpeech& speech, const QString& path, cons
     auto preparation = speech.prepareForRecording("en-US", path);
     for (qsizetype at = 0; at < audio.size(); at += rate / 10) {
         writer->write(AudioPCMBuffer(mono16k, audio.mid(at, rate / 10)));
-        // Ten times as fast as speech: the work ahead keeps up with most of it.
-        QThread::msleep(10);
+        // As fast as speech with --real-time (the time the pass then takes is
+        // the time a dictation waits after its end), else ten times as fast.
+        QThread::msleep(realTime ? 100 : 10);
         QCoreApplication::processEvents();
     }
     writer.reset();
+    QElapsedTimer timer;
+    timer.start();
     const QString text = pass(speech, path);
+    lastPassAfterEnd = timer.elapsed();
     preparation.reset();
     return text;
 }
@@ -175,7 +185,8 @@ int main(int argc, char** argv)
     PocketSphinxSpeech speech;
     const bool verbose = app.arguments().contains(QStringLiteral("--verbose"));
     const bool passOnly = app.arguments().contains(QStringLiteral("--pass-only"));
-    std::printf("%-24s %6s %7s %7s %7s %7s\n", "clip", "words", "whole", "windows", "pass", "ahead");
+    realTime = app.arguments().contains(QStringLiteral("--real-time"));
+    std::printf("%-24s %6s %7s %7s %7s %7s %9s\n", "clip", "words", "whole", "windows", "pass", "ahead", "then");
     int totalWords = 0, totalWhole = 0, totalWindows = 0, totalPass = 0, totalAhead = 0;
     int index = 0;
     for (const Clip& clip : clips(folder.path(), quick)) {
@@ -196,8 +207,8 @@ int main(int argc, char** argv)
             const int windowErrors = errors(clip.reference, windows);
             const int passErrors = errors(clip.reference, passed);
             const int aheadErrors = errors(clip.reference, ahead);
-            std::printf("%-24s %6d %7d %7d %7d %7d%s\n", qPrintable(name), words, wholeErrors, windowErrors, passErrors,
-                aheadErrors,
+            std::printf("%-24s %6d %7d %7d %7d %7d %6lld ms%s\n", qPrintable(name), words, wholeErrors, windowErrors,
+                passErrors, aheadErrors, passOnly ? 0LL : (long long)lastPassAfterEnd,
                 RealSpeech::normalisedWords(passed) == RealSpeech::normalisedWords(ahead) ? "" : "  (pass and ahead differ)");
             if (verbose)
                 std::printf("  whole:   %s\n  windows: %s\n  pass:    %s\n  ahead:   %s\n", qPrintable(whole),
