@@ -1,6 +1,8 @@
 // Word errors of the whole-file pass on held-out speech: PocketSphinx's own
-// test recordings and festival's voice reading the app bench's passages, as
-// they are and under a microphone's hiss (pink noise at -45 dBFS). Each clip
+// test recordings (and its read sentences one after the other in one clip)
+// and festival's voice reading the app bench's passages, as they are and
+// under a microphone's hiss (pink noise at -45 dBFS), the clips of each
+// microphone one after the other as a user dictates them. Each clip
 // is transcribed four ways: by one decoder over the whole clip at once (the
 // reference the pass is held to); cut into the pass's windows, each decoded
 // at once with the cepstral mean of the whole window; by the pass over the
@@ -64,6 +66,17 @@ QList<Clip> clips(const QString& folder, bool quick)
             const auto reader = SndfileAudioFiles().openFile(RealSpeech::testDataPath("librivox/" + id + ".wav"));
             clips.append({ id.right(4), reference.simplified(), reader->read(reader->length()).samples() });
         }
+    }
+    if (clips.size() > 1) {
+        // The same reader's sentences dictated in one go, a pause between them.
+        const QList<float> pause(rate * 4 / 5, 0.0f);
+        Clip together { QStringLiteral("%1-%2").arg(clips.first().name, clips.last().name), QString(), pause };
+        for (const Clip& clip : std::as_const(clips)) {
+            together.reference += QLatin1Char(' ') + clip.reference;
+            together.audio += clip.audio + pause;
+        }
+        together.reference = together.reference.simplified();
+        clips.append(together);
     }
     clips.append({ "goforward", "go forward ten meters", RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")) });
     if (quick)
@@ -182,15 +195,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the English model is not installed\n");
         return 1;
     }
-    PocketSphinxSpeech speech;
     const bool verbose = app.arguments().contains(QStringLiteral("--verbose"));
     const bool passOnly = app.arguments().contains(QStringLiteral("--pass-only"));
     realTime = app.arguments().contains(QStringLiteral("--real-time"));
     std::printf("%-24s %6s %7s %7s %7s %7s %9s\n", "clip", "words", "whole", "windows", "pass", "ahead", "then");
     int totalWords = 0, totalWhole = 0, totalWindows = 0, totalPass = 0, totalAhead = 0;
     int index = 0;
-    for (const Clip& clip : clips(folder.path(), quick)) {
-        for (const std::optional<double> hiss : { std::optional<double>(), std::optional<double>(-45.0) }) {
+    const QList<Clip> all = clips(folder.path(), quick);
+    // One microphone at a time, its clips one after the other as a user
+    // dictates them: each pass starts from the voice the one before heard.
+    // The pass and the pass after the work ahead each have their own
+    // recogniser, so that both hear the same clips before a clip.
+    for (const std::optional<double> hiss : { std::optional<double>(), std::optional<double>(-45.0) }) {
+        PocketSphinxSpeech speech;
+        PocketSphinxSpeech speechAhead;
+        for (const Clip& clip : all) {
             const QList<float> audio
                 = hiss ? RealSpeech::mixed(clip.audio, RealSpeech::pinkNoise(clip.audio.size(), *hiss, 5)) : clip.audio;
             const QString name = clip.name + (hiss ? QStringLiteral(" -45 dBFS") : QString());
@@ -201,7 +220,7 @@ int main(int argc, char** argv)
             const QString windows = passOnly ? QString() : windowsAtOnce(*decoder, samples);
             const QString passed = pass(speech, path);
             const QString ahead = passOnly ? passed : passAfterWorkAhead(
-                speech, folder.filePath(QStringLiteral("growing-%1.caf").arg(index)), audio);
+                speechAhead, folder.filePath(QStringLiteral("growing-%1.caf").arg(index)), audio);
             const int words = int(RealSpeech::normalisedWords(clip.reference).size());
             const int wholeErrors = errors(clip.reference, whole);
             const int windowErrors = errors(clip.reference, windows);

@@ -4,6 +4,7 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,6 +67,15 @@ void expectSameResults(const Outcome& outcome, const Outcome& fresh)
         EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
         EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
     }
+}
+
+// The file at `path` as the decoders hear it.
+std::vector<int16_t> decoderSamples(const QString& path)
+{
+    auto reader = SndfileAudioFiles().openFile(path);
+    std::vector<int16_t> samples;
+    SpeechAudioConverter().convert(reader->read(reader->length()), samples);
+    return samples;
 }
 
 QList<float> readAll(const QString& path)
@@ -262,6 +272,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheReco
 // A recording decoded while it is being written: the pass over the finished
 // file reuses each window decoded ahead whose samples are still the same, and
 // gives exactly what a pass without that work gives.
+// Also: the windows of a recording after the first start from the voice heard
+// in the one before, with the work ahead as without it.
 TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAreReusedOnlyForTheSameSamples)
 {
     QTemporaryDir dir;
@@ -284,6 +296,11 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         ASSERT_TRUE(preparation);
         const auto lookahead = speech.lookahead(path);
         ASSERT_TRUE(lookahead);
+        // The second recording starts from the voice the first one was heard in.
+        const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+        EXPECT_EQ(lookahead->voiceBefore(),
+            replaced ? PocketSphinxDecoder::meanOf(*model, decoderSamples(dir.filePath("growing.caf")))
+                     : PocketSphinxDecoder::CepstralMean());
         // A phrase at a time: the pause after each one ends its window.
         for (int i = 0; i < phrases; ++i) {
             writer->write(AudioPCMBuffer(format, phrase));

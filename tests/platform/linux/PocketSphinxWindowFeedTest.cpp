@@ -40,7 +40,8 @@ void expectSameStretches(const std::optional<PocketSphinxWindowFeed::Stretches>&
 
 // A window decoded as its samples arrive, in blocks of any size, by a decoder
 // that has decoded other audio before, gives exactly what the window decoded
-// at once by a new decoder gives: over digital silence and over hiss.
+// at once by a new decoder gives: over digital silence and over hiss, with
+// and without a voice heard before.
 TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindowAtOnce)
 {
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
@@ -58,16 +59,21 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindo
     };
     auto busy = newDecoder();
     ASSERT_TRUE(busy);
-    for (const auto& window : windows) {
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    for (const auto& window : windows)
+    for (const bool heardBefore : { false, true }) {
         SCOPED_TRACE(window.name);
+        SCOPED_TRACE(heardBefore ? "the voice heard before" : "no voice heard before");
         const std::vector<int16_t> samples = samplesOf(window.audio);
+        // The same speaker and microphone, in an earlier dictation.
+        const auto voice = heardBefore ? PocketSphinxDecoder::meanOf(*model, samples) : PocketSphinxDecoder::CepstralMean();
         const qint64 start = 48000;
         auto fresh = newDecoder();
-        const auto atOnce = PocketSphinxWindowFeed(start).finish(*fresh, samples);
+        const auto atOnce = PocketSphinxWindowFeed(start, voice).finish(*fresh, samples);
 
         const std::vector<int16_t> before = samplesOf(other);
         ASSERT_TRUE(PocketSphinxWindowFeed(0).finish(*busy, before));
-        PocketSphinxWindowFeed feed(start);
+        PocketSphinxWindowFeed feed(start, voice);
         size_t arrived = 0;
         for (const size_t block : { 700, 5000, 13, 16000, 2400, 30001 }) {
             arrived = std::min(samples.size(), arrived + block);
@@ -161,4 +167,33 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodesTheSameWhateverItsDecoderHeardBef
         ASSERT_TRUE(PocketSphinxWindowFeed(0).finish(*decoder, samplesOf(history.audio)));
         expectSameStretches(PocketSphinxWindowFeed(0).finish(*decoder, window), expected);
     }
+}
+
+// The voice heard before lets a window's decoding begin with its first tenth
+// of a second instead of waiting for two seconds of it, and it is heard as a
+// decoder of the model hears it.
+TEST(PocketSphinxWindowFeedTest, AVoiceHeardBeforeLetsTheDecodingBeginAtOnce)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    const auto reader = SndfileAudioFiles().openFile(
+        testDataPath("librivox/sense_and_sensibility_01_austen_64kb-0870.wav"));
+    const std::vector<int16_t> other = samplesOf(reader->read(reader->length()).samples());
+    const PocketSphinxDecoder::CepstralMean voice = PocketSphinxDecoder::meanOf(*model, other);
+    auto decoder = newDecoder();
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE(decoder->startWindow(other));
+    EXPECT_EQ(voice, decoder->windowHeard());
+    ASSERT_TRUE(decoder->endUtterance());
+    EXPECT_TRUE(PocketSphinxDecoder::meanOf(*model, std::vector<int16_t>(16000, 0)).isEmpty());
+
+    const std::vector<int16_t> samples = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")));
+    const auto firstPieces = std::span(samples).first(8000);
+    PocketSphinxWindowFeed withVoice(0, voice);
+    ASSERT_TRUE(withVoice.advance(*decoder, firstPieces));
+    EXPECT_TRUE(withVoice.started());
+    EXPECT_TRUE(withVoice.caughtUpWith(firstPieces.first(firstPieces.size() - 4800)));
+    PocketSphinxWindowFeed withoutVoice(0);
+    auto other_decoder = newDecoder();
+    ASSERT_TRUE(withoutVoice.advance(*other_decoder, firstPieces));
+    EXPECT_FALSE(withoutVoice.started());
 }

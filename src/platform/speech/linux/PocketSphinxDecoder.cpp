@@ -102,8 +102,9 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
         // The open window's mean so far; the decoder's own update is replaced.
         feat_t* features = ps_get_feat(m_decoder);
         std::vector<mfcc_t> mean(m_meanSum.size(), 0);
+        const int frames = std::max(m_meanFrames + m_beforeFrames, 1);
         for (size_t i = 0; i < mean.size(); ++i)
-            mean[i] = m_meanSum[i] / mfcc_t(std::max(m_meanFrames, 1));
+            mean[i] = (m_meanSum[i] + (m_beforeFrames > 0 ? m_beforeSum[i] : 0.0f)) / mfcc_t(frames);
         cmn_live_set(features->cmn_struct, mean.data());
     }
     return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
@@ -128,7 +129,7 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     return ok;
 }
 
-bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening)
+bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening, const CepstralMean& before)
 {
     feat_t* features = ps_get_feat(m_decoder);
     if (!features || !features->cmn_struct)
@@ -144,6 +145,13 @@ bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening)
         return false;
     m_meanSum.assign(size_t(fe_get_output_size(m_meanFrontEnd)), 0.0f);
     m_meanFrames = 0;
+    m_beforeFrames = 0;
+    m_beforeSum.assign(m_meanSum.size(), 0.0f);
+    if (!before.isEmpty() && before.mean.size() == m_meanSum.size()) {
+        m_beforeFrames = std::min(before.frames, framesHeardBefore);
+        for (size_t i = 0; i < m_beforeSum.size(); ++i)
+            m_beforeSum[i] = before.mean[i] * float(m_beforeFrames);
+    }
     if (!hear(opening) || !startUtterance())
         return false;
     if (!m_cmnAfterWindow)
@@ -152,13 +160,14 @@ bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening)
     return true;
 }
 
-bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
+namespace {
+
+// Adds the cepstra of `samples` to `sum` and counts them in `frames`: frames
+// of digital silence (a negative energy) left out, as the live normalisation
+// leaves them out.
+bool addCepstra(fe_t* frontEnd, std::span<const int16_t> samples, std::vector<float>& sum, int& counted)
 {
-    if (!m_meanFrontEnd || samples.empty())
-        return m_meanFrontEnd != nullptr;
-    // The mean cepstrum, frames of digital silence (a negative energy) left
-    // out as the live normalisation leaves them out.
-    const size_t length = m_meanSum.size();
+    const size_t length = sum.size();
     int32 frames = int32(samples.size() / 160 + 2);
     std::vector<mfcc_t> cepstra(static_cast<size_t>(frames) * length);
     std::vector<mfcc_t*> rows(static_cast<size_t>(frames));
@@ -166,16 +175,72 @@ bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
         rows[size_t(frame)] = cepstra.data() + size_t(frame) * length;
     const int16_t* data = samples.data();
     size_t remaining = samples.size();
-    if (fe_process_frames(m_meanFrontEnd, &data, &remaining, rows.data(), &frames, nullptr) < 0)
+    if (fe_process_frames(frontEnd, &data, &remaining, rows.data(), &frames, nullptr) < 0)
         return false;
     for (int32 frame = 0; frame < frames; ++frame) {
         if (rows[size_t(frame)][0] < 0)
             continue;
         for (size_t i = 0; i < length; ++i)
-            m_meanSum[i] += rows[size_t(frame)][i];
-        ++m_meanFrames;
+            sum[i] += rows[size_t(frame)][i];
+        ++counted;
     }
     return true;
+}
+
+PocketSphinxDecoder::CepstralMean meanOfSum(const std::vector<float>& sum, int frames)
+{
+    PocketSphinxDecoder::CepstralMean mean;
+    if (frames <= 0)
+        return mean;
+    mean.frames = frames;
+    for (const float value : sum)
+        mean.mean.push_back(value / float(frames));
+    return mean;
+}
+
+} // namespace
+
+bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
+{
+    if (!m_meanFrontEnd || samples.empty())
+        return m_meanFrontEnd != nullptr;
+    return addCepstra(m_meanFrontEnd, samples, m_meanSum, m_meanFrames);
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::windowHeard() const
+{
+    return meanOfSum(m_meanSum, m_meanFrames);
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::meanOf(
+    const PocketSphinxModel& model, std::span<const int16_t> samples)
+{
+    silenceLogging();
+    if (!model.isInstalled())
+        return {};
+    // The front end a decoder of the model makes: the model's feature
+    // parameters over the decoder's defaults.
+    const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
+    const QByteArray parameters = QFile::encodeName(model.acousticModelPath() + QStringLiteral("/feat.params"));
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-remove_silence", "no", nullptr);
+    if (!config)
+        return {};
+    if (QFile::exists(model.acousticModelPath() + QStringLiteral("/feat.params")))
+        cmd_ln_parse_file_r(config, ps_args(), parameters.constData(), FALSE);
+    fe_t* frontEnd = fe_init_auto_r(config);
+    CepstralMean mean;
+    if (frontEnd)
+        fe_start_stream(frontEnd);
+    if (frontEnd && fe_start_utt(frontEnd) >= 0) {
+        std::vector<float> sum(size_t(fe_get_output_size(frontEnd)), 0.0f);
+        int frames = 0;
+        if (addCepstra(frontEnd, samples, sum, frames))
+            mean = meanOfSum(sum, frames);
+    }
+    if (frontEnd)
+        fe_free(frontEnd);
+    cmd_ln_free_r(config);
+    return mean;
 }
 
 bool PocketSphinxDecoder::endUtterance()

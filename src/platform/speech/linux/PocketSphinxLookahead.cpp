@@ -21,6 +21,7 @@ PocketSphinxLookahead::PocketSphinxLookahead(
     : m_runtime(std::move(runtime))
     , m_decoders(std::move(decoders))
     , m_path(std::move(path))
+    , m_voiceBefore(m_decoders->voiceHeard())
 {
 }
 
@@ -131,7 +132,7 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     // window the worker fell behind on is decoded at once.
     std::optional<PocketSphinxWindowFeed> open = std::exchange(m_open, std::nullopt);
     if (!open || open->start() != start || !open->continuesWith(window))
-        open.emplace(start);
+        open.emplace(start, m_voiceBefore);
     auto stretches = open->finish(*m_decoder, window);
     if (!stretches)
         return false;
@@ -151,7 +152,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
     if (m_open && (m_open->start() != start || !m_open->continuesWith(settled)))
         m_open.reset(); // a sound after the digital silence that ended its part
     if (!m_open)
-        m_open.emplace(start);
+        m_open.emplace(start, m_voiceBefore);
     if (!m_decoder)
         m_decoder = m_decoders->acquire();
     if (!m_decoder)

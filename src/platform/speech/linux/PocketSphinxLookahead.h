@@ -20,7 +20,7 @@
 // fall; when a cut ends the window, only its last piece and the decoder's
 // finishing are left. Each decoded window is kept with a hash of the part
 // decoded: the pass reuses a window only when that part's place and its very
-// samples are the same. The window still open when the recording ends is
+// samples are the same, and it starts from the same voice heard before. The window still open when the recording ends is
 // handed over to the pass, which has its decoding finished with the
 // complete window (finishOpenWindow()). Holds one decoder of the pool while
 // it follows the file, and until the open window has been handed over.
@@ -52,6 +52,9 @@ public:
     ~PocketSphinxLookahead();
 
     const QString& path() const { return m_path; }
+    // The voice heard before this recording, which its windows' decoding
+    // starts from (PocketSphinxDecoderPool::voiceHeard() when it started).
+    const PocketSphinxDecoder::CepstralMean& voiceBefore() const { return m_voiceBefore; }
     // Stops following the file without waiting: the worker ends after the
     // piece it is decoding, and its decoder goes back to the pool (at once,
     // with the open window it kept, if it has ended).
@@ -108,6 +111,7 @@ private:
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
     const QString m_path;
+    const PocketSphinxDecoder::CepstralMean m_voiceBefore;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

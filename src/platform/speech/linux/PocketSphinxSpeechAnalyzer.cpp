@@ -187,10 +187,10 @@ std::span<const int16_t> PocketSphinxSpeechAnalyzer::decodedPart(std::span<const
     return window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
 }
 
-std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(
-    PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start)
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(PocketSphinxDecoder& decoder,
+    std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore)
 {
-    return PocketSphinxWindowFeed(start).finish(decoder, window);
+    return PocketSphinxWindowFeed(start, voiceBefore).finish(decoder, window);
 }
 
 qint64 PocketSphinxSpeechAnalyzer::settledLength(qint64 length, double maximumSeconds)
@@ -321,6 +321,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;
+            // The voice the work ahead started from, if it did: its windows
+            // are reused.
+            decoding->voiceBefore = lookahead ? lookahead->voiceBefore() : decoders->voiceHeard();
             decoding->startWorkers(decodingWorkers(qsizetype(decoding->left.size())),
                 [decoding, runtime](std::function<void()> work) {
                     runtime->threads->start([decoding, work = std::move(work)] { work(); });
@@ -343,6 +346,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     post([result](auto& analyzer) { analyzer.deliverResult(result); });
                 }
             }
+            // The next recording starts from this one's voice (a hundredth of
+            // a second for half a minute), known by the time the pass ends.
+            decoders->hearVoice(PocketSphinxDecoder::meanOf(decoders->model(), samples));
             post([](auto& analyzer) { analyzer.finishResults(); });
         });
     co_return;

@@ -26,7 +26,7 @@ void PocketSphinxWindowDecoding::work()
         const qsizetype window = left[claimed];
         const qint64 from = bounds[window];
         auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
-            *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from);
+            *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from, voiceBefore);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);

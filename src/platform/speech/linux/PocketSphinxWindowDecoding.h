@@ -24,6 +24,7 @@ struct PocketSphinxWindowDecoding {
     std::vector<qsizetype> left; // the windows to decode, in order
     std::function<bool()> stopped = [] { return false; };
     std::shared_ptr<PocketSphinxDecoderPool> decoders;
+    PocketSphinxDecoder::CepstralMean voiceBefore; // see PocketSphinxWindowFeed
     std::vector<std::optional<Stretches>> results; // by window; those known already filled in
 
     // Starts `count` workers, each through `start`, which runs

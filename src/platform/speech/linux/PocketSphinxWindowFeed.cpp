@@ -28,7 +28,7 @@ bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) cons
     // that was fed and the opening.
     const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
     return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= std::max(m_fed, m_opening)
-        && (!m_started || std::min(qsizetype(part.size()), openingSamples) == m_opening);
+        && (!m_started || std::min(qsizetype(part.size()), m_openingLength) == m_opening);
 }
 
 bool PocketSphinxWindowFeed::caughtUpWith(std::span<const int16_t> window) const
@@ -74,12 +74,12 @@ bool PocketSphinxWindowFeed::feed(
     // unless a sound follows (and then continuesWith() says the opening differs).
     const bool ended = size > heardEnd + kept;
     if (!m_started) {
-        if (available < openingSamples && !complete && !ended)
+        if (available < m_openingLength && !complete && !ended)
             return true;
-        m_opening = std::min(available, openingSamples);
-        if (!decoder.startWindow(window.subspan(size_t(partStart), size_t(m_opening))))
+        m_opening = std::min(available, m_openingLength);
+        if (!decoder.startWindow(window.subspan(size_t(partStart), size_t(m_opening)), m_before))
             return false;
-        m_heard = m_opening;
+        m_heardLength = m_opening;
         m_started = true;
     }
     bool ok = true;
@@ -89,9 +89,9 @@ bool PocketSphinxWindowFeed::feed(
         const qsizetype piece = std::min(pieceSamples, available - m_fed);
         // The mean a piece is normalised with: of the part up to the piece's end.
         const qsizetype heard = std::max(m_opening, m_fed + piece);
-        if (heard > m_heard) {
-            ok = decoder.hear(window.subspan(size_t(partStart + m_heard), size_t(heard - m_heard)));
-            m_heard = heard;
+        if (heard > m_heardLength) {
+            ok = decoder.hear(window.subspan(size_t(partStart + m_heardLength), size_t(heard - m_heardLength)));
+            m_heardLength = heard;
         }
         ok = ok && decoder.process(window.subspan(size_t(partStart + m_fed), size_t(piece)));
         m_fed += piece;

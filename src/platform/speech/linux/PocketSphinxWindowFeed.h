@@ -11,14 +11,18 @@
 // window ends only its last piece and the decoder's finishing are left. The
 // window's decoded part (PocketSphinxSpeechAnalyzer::decodedPart(): all of
 // it but the digital silence beyond 0.3 seconds at either end) is given to
-// the decoder in pieces of 0.1 seconds counted from the part's start, once
-// its first two seconds are known (or the whole part, once digital silence beyond
-// what a window keeps has ended it), each piece with the cepstral mean of the
-// part up to the piece's end, or of that opening while it is longer (an
-// opening of one second made one word in sixty more wrong)
-// (PocketSphinxDecoder::startWindow(), hear()). The decoder is thus given the same
-// pieces however the samples arrived: a window decoded as it was recorded
-// decodes exactly as the same window decoded at once. Not thread-safe.
+// the decoder in pieces of 0.1 seconds counted from the part's start, each
+// piece with the cepstral mean of the part up to the piece's end
+// (PocketSphinxDecoder::startWindow(), hear()). The mean starts from the voice
+// heard before, when there is one (the user's earlier dictations): then the
+// first piece is decoded as soon as it is known. Without it a mean over a
+// tenth of a second is no mean: the first piece waits until the part's first
+// two seconds are known (or the whole part, once digital silence beyond what
+// a window keeps has ended it), and the mean is at least that opening's (an
+// opening of one second made one word in sixty more wrong). The decoder is
+// thus given the same pieces however the samples arrived: a window decoded as
+// it was recorded decodes exactly as the same window decoded at once. Not
+// thread-safe.
 class PocketSphinxWindowFeed {
 public:
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
@@ -26,9 +30,12 @@ public:
     static constexpr qsizetype pieceSamples = 1600;
     static constexpr qsizetype openingSamples = 32000;
 
-    // A window that starts `start` samples into the recording.
-    explicit PocketSphinxWindowFeed(qint64 start)
+    // A window that starts `start` samples into the recording, in a voice
+    // heard `before`, if it was.
+    explicit PocketSphinxWindowFeed(qint64 start, PocketSphinxDecoder::CepstralMean before = {})
         : m_start(start)
+        , m_before(std::move(before))
+        , m_openingLength(m_before.isEmpty() ? openingSamples : 0)
     {
     }
 
@@ -62,10 +69,12 @@ private:
         const std::function<bool()>& stop);
 
     qint64 m_start;
+    PocketSphinxDecoder::CepstralMean m_before;
+    qsizetype m_openingLength; // the opening the first piece waits for
     std::optional<qsizetype> m_partStart; // known once a sample is heard
     bool m_started = false;
     qsizetype m_fed = 0; // from the part's start
     qsizetype m_opening = 0; // the samples the first cepstral mean was taken over, from the part's start
-    qsizetype m_heard = 0; // the samples the cepstral mean is taken over now, from the part's start
+    qsizetype m_heardLength = 0; // the samples the cepstral mean is taken over now, from the part's start
     std::vector<int16_t> m_seen; // the window's samples up to the end of what was fed or looked at
 };
