@@ -54,8 +54,12 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     const QByteArray lm = QFile::encodeName(model.languageModelPath());
     const QByteArray dict = QFile::encodeName(dictionaryPath.isEmpty() ? model.dictionaryPath() : dictionaryPath);
     // Silence is kept in the feature stream so that frame numbers are times.
+    // No second, flat-lexicon pass over the word lattice: it runs all at once
+    // when an utterance ends, which under a microphone's hiss took a tenth to
+    // three quarters of a second after the dictation's end, and the windows
+    // decoded without it get no more words wrong.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-fwdflat", "no", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
