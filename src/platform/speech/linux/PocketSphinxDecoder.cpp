@@ -57,9 +57,12 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // No second, flat-lexicon pass over the word lattice: it runs all at once
     // when an utterance ends, which under a microphone's hiss took a tenth to
     // three quarters of a second after the dictation's end, and the windows
-    // decoded without it get no more words wrong.
+    // decoded without it get no more words wrong. Hiss also keeps many more
+    // hypotheses alive: at most 5,000 at a time decode a third faster than
+    // the library's 30,000, with one word in five hundred more wrong.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-fwdflat", "no", nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-fwdflat", "no", "-maxhmmpf",
+        "5000", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);

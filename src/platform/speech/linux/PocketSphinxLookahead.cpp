@@ -11,8 +11,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How often the worker looks for audio added to the file.
-constexpr auto pollInterval = 50ms;
+// How often the worker looks for audio added to the file: what it has not
+// read when the dictation ends is left for after the end.
+constexpr auto pollInterval = 20ms;
 
 } // namespace
 
