@@ -404,8 +404,10 @@ def dictate(app, target, sink, speech_wav, timeout=120):
         folder, recording_at = wait_for("the recording to start", recording, timeout=20, interval=0.005)
         sink.play(speech_wav)
     finally:
-        released = time.monotonic()
+        # Released once the key's release has been sent: the tool's own start
+        # (some 30-40 ms) is no part of the wait a user sees.
         run("xdotool", "keyup", HOTKEY)
+        released = time.monotonic()
 
     def pasted():
         app.check_running()

@@ -48,8 +48,9 @@ QString synthesise(const QString& text, const QString& directory, const QString&
     if (!speak.waitForFinished(120'000) || speak.exitCode() != 0)
         return {};
     QProcess convert;
+    // Repeatable dither: the same passage gives the same samples every run.
     convert.start(sox,
-        { raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+        { QStringLiteral("-R"), raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
             QStringLiteral("-b"), QStringLiteral("16"), out });
     if (!convert.waitForFinished(60'000) || convert.exitCode() != 0)
         return {};

@@ -95,3 +95,23 @@ TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
     EXPECT_EQ(pool.loadedCount(), 0);
     EXPECT_TRUE(pool.isResting());
 }
+
+// The voice heard last is the latest recording's, or, while that is shorter
+// than a window's start weighs, that recording's heard together with what
+// was heard before it. A recording of nothing but digital silence changes nothing.
+TEST(PocketSphinxDecoderPoolTest, TheVoiceHeardLastIsTheLatestRecordingsOrBlendsAShortOneIn)
+{
+    constexpr int full = PocketSphinxDecoder::framesHeardBefore;
+    PocketSphinxDecoderPool pool(englishModel());
+    EXPECT_TRUE(pool.voiceHeard().isEmpty());
+    pool.hearVoice({ { 10.0f, 2.0f }, 3 * full });
+    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 10.0f, 2.0f }, 3 * full }));
+    pool.hearVoice({});
+    EXPECT_EQ(pool.voiceHeard().frames, 3 * full);
+
+    // A quarter of a window's start: three quarters of it are the earlier voice.
+    pool.hearVoice({ { 2.0f, 6.0f }, full / 4 });
+    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 8.0f, 3.0f }, full }));
+    pool.hearVoice({ { 4.0f, 4.0f }, full });
+    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 4.0f, 4.0f }, full }));
+}

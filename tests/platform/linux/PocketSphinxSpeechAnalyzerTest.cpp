@@ -4,6 +4,7 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,6 +67,15 @@ void expectSameResults(const Outcome& outcome, const Outcome& fresh)
         EXPECT_EQ(outcome.results[i].start, fresh.results[i].start) << i;
         EXPECT_EQ(outcome.results[i].duration, fresh.results[i].duration) << i;
     }
+}
+
+// The file at `path` as the decoders hear it.
+std::vector<int16_t> decoderSamples(const QString& path)
+{
+    auto reader = SndfileAudioFiles().openFile(path);
+    std::vector<int16_t> samples;
+    SpeechAudioConverter().convert(reader->read(reader->length()), samples);
+    return samples;
 }
 
 QList<float> readAll(const QString& path)
@@ -262,6 +272,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheReco
 // A recording decoded while it is being written: the pass over the finished
 // file reuses each window decoded ahead whose samples are still the same, and
 // gives exactly what a pass without that work gives.
+// Also: the windows of a recording after the first start from the voice heard
+// in the one before, with the work ahead as without it.
 TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAreReusedOnlyForTheSameSamples)
 {
     QTemporaryDir dir;
@@ -284,12 +296,20 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         ASSERT_TRUE(preparation);
         const auto lookahead = speech.lookahead(path);
         ASSERT_TRUE(lookahead);
+        // The second recording starts from the voice the first one was heard in.
+        const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+        EXPECT_EQ(lookahead->voiceBefore(),
+            replaced ? PocketSphinxDecoder::meanOf(*model, decoderSamples(dir.filePath("growing.caf")))
+                     : PocketSphinxDecoder::CepstralMean());
         // A phrase at a time: the pause after each one ends its window.
         for (int i = 0; i < phrases; ++i) {
             writer->write(AudioPCMBuffer(format, phrase));
             ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == i + 1; })) << i;
         }
         writer.reset();
+        ASSERT_TRUE(RealSpeech::waitUntil([&] {
+            return lookahead->samplesRead() == phrases * phrase.size() && lookahead->openWindowDecoded();
+        }));
         if (replaced) {
             // The file changed at its start after it was decoded.
             QFile::remove(path);
@@ -318,8 +338,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
 
 // A recording from a source that goes digitally silent when nobody speaks:
 // its last words are decoded before the recording ends, once more silence
-// follows them than a window keeps, and the pass reuses them as long as no
-// sound came after them.
+// follows them than a window keeps, and the pass has that decoding finished;
+// a sound after them is decoded with them, from the window's start again.
 TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedWhileTheRecordingIsWritten)
 {
     QTemporaryDir dir;
@@ -342,13 +362,17 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
         ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->openWindowDecoded(); }));
         EXPECT_EQ(lookahead->windowsDecoded(), 0);
         // More silence leaves what the window decodes as it is; a sound does not.
-        writer->write(AudioPCMBuffer(format, soundAfter ? QList<float>(800, 0.05f) + silence : silence));
+        const QList<float> after = soundAfter ? QList<float>(800, 0.05f) + silence : silence;
+        writer->write(AudioPCMBuffer(format, after));
         writer.reset();
+        const qint64 total = words.size() + silence.size() + after.size();
+        ASSERT_TRUE(RealSpeech::waitUntil(
+            [&] { return lookahead->samplesRead() == total && lookahead->openWindowDecoded(); }));
 
         int reused = -1;
         const Outcome outcome = analyseFile(speech, path, &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
-        EXPECT_EQ(reused, soundAfter ? 0 : 1);
+        EXPECT_EQ(reused, 1);
         expectSameResults(outcome, fresh);
         ASSERT_FALSE(outcome.results.isEmpty());
         EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text).value(0), QStringLiteral("go"));

@@ -40,7 +40,8 @@ void expectSameStretches(const std::optional<PocketSphinxWindowFeed::Stretches>&
 
 // A window decoded as its samples arrive, in blocks of any size, by a decoder
 // that has decoded other audio before, gives exactly what the window decoded
-// at once by a new decoder gives: over digital silence and over hiss.
+// at once by a new decoder gives: over digital silence and over hiss, with
+// and without a voice heard before.
 TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindowAtOnce)
 {
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
@@ -58,16 +59,21 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindo
     };
     auto busy = newDecoder();
     ASSERT_TRUE(busy);
-    for (const auto& window : windows) {
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    for (const auto& window : windows)
+    for (const bool heardBefore : { false, true }) {
         SCOPED_TRACE(window.name);
+        SCOPED_TRACE(heardBefore ? "the voice heard before" : "no voice heard before");
         const std::vector<int16_t> samples = samplesOf(window.audio);
+        // The same speaker and microphone, in an earlier dictation.
+        const auto voice = heardBefore ? PocketSphinxDecoder::meanOf(*model, samples) : PocketSphinxDecoder::CepstralMean();
         const qint64 start = 48000;
         auto fresh = newDecoder();
-        const auto atOnce = PocketSphinxWindowFeed(start).finish(*fresh, samples);
+        const auto atOnce = PocketSphinxWindowFeed(start, voice).finish(*fresh, samples);
 
         const std::vector<int16_t> before = samplesOf(other);
         ASSERT_TRUE(PocketSphinxWindowFeed(0).finish(*busy, before));
-        PocketSphinxWindowFeed feed(start);
+        PocketSphinxWindowFeed feed(start, voice);
         size_t arrived = 0;
         for (const size_t block : { 700, 5000, 13, 16000, 2400, 30001 }) {
             arrived = std::min(samples.size(), arrived + block);
@@ -89,10 +95,105 @@ TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinu
     auto decoder = newDecoder();
     ASSERT_TRUE(decoder);
     PocketSphinxWindowFeed feed(0);
-    ASSERT_TRUE(feed.advance(*decoder, std::span(samples).first(30000)));
+    // Past the opening: the decoding has begun.
+    ASSERT_TRUE(feed.advance(*decoder, std::span(samples).first(40000)));
+    ASSERT_TRUE(feed.started());
     std::vector<int16_t> changed = samples;
     changed[20000] = int16_t(changed[20000] + 100);
     EXPECT_FALSE(feed.continuesWith(changed));
     EXPECT_FALSE(feed.continuesWith(std::span(samples).first(20000)));
     EXPECT_TRUE(feed.continuesWith(samples));
+}
+
+// A part that digital silence has ended (more of it than a window keeps)
+// need not wait for its opening (the first two seconds): it is decoded before the window ends,
+// as the same window decoded at once. A sound after that silence belongs to
+// the part, which then opens differently: the decoding does not go on.
+TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeItsOpeningIsKnown)
+{
+    // "go forward", shorter than the opening, then digital silence.
+    std::vector<int16_t> window = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000));
+    window.resize(window.size() + 8000, 0);
+    std::vector<int16_t> complete = window;
+    complete.resize(window.size() + 8000, 0);
+    std::vector<int16_t> soundAfter = window;
+    soundAfter.resize(window.size() + 800, 1600);
+    soundAfter.resize(soundAfter.size() + 8000, 0);
+    auto fresh = newDecoder();
+    auto decoder = newDecoder();
+    ASSERT_TRUE(fresh && decoder);
+    const auto atOnce = PocketSphinxWindowFeed(0).finish(*fresh, complete);
+
+    PocketSphinxWindowFeed feed(0);
+    ASSERT_TRUE(feed.advance(*decoder, window));
+    EXPECT_TRUE(feed.started());
+    EXPECT_TRUE(feed.caughtUpWith(window));
+    EXPECT_FALSE(feed.continuesWith(soundAfter));
+    ASSERT_TRUE(feed.continuesWith(complete));
+    expectSameStretches(feed.finish(*decoder, complete), atOnce);
+    ASSERT_FALSE(atOnce->isEmpty());
+    EXPECT_EQ(RealSpeech::normalisedWords(atOnce->first().text).value(0), QStringLiteral("go"));
+}
+
+// What a decoder heard before leaves no trace in a window's decoding: the
+// front end's noise estimate that the window's cepstral mean is taken with
+// starts afresh. A reused decoder once gave "olds" where a fresh one gave
+// "oldest", for a read sentence under a microphone's hiss.
+TEST(PocketSphinxWindowFeedTest, AWindowDecodesTheSameWhateverItsDecoderHeardBefore)
+{
+    auto read = [](const char* id) {
+        const auto reader = SndfileAudioFiles().openFile(
+            testDataPath(QStringLiteral("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+        return reader->read(reader->length()).samples();
+    };
+    const QList<float> sentence = read("0890");
+    const std::vector<int16_t> window
+        = samplesOf(RealSpeech::mixed(sentence, RealSpeech::pinkNoise(sentence.size(), -45, 5)));
+    auto fresh = newDecoder();
+    ASSERT_TRUE(fresh);
+    const auto expected = PocketSphinxWindowFeed(0).finish(*fresh, window);
+    const QList<float> other = read("0880");
+    const struct {
+        const char* name;
+        QList<float> audio;
+    } histories[] = {
+        { "the same sentence without hiss", sentence },
+        { "another sentence under hiss", RealSpeech::mixed(other, RealSpeech::pinkNoise(other.size(), -35, 3)) },
+    };
+    for (const auto& history : histories) {
+        SCOPED_TRACE(history.name);
+        auto decoder = newDecoder();
+        ASSERT_TRUE(decoder);
+        ASSERT_TRUE(PocketSphinxWindowFeed(0).finish(*decoder, samplesOf(history.audio)));
+        expectSameStretches(PocketSphinxWindowFeed(0).finish(*decoder, window), expected);
+    }
+}
+
+// The voice heard before lets a window's decoding begin with its first tenth
+// of a second instead of waiting for two seconds of it, and it is heard as a
+// decoder of the model hears it.
+TEST(PocketSphinxWindowFeedTest, AVoiceHeardBeforeLetsTheDecodingBeginAtOnce)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    const auto reader = SndfileAudioFiles().openFile(
+        testDataPath("librivox/sense_and_sensibility_01_austen_64kb-0870.wav"));
+    const std::vector<int16_t> other = samplesOf(reader->read(reader->length()).samples());
+    const PocketSphinxDecoder::CepstralMean voice = PocketSphinxDecoder::meanOf(*model, other);
+    auto decoder = newDecoder();
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE(decoder->startWindow(other));
+    EXPECT_EQ(voice, decoder->windowHeard());
+    ASSERT_TRUE(decoder->endUtterance());
+    EXPECT_TRUE(PocketSphinxDecoder::meanOf(*model, std::vector<int16_t>(16000, 0)).isEmpty());
+
+    const std::vector<int16_t> samples = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")));
+    const auto firstPieces = std::span(samples).first(8000);
+    PocketSphinxWindowFeed withVoice(0, voice);
+    ASSERT_TRUE(withVoice.advance(*decoder, firstPieces));
+    EXPECT_TRUE(withVoice.started());
+    EXPECT_TRUE(withVoice.caughtUpWith(firstPieces.first(firstPieces.size() - 4800)));
+    PocketSphinxWindowFeed withoutVoice(0);
+    auto other_decoder = newDecoder();
+    ASSERT_TRUE(withoutVoice.advance(*other_decoder, firstPieces));
+    EXPECT_FALSE(withoutVoice.started());
 }

@@ -54,8 +54,15 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     const QByteArray lm = QFile::encodeName(model.languageModelPath());
     const QByteArray dict = QFile::encodeName(dictionaryPath.isEmpty() ? model.dictionaryPath() : dictionaryPath);
     // Silence is kept in the feature stream so that frame numbers are times.
+    // No second, flat-lexicon pass over the word lattice: it runs all at once
+    // when an utterance ends, which under a microphone's hiss took a tenth to
+    // three quarters of a second after the dictation's end, and the windows
+    // decoded without it get no more words wrong. Hiss also keeps many more
+    // hypotheses alive: at most 5,000 at a time decode a third faster than
+    // the library's 30,000, with one word in five hundred more wrong.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-fwdflat", "no", "-maxhmmpf",
+        "5000", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
@@ -77,6 +84,8 @@ PocketSphinxDecoder::~PocketSphinxDecoder()
     if (m_inUtterance)
         ps_end_utt(m_decoder);
     ps_free(m_decoder);
+    if (m_meanFrontEnd)
+        fe_free(m_meanFrontEnd);
     cmd_ln_free_r(m_config);
 }
 
@@ -96,6 +105,15 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
         return false;
     if (samples.empty())
         return true;
+    if (m_cmnAfterWindow) {
+        // The open window's mean so far; the decoder's own update is replaced.
+        feat_t* features = ps_get_feat(m_decoder);
+        std::vector<mfcc_t> mean(m_meanSum.size(), 0);
+        const int frames = std::max(m_meanFrames + m_beforeFrames, 1);
+        for (size_t i = 0; i < mean.size(); ++i)
+            mean[i] = (m_meanSum[i] + (m_beforeFrames > 0 ? m_beforeSum[i] : 0.0f)) / mfcc_t(frames);
+        cmn_live_set(features->cmn_struct, mean.data());
+    }
     return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
 }
 
@@ -118,44 +136,118 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     return ok;
 }
 
-bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening)
+bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening, const CepstralMean& before)
 {
-    fe_t* frontEnd = ps_get_fe(m_decoder);
     feat_t* features = ps_get_feat(m_decoder);
-    if (!frontEnd || !features || !features->cmn_struct)
+    if (!features || !features->cmn_struct)
         return false;
-    // The mean cepstrum of the opening, frames of digital silence (a
-    // negative energy) left out as the live normalisation leaves them out.
-    const int length = fe_get_output_size(frontEnd);
-    int32 frames = int32(opening.size() / 160 + 2);
-    std::vector<mfcc_t> cepstra(static_cast<size_t>(frames) * static_cast<size_t>(length));
-    std::vector<mfcc_t*> rows(static_cast<size_t>(frames));
-    for (int32 frame = 0; frame < frames; ++frame)
-        rows[size_t(frame)] = cepstra.data() + size_t(frame) * size_t(length);
-    const int16_t* samples = opening.data();
-    size_t remaining = opening.size();
-    if (fe_start_utt(frontEnd) < 0 || fe_process_frames(frontEnd, &samples, &remaining, rows.data(), &frames, nullptr) < 0)
+    if (!m_meanFrontEnd)
+        m_meanFrontEnd = fe_init_auto_r(ps_get_config(m_decoder));
+    if (!m_meanFrontEnd)
         return false;
-    int32 last = 0;
-    fe_end_utt(frontEnd, rows.back(), &last);
-    std::vector<mfcc_t> mean(size_t(length), 0);
-    int counted = 0;
-    for (int32 frame = 0; frame < frames; ++frame) {
-        if (rows[size_t(frame)][0] < 0)
-            continue;
-        for (int i = 0; i < length; ++i)
-            mean[size_t(i)] += rows[size_t(frame)][i];
-        ++counted;
+    // A new stream: the front end's noise estimate starts afresh, as the
+    // decoder's own does at the start of an utterance.
+    fe_start_stream(m_meanFrontEnd);
+    if (fe_start_utt(m_meanFrontEnd) < 0)
+        return false;
+    m_meanSum.assign(size_t(fe_get_output_size(m_meanFrontEnd)), 0.0f);
+    m_meanFrames = 0;
+    m_beforeFrames = 0;
+    m_beforeSum.assign(m_meanSum.size(), 0.0f);
+    if (!before.isEmpty() && before.mean.size() == m_meanSum.size()) {
+        m_beforeFrames = std::min(before.frames, framesHeardBefore);
+        for (size_t i = 0; i < m_beforeSum.size(); ++i)
+            m_beforeSum[i] = before.mean[i] * float(m_beforeFrames);
     }
-    if (!startUtterance())
+    if (!hear(opening) || !startUtterance())
         return false;
-    for (mfcc_t& value : mean)
-        value /= mfcc_t(std::max(counted, 1));
     if (!m_cmnAfterWindow)
         m_cmnAfterWindow = int(features->cmn);
     features->cmn = CMN_LIVE;
-    cmn_live_set(features->cmn_struct, mean.data());
     return true;
+}
+
+namespace {
+
+// Adds the cepstra of `samples` to `sum` and counts them in `frames`: frames
+// of digital silence (a negative energy) left out, as the live normalisation
+// leaves them out.
+bool addCepstra(fe_t* frontEnd, std::span<const int16_t> samples, std::vector<float>& sum, int& counted)
+{
+    const size_t length = sum.size();
+    int32 frames = int32(samples.size() / 160 + 2);
+    std::vector<mfcc_t> cepstra(static_cast<size_t>(frames) * length);
+    std::vector<mfcc_t*> rows(static_cast<size_t>(frames));
+    for (int32 frame = 0; frame < frames; ++frame)
+        rows[size_t(frame)] = cepstra.data() + size_t(frame) * length;
+    const int16_t* data = samples.data();
+    size_t remaining = samples.size();
+    if (fe_process_frames(frontEnd, &data, &remaining, rows.data(), &frames, nullptr) < 0)
+        return false;
+    for (int32 frame = 0; frame < frames; ++frame) {
+        if (rows[size_t(frame)][0] < 0)
+            continue;
+        for (size_t i = 0; i < length; ++i)
+            sum[i] += rows[size_t(frame)][i];
+        ++counted;
+    }
+    return true;
+}
+
+PocketSphinxDecoder::CepstralMean meanOfSum(const std::vector<float>& sum, int frames)
+{
+    PocketSphinxDecoder::CepstralMean mean;
+    if (frames <= 0)
+        return mean;
+    mean.frames = frames;
+    for (const float value : sum)
+        mean.mean.push_back(value / float(frames));
+    return mean;
+}
+
+} // namespace
+
+bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
+{
+    if (!m_meanFrontEnd || samples.empty())
+        return m_meanFrontEnd != nullptr;
+    return addCepstra(m_meanFrontEnd, samples, m_meanSum, m_meanFrames);
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::windowHeard() const
+{
+    return meanOfSum(m_meanSum, m_meanFrames);
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::meanOf(
+    const PocketSphinxModel& model, std::span<const int16_t> samples)
+{
+    silenceLogging();
+    if (!model.isInstalled())
+        return {};
+    // The front end a decoder of the model makes: the model's feature
+    // parameters over the decoder's defaults.
+    const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
+    const QByteArray parameters = QFile::encodeName(model.acousticModelPath() + QStringLiteral("/feat.params"));
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-remove_silence", "no", nullptr);
+    if (!config)
+        return {};
+    if (QFile::exists(model.acousticModelPath() + QStringLiteral("/feat.params")))
+        cmd_ln_parse_file_r(config, ps_args(), parameters.constData(), FALSE);
+    fe_t* frontEnd = fe_init_auto_r(config);
+    CepstralMean mean;
+    if (frontEnd)
+        fe_start_stream(frontEnd);
+    if (frontEnd && fe_start_utt(frontEnd) >= 0) {
+        std::vector<float> sum(size_t(fe_get_output_size(frontEnd)), 0.0f);
+        int frames = 0;
+        if (addCepstra(frontEnd, samples, sum, frames))
+            mean = meanOfSum(sum, frames);
+    }
+    if (frontEnd)
+        fe_free(frontEnd);
+    cmd_ln_free_r(config);
+    return mean;
 }
 
 bool PocketSphinxDecoder::endUtterance()

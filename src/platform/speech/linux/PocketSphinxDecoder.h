@@ -7,9 +7,21 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 struct ps_decoder_s;
 struct cmd_ln_s;
+struct fe_s;
+
+// The mean cepstrum of audio, frames of digital silence left out, and how
+// many frames it is the mean of.
+struct PocketSphinxCepstralMean {
+    std::vector<float> mean;
+    int frames = 0;
+
+    bool isEmpty() const { return frames <= 0 || mean.empty(); }
+    bool operator==(const PocketSphinxCepstralMean&) const = default;
+};
 
 // One PocketSphinx decoder (about 90 MB of model data). Not thread-safe: one
 // thread uses it at a time. Audio is 16 kHz mono 16-bit; times count from the
@@ -38,14 +50,31 @@ public:
     // mean: the result does not depend on what the decoder heard before, and
     // is more accurate than live normalisation.
     bool decodeWhole(std::span<const int16_t> samples);
+    using CepstralMean = PocketSphinxCepstralMean;
+    // What a window's cepstral mean starts from when the voice was heard
+    // before: the mean of earlier audio, weighing as much as this many frames
+    // of the window (3 seconds) at most.
+    static constexpr int framesHeardBefore = 300;
+
     // A window of a recording decoded as it arrives (see
     // PocketSphinxWindowFeed): an utterance whose cepstral mean is the mean
-    // over `opening`, the window's first audio, and then adapts as the
-    // decoder goes. What it gives depends only on `opening` and on the
-    // pieces process() is given afterwards, not on what the decoder heard
-    // before.
-    bool startWindow(std::span<const int16_t> opening);
+    // over `before` (the same voice heard earlier, if any; see
+    // framesHeardBefore) and the window's audio heard so far: `opening`, its
+    // first audio, then what hear() adds. process() normalises each piece
+    // with the mean at that moment. What it gives depends only on `before`,
+    // `opening` and on the calls of hear() and process() afterwards, not on
+    // what the decoder heard before.
+    bool startWindow(std::span<const int16_t> opening, const CepstralMean& before = {});
+    // More of the open window's audio, following what it heard so far, for
+    // its cepstral mean.
+    bool hear(std::span<const int16_t> samples);
     bool inUtterance() const { return m_inUtterance; }
+    // The mean cepstrum of the window's own audio heard so far (`before` left
+    // out), until the next window starts.
+    CepstralMean windowHeard() const;
+    // The mean cepstrum of `samples` as a decoder of `model` hears it; empty
+    // when they hold nothing but digital silence or the model cannot be read.
+    static CepstralMean meanOf(const PocketSphinxModel& model, std::span<const int16_t> samples);
 
     // The best hypothesis so far (during the utterance) or of the ended
     // utterance: its words with times, fillers and silences left out,
@@ -77,4 +106,11 @@ private:
     bool m_inUtterance = false;
     // The normalisation to go back to when the window ends, if one is open.
     std::optional<int> m_cmnAfterWindow;
+    // The open window's cepstra, for its mean: a front end of their own.
+    struct fe_s* m_meanFrontEnd = nullptr;
+    std::vector<float> m_meanSum;
+    int m_meanFrames = 0;
+    // The voice heard before the window, as a sum over `m_beforeFrames` frames.
+    std::vector<float> m_beforeSum;
+    int m_beforeFrames = 0;
 };

@@ -47,6 +47,27 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
     return decoder;
 }
 
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoderPool::voiceHeard() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_voice;
+}
+
+void PocketSphinxDecoderPool::hearVoice(const PocketSphinxDecoder::CepstralMean& recording)
+{
+    if (recording.isEmpty())
+        return;
+    std::lock_guard lock(m_mutex);
+    const int earlier = m_voice.mean.size() == recording.mean.size()
+        ? std::clamp(PocketSphinxDecoder::framesHeardBefore - recording.frames, 0, m_voice.frames)
+        : 0;
+    PocketSphinxDecoder::CepstralMean voice { recording.mean, recording.frames + earlier };
+    for (size_t i = 0; i < voice.mean.size() && earlier > 0; ++i)
+        voice.mean[i] = (recording.mean[i] * float(recording.frames) + m_voice.mean[i] * float(earlier))
+            / float(voice.frames);
+    m_voice = std::move(voice);
+}
+
 QString PocketSphinxDecoderPool::dictionaryPath()
 {
     std::call_once(m_lexiconMade, [this] {

@@ -36,6 +36,15 @@ public:
     // (call it off the main thread). Answers whether it freed any.
     bool rest();
 
+    // The voice the model's decoders heard last: the mean cepstrum of the
+    // latest recordings decoded whole, which the windows of the next one
+    // start from (see PocketSphinxWindowFeed); empty until one was decoded.
+    PocketSphinxDecoder::CepstralMean voiceHeard() const;
+    // Takes the mean cepstrum of a recording decoded whole as the voice heard
+    // last. A recording shorter than PocketSphinxDecoder::framesHeardBefore
+    // frames is heard together with what was heard before it.
+    void hearVoice(const PocketSphinxDecoder::CepstralMean& recording);
+
     int idleCount() const;
     // Decoders that exist: idle, in use or being loaded.
     int loadedCount() const;
@@ -61,6 +70,7 @@ private:
     int m_loaded = 0; // idle, in use or being loaded
     int m_inUse = 0; // handed out, or being loaded for a task
     std::uint64_t m_activity = 0;
+    PocketSphinxDecoder::CepstralMean m_voice;
     std::once_flag m_lexiconMade;
     std::unique_ptr<PocketSphinxLexicon> m_lexicon;
 };

@@ -11,13 +11,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How often the worker looks for audio added to the file.
-constexpr auto pollInterval = 50ms;
-
-// The longest open window decoded ahead (one second at 16 kHz, with the
-// silence it keeps): one that speech goes on in after its silence is decoded
-// again, and the pass may have to wait for the first decoding.
-constexpr qint64 longestOpenPart = 16000;
+// How often the worker looks for audio added to the file: what it has not
+// read when the dictation ends is left for after the end.
+constexpr auto pollInterval = 20ms;
 
 } // namespace
 
@@ -26,6 +22,7 @@ PocketSphinxLookahead::PocketSphinxLookahead(
     : m_runtime(std::move(runtime))
     , m_decoders(std::move(decoders))
     , m_path(std::move(path))
+    , m_voiceBefore(m_decoders->voiceHeard())
 {
 }
 
@@ -38,10 +35,32 @@ std::shared_ptr<PocketSphinxLookahead> PocketSphinxLookahead::start(std::shared_
     return lookahead;
 }
 
+PocketSphinxLookahead::~PocketSphinxLookahead()
+{
+    m_decoders->release(std::move(m_decoder));
+}
+
 void PocketSphinxLookahead::stop()
+{
+    std::unique_ptr<PocketSphinxDecoder> decoder;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_handingOver = false;
+        if (!m_running) {
+            m_open.reset();
+            decoder = std::move(m_decoder);
+        }
+    }
+    m_decoders->release(std::move(decoder));
+    m_changed.notify_all();
+}
+
+void PocketSphinxLookahead::handOver()
 {
     {
         std::lock_guard lock(m_mutex);
+        m_handingOver = !m_stopping || m_handingOver;
         m_stopping = true;
     }
     m_changed.notify_all();
@@ -49,13 +68,34 @@ void PocketSphinxLookahead::stop()
 
 QList<PocketSphinxLookahead::Window> PocketSphinxLookahead::finish()
 {
-    stop();
+    handOver();
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_running; });
-    QList<Window> windows = m_windows;
-    if (m_open)
-        windows.append(*m_open);
-    return windows;
+    return m_windows;
+}
+
+bool PocketSphinxLookahead::canFinishOpenWindow(std::span<const int16_t> window, qint64 start) const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_running && m_decoder && m_open && m_open->started() && m_open->start() == start
+        && m_open->continuesWith(window);
+}
+
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::finishOpenWindow(
+    std::span<const int16_t> window, qint64 start)
+{
+    std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
+    if (canFinishOpenWindow(window, start)) {
+        std::lock_guard lock(m_mutex);
+        stretches = m_open->finish(*m_decoder, window);
+    }
+    dropOpenWindow();
+    return stretches;
+}
+
+void PocketSphinxLookahead::dropOpenWindow()
+{
+    stop();
 }
 
 int PocketSphinxLookahead::windowsDecoded() const
@@ -67,7 +107,13 @@ int PocketSphinxLookahead::windowsDecoded() const
 bool PocketSphinxLookahead::openWindowDecoded() const
 {
     std::lock_guard lock(m_mutex);
-    return m_open.has_value();
+    return m_openWindowDecoded;
+}
+
+qint64 PocketSphinxLookahead::samplesRead() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_samplesRead;
 }
 
 bool PocketSphinxLookahead::isRunning() const
@@ -76,32 +122,47 @@ bool PocketSphinxLookahead::isRunning() const
     return m_running;
 }
 
-PocketSphinxLookahead::Decoding PocketSphinxLookahead::decodeWindow(
-    std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open)
+bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, qint64 start)
 {
     Window decoded = Window::partOf(window, start);
-    std::unique_lock lock(m_mutex);
-    // The open window decoded earlier, if it is this one.
-    const bool known = m_open && m_open->decodesLike(decoded);
-    if (known) {
-        if (!open)
-            m_windows.append(*std::exchange(m_open, std::nullopt));
-        return Decoding::known;
-    }
-    m_open.reset();
-    lock.unlock();
-    if (!decoder)
-        decoder = m_decoders->acquire();
-    auto stretches = decoder ? PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, window, start) : std::nullopt;
+    if (!m_decoder)
+        m_decoder = m_decoders->acquire();
+    if (!m_decoder)
+        return false;
+    // The open window's decoding goes on when this is that window; a
+    // window the worker fell behind on is decoded at once.
+    std::optional<PocketSphinxWindowFeed> open = std::exchange(m_open, std::nullopt);
+    if (!open || open->start() != start || !open->continuesWith(window))
+        open.emplace(start, m_voiceBefore);
+    auto stretches = open->finish(*m_decoder, window);
     if (!stretches)
-        return Decoding::failed;
+        return false;
     decoded.stretches = std::move(*stretches);
-    lock.lock();
-    if (open)
-        m_open = std::move(decoded);
-    else
-        m_windows.append(std::move(decoded));
-    return Decoding::decoded;
+    std::lock_guard lock(m_mutex);
+    m_windows.append(std::move(decoded));
+    m_openWindowDecoded = false;
+    return true;
+}
+
+bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, qint64 start)
+{
+    // Only the samples no later cut can fall into: the window decoded so far
+    // is then still this window when a cut ends it.
+    const std::span<const int16_t> settled
+        = window.first(size_t(PocketSphinxSpeechAnalyzer::settledLength(qint64(window.size()))));
+    if (m_open && (m_open->start() != start || !m_open->continuesWith(settled)))
+        m_open.reset(); // a sound after the digital silence that ended its part
+    if (!m_open)
+        m_open.emplace(start, m_voiceBefore);
+    if (!m_decoder)
+        m_decoder = m_decoders->acquire();
+    if (!m_decoder)
+        return false;
+    const bool ok = m_open->advance(*m_decoder, settled, [this] { return shouldStop(); });
+    const bool caughtUp = ok && m_open->caughtUpWith(window);
+    std::lock_guard lock(m_mutex);
+    m_openWindowDecoded = caughtUp;
+    return ok;
 }
 
 PocketSphinxLookahead::Window PocketSphinxLookahead::Window::partOf(std::span<const int16_t> window, qint64 start)
@@ -125,7 +186,6 @@ bool PocketSphinxLookahead::shouldStop() const
 
 void PocketSphinxLookahead::run()
 {
-    std::unique_ptr<PocketSphinxDecoder> decoder;
     SpeechAudioConverter converter;
     std::vector<int16_t> samples; // the audio from `base` on: the window not yet cut off
     qint64 base = 0;
@@ -150,46 +210,45 @@ void PocketSphinxLookahead::run()
         } catch (const AudioFileError&) {
         }
 
-        // Every window whose end is known now, then the open one if what it
-        // decodes is settled.
+        // Every window whose end is known now, then what is settled of the
+        // open one.
         const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
         qint64 from = 0;
-        bool decoded = false;
         for (const qint64 cut : cuts) {
             if (shouldStop())
                 break;
-            const Decoding decoding = decodeWindow(
-                decoder, std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from, false);
-            if (decoding == Decoding::failed) {
+            if (!decodeClosedWindow(std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from)) {
                 failed = true; // the pass decodes what is left
                 break;
             }
-            decoded = decoded || decoding == Decoding::decoded;
             from = cut;
         }
         samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(from));
         base += from;
-        // Settled once digital silence beyond what a window keeps follows it.
-        const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(samples);
-        const bool settled
-            = part.data() + part.size() < samples.data() + samples.size() && qint64(part.size()) <= longestOpenPart;
-        if (!failed && settled && !shouldStop()) {
-            const Decoding decoding = decodeWindow(decoder, samples, base, true);
-            failed = decoding == Decoding::failed;
-            decoded = decoded || decoding == Decoding::decoded;
+        if (!failed && !shouldStop() && !samples.empty())
+            failed = !advanceOpenWindow(samples, base);
+        {
+            std::lock_guard lock(m_mutex);
+            m_samplesRead = base + qint64(samples.size());
         }
 
-        // A decoding takes a while, and the file has grown meanwhile: look
-        // again at once.
-        if (decoded)
+        // Decoding a window takes a while, and the file has grown meanwhile:
+        // look again at once.
+        if (from > 0)
             continue;
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, pollInterval, [this] { return m_stopping; });
     }
-    m_decoders->release(std::move(decoder));
+    std::unique_ptr<PocketSphinxDecoder> decoder;
     {
         std::lock_guard lock(m_mutex);
+        // The open window waits for the pass, unless the work stops for good.
+        if (failed || !m_handingOver || !m_open || !m_open->started()) {
+            m_open.reset();
+            decoder = std::move(m_decoder);
+        }
         m_running = false;
     }
+    m_decoders->release(std::move(decoder));
     m_changed.notify_all();
 }

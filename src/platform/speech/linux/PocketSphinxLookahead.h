@@ -2,6 +2,7 @@
 
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 #include "platform/speech/linux/PocketSphinxRuntime.h"
+#include "platform/speech/linux/PocketSphinxWindowFeed.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,15 +15,16 @@
 // Work ahead on a recording while it is being written: a worker follows the
 // growing file, cuts it into windows as the whole-file pass does (a cut
 // depends only on the samples before it, see
-// PocketSphinxSpeechAnalyzer::windowCuts()) and decodes each window once its
-// end is known, so that the pass over the finished file has only the rest
-// left. The window still open at the end is decoded too once what it decodes
-// can no longer grow: when it ends in more digital silence than a window
-// keeps (see PocketSphinxSpeechAnalyzer::decodedPart()), as the end of a
-// recording from a source that goes digitally silent does. Each decoded
-// window is kept with a hash of the part decoded: the pass reuses a window
-// only when that part's place and its very samples are the same. Holds one
-// decoder of the pool while it follows the file. Thread-safe.
+// PocketSphinxSpeechAnalyzer::windowCuts()) and decodes each window as its
+// samples arrive (PocketSphinxWindowFeed), up to where a later cut may still
+// fall; when a cut ends the window, only its last piece and the decoder's
+// finishing are left. Each decoded window is kept with a hash of the part
+// decoded: the pass reuses a window only when that part's place and its very
+// samples are the same, and it starts from the same voice heard before. The window still open when the recording ends is
+// handed over to the pass, which has its decoding finished with the
+// complete window (finishOpenWindow()). Holds one decoder of the pool while
+// it follows the file, and until the open window has been handed over.
+// Thread-safe.
 class PocketSphinxLookahead {
 public:
     // A decoded window: its decoded part.
@@ -47,19 +49,46 @@ public:
     static std::shared_ptr<PocketSphinxLookahead> start(std::shared_ptr<PocketSphinxRuntime> runtime,
         std::shared_ptr<PocketSphinxDecoderPool> decoders, const QString& path);
 
+    ~PocketSphinxLookahead();
+
     const QString& path() const { return m_path; }
+    // The voice heard before this recording, which its windows' decoding
+    // starts from (PocketSphinxDecoderPool::voiceHeard() when it started).
+    const PocketSphinxDecoder::CepstralMean& voiceBefore() const { return m_voiceBefore; }
     // Stops following the file without waiting: the worker ends after the
-    // window it is decoding.
+    // piece it is decoding, and its decoder goes back to the pool (at once,
+    // with the open window it kept, if it has ended).
     void stop();
-    // Stops following the file, waits until the worker has ended (its
-    // decoder is back in the pool) and answers the windows decoded, in order,
-    // the open one last if it was decoded. For worker threads: it may wait as
-    // long as one window takes to decode.
+    // Stops following the file without waiting, for the pass over the
+    // complete file: the worker ends after the piece it is decoding and
+    // keeps the window it was decoding as it arrived, with its decoder, for
+    // finishOpenWindow().
+    void handOver();
+    // Stops following the file (as handOver() does unless stop() came
+    // first), waits until the worker has ended and answers the windows
+    // decoded, in order. For worker threads: it may wait as long as one
+    // window takes to decode.
     QList<Window> finish();
+    // After finish(): whether `window`, the complete window that starts
+    // `start` samples into the recording, is the open window handed over,
+    // with every sample decoded so far the same.
+    bool canFinishOpenWindow(std::span<const int16_t> window, qint64 start) const;
+    // After finish(): decodes the rest of the open window handed over, when
+    // canFinishOpenWindow() says it is `window`, and gives its decoder back
+    // to the pool. Its stretches, or none when the decoder failed.
+    std::optional<QList<PocketSphinxDecoder::Stretch>> finishOpenWindow(
+        std::span<const int16_t> window, qint64 start);
+    // After finish(): drops the open window handed over, and gives its
+    // decoder back to the pool.
+    void dropOpenWindow();
+
     // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;
-    // Whether the window open at the end of the file so far has been decoded.
+    // Whether the window open at the end of the file so far has been given
+    // to its decoder up to the last sample heard: only its finishing is left.
     bool openWindowDecoded() const;
+    // How many samples (16 kHz) of the file the worker has read.
+    qint64 samplesRead() const;
     // Whether the worker still runs.
     bool isRunning() const;
 
@@ -71,21 +100,28 @@ private:
         std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders, QString path);
     void run();
     bool shouldStop() const;
-    enum class Decoding { known, decoded, failed };
-    // Decodes a window that starts `start` samples into the file, unless it is
-    // the open window decoded before, and keeps it as a closed window or as
-    // the open one (in place of any earlier).
-    Decoding decodeWindow(
-        std::unique_ptr<PocketSphinxDecoder>& decoder, std::span<const int16_t> window, qint64 start, bool open);
+    // Decodes the window that starts `start` samples into the file, whose end
+    // is known now, and keeps it; what the open window's decoding did so far
+    // is used when it is this window. False when the decoder failed.
+    bool decodeClosedWindow(std::span<const int16_t> window, qint64 start);
+    // Decodes what is settled of the open window starting `start` samples
+    // into the file. False when the decoder failed.
+    bool advanceOpenWindow(std::span<const int16_t> window, qint64 start);
 
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
     const QString m_path;
+    const PocketSphinxDecoder::CepstralMean m_voiceBefore;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stopping = false;
+    bool m_handingOver = false;
     bool m_running = true;
     QList<Window> m_windows;
-    std::optional<Window> m_open; // of the window open at the end, while it is the same
+    bool m_openWindowDecoded = false;
+    qint64 m_samplesRead = 0;
+    // The worker's while it runs; then the pass's, when handed over.
+    std::unique_ptr<PocketSphinxDecoder> m_decoder;
+    std::optional<PocketSphinxWindowFeed> m_open; // the open window, decoded as it arrives
 };

@@ -5,10 +5,12 @@
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxWindowDecoding.h"
+#include "platform/speech/linux/PocketSphinxWindowFeed.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
@@ -185,13 +187,20 @@ std::span<const int16_t> PocketSphinxSpeechAnalyzer::decodedPart(std::span<const
     return window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
 }
 
-std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(
-    PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start)
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(PocketSphinxDecoder& decoder,
+    std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore)
 {
-    const std::span<const int16_t> part = decodedPart(window);
-    if (!decoder.decodeWhole(part))
-        return std::nullopt;
-    return decoder.stretches(pauseSeconds, double(start + (part.data() - window.data())) / rate);
+    return PocketSphinxWindowFeed(start, voiceBefore).finish(decoder, window);
+}
+
+qint64 PocketSphinxSpeechAnalyzer::settledLength(qint64 length, double maximumSeconds)
+{
+    // A pause is cut 0.15 seconds into its first 0.3 quiet seconds, once they
+    // have all been seen; a window that outgrows the maximum is cut in its
+    // last third.
+    const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
+    const qint64 beforePause = length - (quietSpan / 2) * samplesPerFrame - samplesPerFrame;
+    return std::clamp<qint64>(beforePause, 0, maximum * 2 / 3);
 }
 
 namespace {
@@ -239,9 +248,15 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             lookahead, post] {
             auto stopped = [shared, runtime] { return shared->cancelled.load() || runtime->stopping.load(); };
             auto fail = [&](const QString& text) { post([text](auto& analyzer) { analyzer.finishResults(text); }); };
-            // The file is complete: what is left is decoded here.
+            // However the pass ends, the work ahead ends with it.
+            const auto endWorkAhead = qScopeGuard([&] {
+                if (lookahead)
+                    lookahead->stop();
+            });
+            // The file is complete: what is left is decoded here, but for the
+            // window the work ahead was decoding as it arrived.
             if (lookahead)
-                lookahead->stop();
+                lookahead->handOver();
 
             // The whole file, as the decoder hears it.
             auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
@@ -282,6 +297,10 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             const QList<PocketSphinxLookahead::Window> ready
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
+            std::optional<qsizetype> open; // the window the work ahead finishes
+            auto span = [&](qsizetype window) {
+                return std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window]));
+            };
             for (qsizetype window = 0; window < windows; ++window) {
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
@@ -289,18 +308,29 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 if (match < ready.size() && ready[match].decodesLike(parts[window])) {
                     decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
+                } else if (!open && lookahead && lookahead->canFinishOpenWindow(span(window), bounds[window])) {
+                    open = window;
+                    ++reused;
                 } else {
                     decoding->left.push_back(window);
                 }
             }
+            if (lookahead && !open)
+                lookahead->dropOpenWindow();
             post([reused](auto& analyzer) { analyzer.m_windowsReused = reused; });
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;
+            // The voice the work ahead started from, if it did: its windows
+            // are reused.
+            decoding->voiceBefore = lookahead ? lookahead->voiceBefore() : decoders->voiceHeard();
             decoding->startWorkers(decodingWorkers(qsizetype(decoding->left.size())),
                 [decoding, runtime](std::function<void()> work) {
                     runtime->threads->start([decoding, work = std::move(work)] { work(); });
                 });
+            // Meanwhile the open window's last piece, and its finishing.
+            if (open)
+                decoding->settle(*open, lookahead->finishOpenWindow(span(*open), bounds[*open]));
 
             for (qsizetype window = 0; window < windows; ++window) {
                 const std::optional<Stretches> stretches = decoding->take(window);
@@ -316,6 +346,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     post([result](auto& analyzer) { analyzer.deliverResult(result); });
                 }
             }
+            // The next recording starts from this one's voice (a hundredth of
+            // a second for half a minute), known by the time the pass ends.
+            decoders->hearVoice(PocketSphinxDecoder::meanOf(decoders->model(), samples));
             post([](auto& analyzer) { analyzer.finishResults(); });
         });
     co_return;

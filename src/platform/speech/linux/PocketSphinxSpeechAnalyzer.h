@@ -14,7 +14,9 @@
 // between two words. Each stretch is one final result with its time range.
 // Windows decoded while the recording was being written (see
 // PocketSphinxLookahead) are reused; the rest are decoded by a few decoders
-// side by side.
+// side by side. Each window's decoding starts from the voice heard in the
+// recordings decoded before (PocketSphinxDecoderPool::voiceHeard()); once
+// every result is given, the recording's own becomes the voice heard.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
@@ -41,12 +43,17 @@ public:
     static QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
         double minimumSeconds = minimumWindowSeconds);
 
+    // How many of the first samples of an open window `length` samples long
+    // lie before any cut that later samples can bring (see windowCuts()).
+    static qint64 settledLength(qint64 length, double maximumSeconds = maximumWindowSeconds);
+
     // Decodes one window of a recording, `start` samples into it, as one
     // utterance (without the digital silence beyond 0.3 seconds at either
-    // end): its stretches with their times in the recording, or none when the
-    // decoder failed.
-    static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(
-        PocketSphinxDecoder& decoder, std::span<const int16_t> window, qint64 start);
+    // end), the way it is decoded as it arrives (PocketSphinxWindowFeed) in
+    // the voice heard before: its stretches with their times in the
+    // recording, or none when the decoder failed.
+    static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(PocketSphinxDecoder& decoder,
+        std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore = {});
     // The part of a window that decodeWindow() decodes: all of it but the
     // digital silence beyond 0.3 seconds at either end (all of it when it is
     // digital silence throughout). What decodeWindow() answers depends only

@@ -26,7 +26,7 @@ void PocketSphinxWindowDecoding::work()
         const qsizetype window = left[claimed];
         const qint64 from = bounds[window];
         auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
-            *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from);
+            *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from, voiceBefore);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);
@@ -38,6 +38,16 @@ void PocketSphinxWindowDecoding::work()
     std::lock_guard lock(m_mutex);
     if (--m_workers == 0 && !m_failure && m_next < left.size() && !stopped())
         m_failure = QStringLiteral("The speech recognition model could not be loaded.");
+    m_changed.notify_all();
+}
+
+void PocketSphinxWindowDecoding::settle(qsizetype window, std::optional<Stretches> stretches)
+{
+    std::lock_guard lock(m_mutex);
+    if (stretches)
+        results[size_t(window)] = std::move(stretches);
+    else if (!m_failure)
+        m_failure = QStringLiteral("Speech recognition failed while decoding the audio.");
     m_changed.notify_all();
 }
 

@@ -24,11 +24,15 @@ struct PocketSphinxWindowDecoding {
     std::vector<qsizetype> left; // the windows to decode, in order
     std::function<bool()> stopped = [] { return false; };
     std::shared_ptr<PocketSphinxDecoderPool> decoders;
+    PocketSphinxDecoder::CepstralMean voiceBefore; // see PocketSphinxWindowFeed
     std::vector<std::optional<Stretches>> results; // by window; those known already filled in
 
     // Starts `count` workers, each through `start`, which runs
     // the work it is given on some thread, maybe at once on this one.
     void startWorkers(int count, const std::function<void(std::function<void()>)>& start);
+    // Gives the stretches of `window`, decoded elsewhere; none when the
+    // decoder failed there.
+    void settle(qsizetype window, std::optional<Stretches> stretches);
     // Waits for the stretches of `window`; none when the work stopped or failed.
     std::optional<Stretches> take(qsizetype window);
     // Why the work failed, if it did.

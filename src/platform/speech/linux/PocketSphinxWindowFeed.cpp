@@ -27,7 +27,17 @@ bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) cons
     // The complete window's part starts where this one did and holds all
     // that was fed and the opening.
     const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
-    return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= std::max(m_fed, m_opening);
+    return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= std::max(m_fed, m_opening)
+        && (!m_started || std::min(qsizetype(part.size()), m_openingLength) == m_opening);
+}
+
+bool PocketSphinxWindowFeed::caughtUpWith(std::span<const int16_t> window) const
+{
+    const auto lastHeard = std::find_if_not(window.rbegin(), window.rend(), PocketSphinxDecoder::isDigitalSilence);
+    if (lastHeard == window.rend())
+        return true;
+    const qsizetype heardEnd = qsizetype(window.size()) - qsizetype(lastHeard - window.rbegin());
+    return m_started && m_partStart && *m_partStart + m_fed >= heardEnd;
 }
 
 std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
@@ -60,12 +70,16 @@ bool PocketSphinxWindowFeed::feed(
     const auto lastHeard = std::find_if_not(window.rbegin(), window.rend(), PocketSphinxDecoder::isDigitalSilence);
     const qsizetype heardEnd = size - qsizetype(lastHeard - window.rbegin());
     const qsizetype available = std::min(size, heardEnd + kept) - partStart;
+    // A part followed by more digital silence than a window keeps is known
+    // unless a sound follows (and then continuesWith() says the opening differs).
+    const bool ended = size > heardEnd + kept;
     if (!m_started) {
-        if (available < openingSamples && !complete)
+        if (available < m_openingLength && !complete && !ended)
             return true;
-        m_opening = std::min(available, openingSamples);
-        if (!decoder.startWindow(window.subspan(size_t(partStart), size_t(m_opening))))
+        m_opening = std::min(available, m_openingLength);
+        if (!decoder.startWindow(window.subspan(size_t(partStart), size_t(m_opening)), m_before))
             return false;
+        m_heardLength = m_opening;
         m_started = true;
     }
     bool ok = true;
@@ -73,7 +87,13 @@ bool PocketSphinxWindowFeed::feed(
         if (stop && stop())
             break;
         const qsizetype piece = std::min(pieceSamples, available - m_fed);
-        ok = decoder.process(window.subspan(size_t(partStart + m_fed), size_t(piece)));
+        // The mean a piece is normalised with: of the part up to the piece's end.
+        const qsizetype heard = std::max(m_opening, m_fed + piece);
+        if (heard > m_heardLength) {
+            ok = decoder.hear(window.subspan(size_t(partStart + m_heardLength), size_t(heard - m_heardLength)));
+            m_heardLength = heard;
+        }
+        ok = ok && decoder.process(window.subspan(size_t(partStart + m_fed), size_t(piece)));
         m_fed += piece;
     }
     const qsizetype used = partStart + std::max(m_fed, m_opening);

@@ -11,21 +11,31 @@
 // window ends only its last piece and the decoder's finishing are left. The
 // window's decoded part (PocketSphinxSpeechAnalyzer::decodedPart(): all of
 // it but the digital silence beyond 0.3 seconds at either end) is given to
-// the decoder in pieces of 0.1 seconds counted from the part's start, once
-// its first second is known, with the cepstral mean of that first second
-// (PocketSphinxDecoder::startWindow()). The decoder is thus given the same
-// pieces however the samples arrived: a window decoded as it was recorded
-// decodes exactly as the same window decoded at once. Not thread-safe.
+// the decoder in pieces of 0.1 seconds counted from the part's start, each
+// piece with the cepstral mean of the part up to the piece's end
+// (PocketSphinxDecoder::startWindow(), hear()). The mean starts from the voice
+// heard before, when there is one (the user's earlier dictations): then the
+// first piece is decoded as soon as it is known. Without it a mean over a
+// tenth of a second is no mean: the first piece waits until the part's first
+// two seconds are known (or the whole part, once digital silence beyond what
+// a window keeps has ended it), and the mean is at least that opening's (an
+// opening of one second made one word in sixty more wrong). The decoder is
+// thus given the same pieces however the samples arrived: a window decoded as
+// it was recorded decodes exactly as the same window decoded at once. Not
+// thread-safe.
 class PocketSphinxWindowFeed {
 public:
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
     static constexpr qsizetype pieceSamples = 1600;
-    static constexpr qsizetype openingSamples = 16000;
+    static constexpr qsizetype openingSamples = 32000;
 
-    // A window that starts `start` samples into the recording.
-    explicit PocketSphinxWindowFeed(qint64 start)
+    // A window that starts `start` samples into the recording, in a voice
+    // heard `before`, if it was.
+    explicit PocketSphinxWindowFeed(qint64 start, PocketSphinxDecoder::CepstralMean before = {})
         : m_start(start)
+        , m_before(std::move(before))
+        , m_openingLength(m_before.isEmpty() ? openingSamples : 0)
     {
     }
 
@@ -33,6 +43,12 @@ public:
     // How many samples of the window the decoding so far depends on,
     // counted from the window's start.
     qsizetype samplesUsed() const { return qsizetype(m_seen.size()); }
+    // Whether the decoder has been given the window's opening.
+    bool started() const { return m_started; }
+    // Whether every sample heard in `window` (the window's samples so far)
+    // has been given to the decoder: only the finishing is left, unless more
+    // is heard.
+    bool caughtUpWith(std::span<const int16_t> window) const;
 
     // Gives the decoder what `window` (the window's samples so far, from its
     // start; each call's the previous call's and more) surely holds of the
@@ -40,8 +56,9 @@ public:
     // the decoder failed.
     bool advance(PocketSphinxDecoder& decoder, std::span<const int16_t> window,
         const std::function<bool()>& stop = nullptr);
-    // Whether `window` begins with the samples given so far, so that finish()
-    // may end the decoding with it.
+    // Whether `window` (complete, or the samples so far) begins with the
+    // samples given so far and opens as they did, so that finish() may end
+    // the decoding with it.
     bool continuesWith(std::span<const int16_t> window) const;
     // Decodes the rest of the complete `window`: its stretches, with their
     // times in the recording, or none when the decoder failed.
@@ -52,9 +69,12 @@ private:
         const std::function<bool()>& stop);
 
     qint64 m_start;
+    PocketSphinxDecoder::CepstralMean m_before;
+    qsizetype m_openingLength; // the opening the first piece waits for
     std::optional<qsizetype> m_partStart; // known once a sample is heard
     bool m_started = false;
     qsizetype m_fed = 0; // from the part's start
-    qsizetype m_opening = 0; // the samples the cepstral mean was taken over, from the part's start
+    qsizetype m_opening = 0; // the samples the first cepstral mean was taken over, from the part's start
+    qsizetype m_heardLength = 0; // the samples the cepstral mean is taken over now, from the part's start
     std::vector<int16_t> m_seen; // the window's samples up to the end of what was fed or looked at
 };
