@@ -9,6 +9,7 @@ benchmarks. Python 3 standard library only.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -384,12 +385,49 @@ class Dictation:
         self.text = text
 
 
+class HotkeyReleaser:
+    """Lets go of the hot key's keys through XTest from this process, on a connection
+    opened beforehand, so that the moment of the release is known: a tool started
+    for it would spend 30-40 ms starting before the keys come up."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise DesktopError("cannot open the X display to release the hot key")
+        # The keys xdotool pressed for "ctrl+alt+space", let go of in reverse.
+        self.keycodes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name))
+                         for name in (b"space", b"Alt_L", b"Control_L")]
+
+    def release(self):
+        """Releases the keys; answers the moment they were sent to the server."""
+        for keycode in self.keycodes:
+            self.xtst.XTestFakeKeyEvent(self.display, keycode, 0, 0)
+        self.x11.XFlush(self.display)
+        released = time.monotonic()
+        self.x11.XSync(self.display, 0)
+        self.x11.XCloseDisplay(self.display)
+        return released
+
+
 def dictate(app, target, sink, speech_wav, timeout=120):
     """Holds the hot key, plays the speech into the sink once recording runs, releases,
     and waits for the text to arrive in the target window."""
     wait_for("Tovaly to be idle", lambda: None if app.indicator_shown() else True, timeout=timeout)
     before = app.recording_folders()
     previous = target.state() or {}
+    releaser = None
     pressed = time.monotonic()
     run("xdotool", "keydown", HOTKEY)
     try:
@@ -402,12 +440,14 @@ def dictate(app, target, sink, speech_wav, timeout=120):
             return None
 
         folder, recording_at = wait_for("the recording to start", recording, timeout=20, interval=0.005)
+        releaser = HotkeyReleaser()
         sink.play(speech_wav)
     finally:
-        # Released once the key's release has been sent: the tool's own start
-        # (some 30-40 ms) is no part of the wait a user sees.
-        run("xdotool", "keyup", HOTKEY)
-        released = time.monotonic()
+        if releaser is not None:
+            released = releaser.release()
+        else:
+            run("xdotool", "keyup", HOTKEY)
+            released = time.monotonic()
 
     def pasted():
         app.check_running()
