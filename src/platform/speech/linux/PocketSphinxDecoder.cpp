@@ -74,8 +74,8 @@ PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config
 
 PocketSphinxDecoder::~PocketSphinxDecoder()
 {
-    if (m_inUtterance)
-        ps_end_utt(m_decoder);
+    // An unfinished utterance is dropped with the rest: ending it would
+    // search it all again for nothing.
     ps_free(m_decoder);
     cmd_ln_free_r(m_config);
 }
@@ -87,7 +87,14 @@ bool PocketSphinxDecoder::startUtterance()
     // A new stream restarts the frame count, so that a reused decoder's times
     // count from this utterance's start.
     m_inUtterance = ps_start_stream(m_decoder) >= 0 && ps_start_utt(m_decoder) >= 0;
+    m_utteranceSamples = 0;
     return m_inUtterance;
+}
+
+void PocketSphinxDecoder::count(size_t samples)
+{
+    m_utteranceSamples += samples;
+    m_longestUtterance = std::max(m_longestUtterance, m_utteranceSamples);
 }
 
 bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
@@ -96,6 +103,7 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
         return false;
     if (samples.empty())
         return true;
+    count(samples.size());
     return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
 }
 
@@ -112,6 +120,8 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     // words in it, normalised over nothing but silence.
     const bool audible = !std::all_of(samples.begin(), samples.end(), isDigitalSilence);
     bool ok = startUtterance();
+    if (ok && audible)
+        count(samples.size());
     ok = ok && (!audible || ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0);
     ok = endUtterance() && ok;
     features->cmn = configured;

@@ -46,6 +46,10 @@ public:
     // before.
     bool startWindow(std::span<const int16_t> opening);
     bool inUtterance() const { return m_inUtterance; }
+    // The most audio, in seconds, that one utterance has taken since the
+    // decoder was made. The search's tables grow with the longest utterance
+    // and never shrink.
+    double longestUtteranceSeconds() const { return double(m_longestUtterance) / 16000.0; }
 
     // The best hypothesis so far (during the utterance) or of the ended
     // utterance: its words with times, fillers and silences left out,
@@ -75,6 +79,9 @@ private:
     cmd_ln_s* m_config;
 
     bool m_inUtterance = false;
+    void count(size_t samples);
+    size_t m_utteranceSamples = 0;
+    size_t m_longestUtterance = 0;
     // The normalisation to go back to when the window ends, if one is open.
     std::optional<int> m_cmnAfterWindow;
 };
