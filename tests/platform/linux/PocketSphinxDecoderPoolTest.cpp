@@ -83,6 +83,110 @@ TEST(PocketSphinxDecoderPoolTest, PrepareLoadsOneIdleDecoder)
     EXPECT_EQ(pool.loadedCount(), 2);
 }
 
+// A decoder that has decoded a long utterance keeps the memory its search
+// took: at rest it is freed and a new one loaded in its place, while one that
+// decoded only short utterances is kept as it is. Nothing is freed while a
+// decoder is in use.
+TEST(PocketSphinxDecoderPoolTest, RestReplacesADecoderGrownByALongUtterance)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1, 1.0);
+    const std::vector<int16_t> second(16000, 200); // one second of a low hum
+    const std::vector<int16_t> half(8000, 200);
+
+    auto first = pool.acquire();
+    auto other = pool.acquire();
+    ASSERT_TRUE(first && other);
+    ASSERT_TRUE(first->decodeWhole(second));
+    ASSERT_TRUE(other->decodeWhole(half) && other->decodeWhole(half));
+    EXPECT_DOUBLE_EQ(first->longestUtteranceSeconds(), 1.0);
+    EXPECT_DOUBLE_EQ(other->longestUtteranceSeconds(), 0.5);
+    PocketSphinxDecoder* const briefOne = other.get();
+    pool.release(std::move(first));
+    EXPECT_FALSE(pool.rest());
+    pool.release(std::move(other));
+
+    // The grown one goes, the other stays as it is.
+    EXPECT_TRUE(pool.rest());
+    EXPECT_EQ(pool.loadedCount(), 1);
+    EXPECT_TRUE(pool.isResting());
+    auto kept = pool.acquire();
+    EXPECT_EQ(kept.get(), briefOne);
+    ASSERT_TRUE(kept->startUtterance() && kept->process(second) && kept->endUtterance());
+    pool.release(std::move(kept));
+    EXPECT_FALSE(pool.isResting());
+
+    // The resting decoder itself grew: a new one takes its place.
+    EXPECT_TRUE(pool.rest());
+    EXPECT_EQ(pool.loadedCount(), 1);
+    EXPECT_EQ(pool.idleCount(), 1);
+    EXPECT_TRUE(pool.isResting());
+    auto fresh = pool.acquire();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->longestUtteranceSeconds(), 0.0);
+    pool.release(std::move(fresh));
+}
+
+// A dictation that starts right after a long one gets a new decoder for its
+// second task in place of the grown one, and its first task the least grown.
+TEST(PocketSphinxDecoderPoolTest, GettingReadyReplacesAGrownIdleDecoderUnlessItIsTheOnlyOne)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1, 1.0);
+    const std::vector<int16_t> second(16000, 200);
+    auto grownOne = pool.acquire();
+    ASSERT_TRUE(grownOne && grownOne->decodeWhole(second));
+    pool.release(std::move(grownOne));
+    pool.prepare(1);
+    EXPECT_EQ(pool.loadedCount(), 1);
+    EXPECT_EQ(pool.idleCount(), 1);
+
+    pool.prepare(2);
+    EXPECT_EQ(pool.loadedCount(), 2);
+    auto first = pool.acquire();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->longestUtteranceSeconds(), 0.0);
+    pool.release(std::move(first));
+
+    // Its first task already holds the least grown one.
+    auto live = pool.acquire();
+    auto other = pool.acquire();
+    ASSERT_TRUE(live && other && other->decodeWhole(second));
+    pool.release(std::move(other));
+    pool.prepare(2);
+    EXPECT_EQ(pool.loadedCount(), 2);
+    EXPECT_EQ(pool.idleCount(), 1);
+    auto replacement = pool.acquire();
+    ASSERT_TRUE(replacement);
+    EXPECT_EQ(replacement->longestUtteranceSeconds(), 0.0);
+    pool.release(std::move(replacement));
+    pool.release(std::move(live));
+}
+
+// A task cancelled in the middle of its utterance hands its decoder back
+// unfinished: a short utterance is ended and the decoder kept, a long one is
+// freed with its decoder rather than searched again.
+TEST(PocketSphinxDecoderPoolTest, AnUnfinishedLongUtteranceIsFreedWithItsDecoder)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1, 1.0);
+    const std::vector<int16_t> half(8000, 200);
+    auto decoder = pool.acquire();
+    ASSERT_TRUE(decoder && decoder->startUtterance() && decoder->process(half));
+    PocketSphinxDecoder* const kept = decoder.get();
+    pool.release(std::move(decoder));
+    EXPECT_EQ(pool.idleCount(), 1);
+
+    decoder = pool.acquire();
+    EXPECT_EQ(decoder.get(), kept);
+    EXPECT_FALSE(decoder->inUtterance());
+    ASSERT_TRUE(decoder->startUtterance() && decoder->process(half) && decoder->process(half));
+    pool.release(std::move(decoder));
+    EXPECT_EQ(pool.loadedCount(), 0);
+    EXPECT_TRUE(pool.isResting());
+    decoder = pool.acquire();
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->longestUtteranceSeconds(), 0.0);
+    pool.release(std::move(decoder));
+}
+
 TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
 {
     const auto model = PocketSphinxModel::forLocale("en-US", QStringLiteral("/nonexistent"));

@@ -325,6 +325,38 @@ TEST(PocketSphinxRecognitionTest, ASecondDecoderIsFreedOnceTheDecodersRest)
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
 }
 
+// A dictation's second decoder does not wait for the decoders to rest: it is
+// freed a moment after the work on its recording is over.
+TEST(PocketSphinxRecognitionTest, ADictationsSecondDecoderIsFreedAMomentAfterItsPass)
+{
+    PocketSphinxSpeech speech(PocketSphinxModel::defaultModelRoot(), std::chrono::hours(1));
+    auto recognizer = speech.recognizer("en-US");
+    ASSERT_TRUE(recognizer);
+    // Two decoders, both handed back: a live task holds one while a file task runs.
+    auto live = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    Deliveries liveDeliveries;
+    auto liveTask = recognizer->recognitionTask(live, liveDeliveries.handler());
+    const QList<float> speechSamples = RealSpeech::readRaw16(testDataPath("goforward.raw"));
+    live->append(AudioPCMBuffer({ 16000, 1 }, speechSamples));
+    QTemporaryDir dir;
+    const QString path = writeCaf(dir.filePath("goforward.caf"), speechSamples);
+    Deliveries fileDeliveries;
+    auto fileTask = recognizeFile(*recognizer, path, fileDeliveries);
+    ASSERT_TRUE(fileDeliveries.waitForEnd());
+    live->endAudio();
+    ASSERT_TRUE(liveDeliveries.waitForEnd());
+    EXPECT_EQ(speech.decodersLoaded(), 2);
+
+    auto preparation = speech.prepareForRecording("en-US", path);
+    ASSERT_TRUE(preparation);
+    // The pass takes over from the work ahead, and is over.
+    const auto lookahead = speech.lookahead(path);
+    ASSERT_TRUE(lookahead);
+    lookahead->finish();
+    preparation.reset();
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
+}
+
 TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
 {
     PocketSphinxSpeech speech;

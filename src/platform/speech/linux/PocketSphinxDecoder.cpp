@@ -54,15 +54,14 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     const QByteArray lm = QFile::encodeName(model.languageModelPath());
     const QByteArray dict = QFile::encodeName(dictionaryPath.isEmpty() ? model.dictionaryPath() : dictionaryPath);
     // Silence is kept in the feature stream so that frame numbers are times.
-    // No second, flat-lexicon pass over the word lattice: it runs all at once
-    // when an utterance ends, which under a microphone's hiss took a tenth to
-    // three quarters of a second after the dictation's end, and the windows
-    // decoded without it get no more words wrong. Hiss also keeps many more
-    // hypotheses alive: at most 5,000 at a time decode a third faster than
-    // the library's 30,000, with one word in five hundred more wrong.
+    // Hiss keeps many more hypotheses alive than speech alone: at most 5,000
+    // at a time decode a third faster than the library's 30,000, with about
+    // one word in five hundred more wrong. (The library's second,
+    // flat-lexicon pass stays on: without it, a decoder whose search failed
+    // on an utterance, as on a steady hum, kept channels that abort the
+    // library on its next utterance.)
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-fwdflat", "no", "-maxhmmpf",
-        "5000", nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-maxhmmpf", "5000", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
@@ -81,8 +80,8 @@ PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config
 
 PocketSphinxDecoder::~PocketSphinxDecoder()
 {
-    if (m_inUtterance)
-        ps_end_utt(m_decoder);
+    // An unfinished utterance is dropped with the rest: ending it would
+    // search it all again for nothing.
     ps_free(m_decoder);
     if (m_meanFrontEnd)
         fe_free(m_meanFrontEnd);
@@ -96,7 +95,14 @@ bool PocketSphinxDecoder::startUtterance()
     // A new stream restarts the frame count, so that a reused decoder's times
     // count from this utterance's start.
     m_inUtterance = ps_start_stream(m_decoder) >= 0 && ps_start_utt(m_decoder) >= 0;
+    m_utteranceSamples = 0;
     return m_inUtterance;
+}
+
+void PocketSphinxDecoder::count(size_t samples)
+{
+    m_utteranceSamples += samples;
+    m_longestUtterance = std::max(m_longestUtterance, m_utteranceSamples);
 }
 
 bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
@@ -114,6 +120,7 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
             mean[i] = (m_meanSum[i] + (m_beforeFrames > 0 ? m_beforeSum[i] : 0.0f)) / mfcc_t(frames);
         cmn_live_set(features->cmn_struct, mean.data());
     }
+    count(samples.size());
     return ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
 }
 
@@ -130,6 +137,8 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     // words in it, normalised over nothing but silence.
     const bool audible = !std::all_of(samples.begin(), samples.end(), isDigitalSilence);
     bool ok = startUtterance();
+    if (ok && audible)
+        count(samples.size());
     ok = ok && (!audible || ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0);
     ok = endUtterance() && ok;
     features->cmn = configured;

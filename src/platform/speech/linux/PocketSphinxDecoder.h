@@ -75,6 +75,10 @@ public:
     // The mean cepstrum of `samples` as a decoder of `model` hears it; empty
     // when they hold nothing but digital silence or the model cannot be read.
     static CepstralMean meanOf(const PocketSphinxModel& model, std::span<const int16_t> samples);
+    // The most audio, in seconds, that one utterance has taken since the
+    // decoder was made. The search's tables grow with the longest utterance
+    // and never shrink.
+    double longestUtteranceSeconds() const { return double(m_longestUtterance) / 16000.0; }
 
     // The best hypothesis so far (during the utterance) or of the ended
     // utterance: its words with times, fillers and silences left out,
@@ -104,6 +108,9 @@ private:
     cmd_ln_s* m_config;
 
     bool m_inUtterance = false;
+    void count(size_t samples);
+    size_t m_utteranceSamples = 0;
+    size_t m_longestUtterance = 0;
     // The normalisation to go back to when the window ends, if one is open.
     std::optional<int> m_cmnAfterWindow;
     // The open window's cepstra, for its mean: a front end of their own.

@@ -9,13 +9,33 @@ namespace {
 
 constexpr auto longestWait = 20s;
 
+// The smallest allocation malloc maps on its own (see the pool's constructor).
+constexpr int largeBlock = 4 * 1024 * 1024;
+
 } // namespace
 
-PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxModel model, int maxLoaded, int restingIdle)
+PocketSphinxDecoderPool::PocketSphinxDecoderPool(
+    PocketSphinxModel model, int maxLoaded, int restingIdle, double grownSeconds)
     : m_model(std::move(model))
     , m_maxLoaded(std::max(1, maxLoaded))
     , m_restingIdle(std::clamp(restingIdle, 0, m_maxLoaded))
+    , m_grownSeconds(grownSeconds)
 {
+    // A decoder allocates its search tables (some 40 MB) zeroed at once and
+    // touches only as much of them as its longest utterance needs. Mapped on
+    // their own, their untouched pages take no memory and a freed table goes
+    // back to the system at once. By default malloc raises the size it maps
+    // on their own to that of the largest block freed (up to 32 MB), so that
+    // the tables of a decoder loaded after one was freed would come out of
+    // the heap, zeroed page by page and resident in full; a fixed size keeps
+    // them mapped.
+    static std::once_flag fixed;
+    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, largeBlock); });
+}
+
+bool PocketSphinxDecoderPool::grown(const PocketSphinxDecoder& decoder) const
+{
+    return decoder.longestUtteranceSeconds() >= m_grownSeconds;
 }
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
@@ -33,8 +53,12 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
         });
         ++m_inUse;
         if (!m_idle.empty()) {
-            auto decoder = std::move(m_idle.back());
-            m_idle.pop_back();
+            // The least grown, and of those the one handed back last.
+            const auto least = std::min_element(m_idle.rbegin(), m_idle.rend(), [](const auto& a, const auto& b) {
+                return a->longestUtteranceSeconds() < b->longestUtteranceSeconds();
+            });
+            auto decoder = std::move(*least);
+            m_idle.erase(std::next(least).base());
             return decoder;
         }
         ++m_loaded; // this one, loaded outside the lock
@@ -97,8 +121,26 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
 {
     if (!decoder)
         return;
-    if (decoder->inUtterance())
+    if (decoder->inUtterance()) {
+        // An utterance handed back unfinished (its task was cancelled) is not
+        // wanted. Ending it would search it all again, which takes a second
+        // for 30 seconds of audio and grows the decoder further: a grown
+        // decoder is freed as it is instead, and a task that needs one more
+        // loads a new one in less time.
+        if (grown(*decoder)) {
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_activity;
+                --m_inUse;
+                --m_loaded;
+            }
+            m_returned.notify_all();
+            decoder.reset();
+            malloc_trim(0);
+            return;
+        }
         decoder->endUtterance();
+    }
     {
         std::lock_guard lock(m_mutex);
         ++m_activity;
@@ -110,13 +152,31 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
 
 void PocketSphinxDecoderPool::prepare(int spare)
 {
+    std::unique_ptr<PocketSphinxDecoder> replaced;
+    bool loading = false;
     {
         std::lock_guard lock(m_mutex);
+        // A grown idle decoder is replaced by a new one, unless it is the only
+        // one loaded (a task may be about to take it).
+        const auto most = std::max_element(m_idle.begin(), m_idle.end(), [](const auto& a, const auto& b) {
+            return a->longestUtteranceSeconds() < b->longestUtteranceSeconds();
+        });
+        if (most != m_idle.end() && grown(**most) && m_loaded > 1) {
+            replaced = std::move(*most);
+            m_idle.erase(most);
+            --m_loaded;
+        }
         // Idle, or being loaded for no task in particular.
-        if (m_loaded - m_inUse >= spare || m_loaded >= m_maxLoaded)
-            return;
-        ++m_loaded;
+        loading = m_loaded - m_inUse < spare && m_loaded < m_maxLoaded;
+        if (loading)
+            ++m_loaded;
     }
+    if (replaced) {
+        replaced.reset();
+        malloc_trim(0);
+    }
+    if (!loading)
+        return;
     auto decoder = load();
     if (!decoder)
         return;
@@ -130,13 +190,26 @@ void PocketSphinxDecoderPool::prepare(int spare)
 bool PocketSphinxDecoderPool::rest()
 {
     std::vector<std::unique_ptr<PocketSphinxDecoder>> surplus;
+    int replacements = 0;
     {
         std::lock_guard lock(m_mutex);
-        while (m_inUse == 0 && int(m_idle.size()) > m_restingIdle) {
-            surplus.push_back(std::move(m_idle.back()));
-            m_idle.pop_back();
+        if (m_inUse > 0)
+            return false;
+        // The least grown are kept.
+        std::stable_sort(m_idle.begin(), m_idle.end(), [](const auto& a, const auto& b) {
+            return a->longestUtteranceSeconds() > b->longestUtteranceSeconds();
+        });
+        int grownFreed = 0;
+        while (!m_idle.empty() && (int(m_idle.size()) > m_restingIdle || grown(*m_idle.front()))) {
+            grownFreed += grown(*m_idle.front()) ? 1 : 0;
+            surplus.push_back(std::move(m_idle.front()));
+            m_idle.erase(m_idle.begin());
             --m_loaded;
         }
+        // Counted as loading at once, so that a task asking meanwhile waits
+        // for them rather than loading one more.
+        replacements = std::min(grownFreed, m_restingIdle - m_loaded);
+        m_loaded += std::max(replacements, 0);
     }
     if (surplus.empty())
         return false;
@@ -145,6 +218,15 @@ bool PocketSphinxDecoderPool::rest()
     // gives it back to the system.
     surplus.clear();
     malloc_trim(0);
+    for (int i = 0; i < replacements; ++i) {
+        if (auto decoder = load()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_idle.push_back(std::move(decoder));
+            }
+            m_returned.notify_all();
+        }
+    }
     return true;
 }
 
@@ -163,7 +245,8 @@ int PocketSphinxDecoderPool::loadedCount() const
 bool PocketSphinxDecoderPool::isResting() const
 {
     std::lock_guard lock(m_mutex);
-    return m_inUse == 0 && m_loaded <= m_restingIdle;
+    return m_inUse == 0 && m_loaded <= m_restingIdle
+        && std::none_of(m_idle.begin(), m_idle.end(), [this](const auto& decoder) { return grown(*decoder); });
 }
 
 std::uint64_t PocketSphinxDecoderPool::activity() const

@@ -10,30 +10,40 @@
 #include <vector>
 
 // Decoders of one model, kept for reuse: loading a model takes a third of a
-// second and some 90 MB, so a finished task hands its decoder back and the
+// second and some 80 MB, so a finished task hands its decoder back and the
 // next task takes it. At most `maxLoaded` decoders exist at once, which bounds
 // the memory: a task that asks for one more waits until another hands one
 // back (for up to 20 seconds, then it loads one more all the same).
 // Handed-back decoders stay loaded until rest() frees all but `restingIdle` of
-// them. The decoders share one dictionary of the words the model's language
-// model knows (PocketSphinxLexicon), made before the first decoder is loaded.
-// Thread-safe.
+// them. A decoder's search tables grow with the longest utterance it has
+// decoded (by some 10 to 35 MB for 30 seconds, the more the noisier the
+// audio) and never shrink: rest() also frees a decoder that has decoded an
+// utterance of `grownSeconds` or more, and loads a new one in its place when
+// fewer than `restingIdle` would stay. The decoders share one dictionary of
+// the words the model's language model knows (PocketSphinxLexicon), made
+// before the first decoder is loaded. Thread-safe.
 class PocketSphinxDecoderPool {
 public:
-    explicit PocketSphinxDecoderPool(PocketSphinxModel model, int maxLoaded = 2, int restingIdle = 1);
+    static constexpr double defaultGrownSeconds = 10.0;
+    explicit PocketSphinxDecoderPool(
+        PocketSphinxModel model, int maxLoaded = 2, int restingIdle = 1, double grownSeconds = defaultGrownSeconds);
 
     const PocketSphinxModel& model() const { return m_model; }
 
-    // An idle decoder, or a new one while fewer than `maxLoaded` exist, or
-    // else the next one handed back; null when the model cannot be loaded.
+    // An idle decoder (the least grown), or a new one while fewer than
+    // `maxLoaded` exist, or else the next one handed back; null when the model
+    // cannot be loaded.
     std::unique_ptr<PocketSphinxDecoder> acquire();
     // Hands a decoder back (its utterance, if any, is ended).
     void release(std::unique_ptr<PocketSphinxDecoder> decoder);
-    // Loads a decoder unless `spare` are idle or being loaded for no task,
-    // or no more may be loaded (call it off the main thread).
+    // Frees the most grown idle decoder unless it is the only one loaded,
+    // then loads a decoder unless `spare` are idle or being loaded for no
+    // task, or no more may be loaded (call it off the main thread).
     void prepare(int spare = 1);
-    // Frees the idle decoders beyond `restingIdle` unless a decoder is in use
-    // (call it off the main thread). Answers whether it freed any.
+    // Unless a decoder is in use: frees the grown idle decoders and those
+    // beyond `restingIdle` (the least grown stay), then loads new ones in
+    // place of grown ones freed while fewer than `restingIdle` are left (call
+    // it off the main thread). Answers whether it freed any.
     bool rest();
 
     // The voice the model's decoders heard last: the mean cepstrum of the
@@ -48,7 +58,8 @@ public:
     int idleCount() const;
     // Decoders that exist: idle, in use or being loaded.
     int loadedCount() const;
-    // Whether no decoder is in use and no more than `restingIdle` are loaded.
+    // Whether no decoder is in use, no more than `restingIdle` are loaded and
+    // none of them has grown.
     bool isResting() const;
     // Counts every acquire and release: unchanged between two looks means the
     // pool was not used in between.
@@ -60,10 +71,12 @@ private:
     // The dictionary path the decoders load (the model's own when the
     // lexicon cannot be made).
     QString dictionaryPath();
+    bool grown(const PocketSphinxDecoder& decoder) const;
 
     PocketSphinxModel m_model;
     int m_maxLoaded;
     int m_restingIdle;
+    double m_grownSeconds;
     mutable std::mutex m_mutex;
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<PocketSphinxDecoder>> m_idle;

@@ -6,12 +6,15 @@
 namespace {
 
 // Keeps the work ahead on a recording going until the recording's analysis
-// has ended or the recording was dropped.
+// has ended or the recording was dropped; then starts `settle`, if it is
+// still there.
 class LookaheadPreparation final : public WholeFileTranscription::Preparation {
 public:
-    LookaheadPreparation(std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxLookahead> lookahead)
+    LookaheadPreparation(std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxLookahead> lookahead,
+        std::weak_ptr<QTimer> settle)
         : m_runtime(std::move(runtime))
         , m_lookahead(std::move(lookahead))
+        , m_settle(std::move(settle))
     {
         m_runtime->lookaheads.insert(m_lookahead->path(), m_lookahead);
     }
@@ -21,11 +24,14 @@ public:
         const QString& path = m_lookahead->path();
         if (m_runtime->lookaheads.value(path).lock() == m_lookahead)
             m_runtime->lookaheads.remove(path);
+        if (const auto settle = m_settle.lock())
+            settle->start();
     }
 
 private:
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxLookahead> m_lookahead;
+    std::weak_ptr<QTimer> m_settle;
 };
 
 } // namespace
@@ -36,6 +42,9 @@ PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot, std::chrono::milliseco
 {
     m_restTimer.setInterval(restDelay);
     QObject::connect(&m_restTimer, &QTimer::timeout, [this] { restIfUnused(); });
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(settleDelay);
+    QObject::connect(m_settleTimer.get(), &QTimer::timeout, [this] { restNow(); });
     // Live tasks wait for audio on their thread for as long as they run.
     m_threads.setMaxThreadCount(16);
     m_threads.setExpiryTimeout(60'000);
@@ -61,8 +70,20 @@ std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const Pock
     return pool;
 }
 
-// A pool with more decoders than it keeps at rest frees them once it has not
-// been used since the last look; the looks stop while every pool is at rest.
+// Once a dictation is over, its decoders rest unless another has begun: the
+// second is loaded again as the next recording starts, in time for its first
+// window, and a grown one would keep its memory until then.
+void PocketSphinxSpeech::restNow()
+{
+    for (const std::shared_ptr<PocketSphinxDecoderPool>& pool : std::as_const(m_decoders)) {
+        if (!pool->isResting() && !m_runtime->stopping)
+            m_threads.start([pool] { pool->rest(); });
+    }
+}
+
+// A pool with more decoders than it keeps at rest, or with a grown one,
+// rests once it has not been used since the last look; the looks stop while
+// every pool is at rest.
 void PocketSphinxSpeech::restIfUnused()
 {
     bool watching = false;
@@ -143,7 +164,8 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
         if (!runtime->stopping)
             pool->prepare(2);
     });
-    return std::make_unique<LookaheadPreparation>(m_runtime, PocketSphinxLookahead::start(m_runtime, pool, path));
+    return std::make_unique<LookaheadPreparation>(
+        m_runtime, PocketSphinxLookahead::start(m_runtime, pool, path), m_settleTimer);
 }
 
 std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const QString& path) const

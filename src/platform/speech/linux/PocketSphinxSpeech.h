@@ -16,12 +16,15 @@
 // worker thread of this object's pool; the decoders of a model are shared by
 // both and reused. At most two decoders of a model are loaded at once; one
 // stays loaded at rest, and the second, loaded when a dictation needs it, is
-// freed once the decoders have not been used for `restDelay` or up to twice
-// that. Destroying it stops every worker and waits for them. Main thread only.
+// freed (and a grown one replaced, see PocketSphinxDecoderPool::rest()) a
+// moment (`settleDelay`) after a dictation's whole-file pass, or else once the
+// decoders have not been used for `restDelay` or up to twice that.
+// Destroying it stops every worker and waits for them. Main thread only.
 class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
 public:
     // `modelRoot`: the folder of the models (Debian's English model by default).
     static constexpr std::chrono::milliseconds defaultRestDelay { 15'000 };
+    static constexpr std::chrono::milliseconds settleDelay { 1'000 };
     explicit PocketSphinxSpeech(QString modelRoot = PocketSphinxModel::defaultModelRoot(),
         std::chrono::milliseconds restDelay = defaultRestDelay);
     ~PocketSphinxSpeech() override;
@@ -50,6 +53,7 @@ private:
     // The model's decoders; watches them from now on to free the surplus.
     std::shared_ptr<PocketSphinxDecoderPool> decoders(const PocketSphinxModel& model);
     void restIfUnused();
+    void restNow();
 
     QString m_modelRoot;
     QThreadPool m_threads;
@@ -57,4 +61,6 @@ private:
     QHash<QString, std::shared_ptr<PocketSphinxDecoderPool>> m_decoders; // by model locale
     QHash<QString, std::uint64_t> m_activitySeen; // each pool's activity at the last look, by model locale
     QTimer m_restTimer;
+    // Started when a recording's whole-file pass is over.
+    std::shared_ptr<QTimer> m_settleTimer = std::make_shared<QTimer>();
 };
