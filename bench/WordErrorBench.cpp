@@ -19,7 +19,7 @@
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoder.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -117,12 +117,12 @@ QString wordsAtOnce(PocketSphinxDecoder& decoder, std::span<const int16_t> sampl
 
 QString windowsAtOnce(PocketSphinxDecoder& decoder, const std::vector<int16_t>& samples)
 {
-    QList<qint64> bounds = PocketSphinxSpeechAnalyzer::windowCuts(samples);
+    QList<qint64> bounds = PocketSphinxWindows::windowCuts(samples);
     bounds.prepend(0);
     bounds.append(qint64(samples.size()));
     QString text;
     for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
-        const auto part = PocketSphinxSpeechAnalyzer::decodedPart(
+        const auto part = PocketSphinxWindows::decodedPart(
             std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window])));
         text += QLatin1Char(' ') + wordsAtOnce(decoder, part);
     }
