@@ -141,9 +141,10 @@ QCoro::Task<void> analyse(SpeechAnalyzer& analyzer, QString path, QString& text,
     done = true;
 }
 
-QString pass(PocketSphinxSpeech& speech, const QString& path)
+QString pass(
+    PocketSphinxSpeech& speech, const QString& path, WholeFileTranscription::Preparation* preparation = nullptr)
 {
-    auto analyzer = speech.makeAnalyzer("en-US");
+    auto analyzer = speech.makeAnalyzer("en-US", preparation);
     QString text;
     bool done = false;
     auto task = analyse(*analyzer, path, text, done);
@@ -170,7 +171,7 @@ QString passAfterWorkAhead(PocketSphinxSpeech& speech, const QString& path, cons
     writer.reset();
     QElapsedTimer timer;
     timer.start();
-    const QString text = pass(speech, path);
+    const QString text = pass(speech, path, preparation.get());
     lastPassAfterEnd = timer.elapsed();
     preparation.reset();
     return text;

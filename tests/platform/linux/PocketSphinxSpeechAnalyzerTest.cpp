@@ -47,9 +47,10 @@ QString writeCaf(const QString& path, const QList<float>& samples)
 }
 
 // Analyses the finished file at `path` with a new analyser of `speech`.
-Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path, int* windowsReused = nullptr)
+Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path,
+    WholeFileTranscription::Preparation* preparation = nullptr, int* windowsReused = nullptr)
 {
-    auto analyzer = speech.makeAnalyzer("en-US");
+    auto analyzer = speech.makeAnalyzer("en-US", preparation);
     Outcome outcome;
     auto task = analyse(*analyzer, path, outcome);
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
@@ -215,7 +216,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         auto writer = SndfileAudioFiles().createFile(path, format);
         auto preparation = speech.prepareForRecording("en-US", path);
         ASSERT_TRUE(preparation);
-        const auto lookahead = speech.lookahead(path);
+        const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
         // The second recording starts from the voice the first one was heard in.
         const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
@@ -241,7 +242,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         }
 
         int reused = -1;
-        const Outcome outcome = analyseFile(speech, path, &reused);
+        const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         expectSameResults(outcome, fresh);
         // Only the rest of the last pause, and the changed window, were left.
@@ -252,7 +253,6 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
 
         // The work ends with its preparation, and its decoder goes back to the pool.
         preparation.reset();
-        EXPECT_FALSE(speech.lookahead(path));
         EXPECT_FALSE(lookahead->isRunning());
     }
 }
@@ -277,7 +277,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
         auto writer = SndfileAudioFiles().createFile(path, format);
         auto preparation = speech.prepareForRecording("en-US", path);
         ASSERT_TRUE(preparation);
-        const auto lookahead = speech.lookahead(path);
+        const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
         writer->write(AudioPCMBuffer(format, words + silence));
         ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->openWindowDecoded(); }));
@@ -291,7 +291,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
             [&] { return lookahead->samplesRead() == total && lookahead->openWindowDecoded(); }));
 
         int reused = -1;
-        const Outcome outcome = analyseFile(speech, path, &reused);
+        const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         EXPECT_EQ(reused, 1);
         expectSameResults(outcome, fresh);

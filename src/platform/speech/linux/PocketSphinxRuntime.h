@@ -1,12 +1,7 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
 #include <QThreadPool>
 #include <atomic>
-#include <memory>
-
-class PocketSphinxLookahead;
 
 // What the recognition workers share with the service that started them:
 // the threads they run on and the flag that tells them to stop because the
@@ -15,7 +10,4 @@ class PocketSphinxLookahead;
 struct PocketSphinxRuntime {
     QThreadPool* threads = nullptr;
     std::atomic<bool> stopping { false };
-    // The work going on ahead of the whole-file pass, by recording path.
-    // Main thread only.
-    QHash<QString, std::weak_ptr<PocketSphinxLookahead>> lookaheads;
 };

@@ -9,22 +9,15 @@ namespace {
 // has ended or the recording was dropped.
 class LookaheadPreparation final : public WholeFileTranscription::Preparation {
 public:
-    LookaheadPreparation(std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxLookahead> lookahead)
-        : m_runtime(std::move(runtime))
-        , m_lookahead(std::move(lookahead))
+    explicit LookaheadPreparation(std::shared_ptr<PocketSphinxLookahead> lookahead)
+        : m_lookahead(std::move(lookahead))
     {
-        m_runtime->lookaheads.insert(m_lookahead->path(), m_lookahead);
     }
-    ~LookaheadPreparation() override
-    {
-        m_lookahead->stop();
-        const QString& path = m_lookahead->path();
-        if (m_runtime->lookaheads.value(path).lock() == m_lookahead)
-            m_runtime->lookaheads.remove(path);
-    }
+    ~LookaheadPreparation() override { m_lookahead->stop(); }
+
+    const std::shared_ptr<PocketSphinxLookahead>& lookahead() const { return m_lookahead; }
 
 private:
-    std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxLookahead> m_lookahead;
 };
 
@@ -121,12 +114,14 @@ bool PocketSphinxSpeech::assetsInstalled(const QString& supportedLocale) const
     return model && model->isInstalled();
 }
 
-std::unique_ptr<SpeechAnalyzer> PocketSphinxSpeech::makeAnalyzer(const QString& supportedLocale)
+std::unique_ptr<SpeechAnalyzer> PocketSphinxSpeech::makeAnalyzer(
+    const QString& supportedLocale, Preparation* preparation)
 {
     const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
     if (!model)
         return nullptr;
-    return std::make_unique<PocketSphinxSpeechAnalyzer>(m_runtime, decoders(*model));
+    return std::make_unique<PocketSphinxSpeechAnalyzer>(
+        m_runtime, decoders(*model), preparation ? lookahead(*preparation) : nullptr);
 }
 
 std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepareForRecording(
@@ -143,12 +138,13 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
         if (!runtime->stopping)
             pool->prepare(2);
     });
-    return std::make_unique<LookaheadPreparation>(m_runtime, PocketSphinxLookahead::start(m_runtime, pool, path));
+    return std::make_unique<LookaheadPreparation>(PocketSphinxLookahead::start(m_runtime, pool, path));
 }
 
-std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const QString& path) const
+std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const Preparation& preparation)
 {
-    return m_runtime->lookaheads.value(path).lock();
+    const auto* prepared = dynamic_cast<const LookaheadPreparation*>(&preparation);
+    return prepared ? prepared->lookahead() : nullptr;
 }
 
 int PocketSphinxSpeech::decodersLoaded() const

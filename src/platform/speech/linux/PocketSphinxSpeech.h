@@ -37,12 +37,14 @@ public:
     bool isAvailable() const override { return true; }
     std::optional<QString> supportedLocale(const QString& localeIdentifier) const override;
     bool assetsInstalled(const QString& supportedLocale) const override;
-    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) override;
+    // The analyser reuses what the work ahead of `preparation` decoded.
+    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(
+        const QString& supportedLocale, Preparation* preparation = nullptr) override;
     // Decodes the recording while it is being written (PocketSphinxLookahead).
     std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path) override;
 
-    // The work going on ahead on the recording at `path`, if any.
-    std::shared_ptr<PocketSphinxLookahead> lookahead(const QString& path) const;
+    // The work going on ahead in a preparation this object made, else none.
+    static std::shared_ptr<PocketSphinxLookahead> lookahead(const Preparation& preparation);
     // The decoders of every model that exist now (idle, in use or loading).
     int decodersLoaded() const;
 

@@ -23,10 +23,11 @@ struct PocketSphinxSpeechAnalyzer::Shared {
     QPointer<PocketSphinxSpeechAnalyzer> analyzer;
 };
 
-PocketSphinxSpeechAnalyzer::PocketSphinxSpeechAnalyzer(
-    std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders)
+PocketSphinxSpeechAnalyzer::PocketSphinxSpeechAnalyzer(std::shared_ptr<PocketSphinxRuntime> runtime,
+    std::shared_ptr<PocketSphinxDecoderPool> decoders, std::shared_ptr<PocketSphinxLookahead> lookahead)
     : m_runtime(std::move(runtime))
     , m_decoders(std::move(decoders))
+    , m_lookahead(std::move(lookahead))
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->analyzer = this;
@@ -70,7 +71,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
     }
     m_started = true;
     // The work done while the recording was being written, if any.
-    std::shared_ptr<PocketSphinxLookahead> lookahead = m_runtime->lookaheads.value(path).lock();
+    std::shared_ptr<PocketSphinxLookahead> lookahead = std::exchange(m_lookahead, nullptr);
+    if (lookahead && lookahead->path() != path)
+        lookahead.reset();
 
     auto post = [shared = m_shared](std::function<void(PocketSphinxSpeechAnalyzer&)> step) {
         if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -7,21 +7,24 @@
 #include <QFuture>
 #include <memory>
 
+class PocketSphinxLookahead;
+
 // A whole-file pass with PocketSphinx on a worker thread. The file is cut
 // into windows of a few seconds at pauses (PocketSphinxWindows), each window
 // is decoded as one utterance, and its words are grouped into stretches of
 // speech wherever a pause of at least 0.4 seconds (silence or noise) lies
 // between two words. Each stretch is one final result with its time range.
-// Windows decoded while the recording was being written (see
-// PocketSphinxLookahead) are reused; the rest are decoded by a few decoders
-// side by side. Each window's decoding starts from the voice heard in the
+// Windows decoded while the recording was being written (by the
+// PocketSphinxLookahead it is made with, when that follows the file
+// analysed) are reused; the rest are decoded by a few decoders side by
+// side. Each window's decoding starts from the voice heard in the
 // recordings decoded before (PocketSphinxDecoderPool::voiceHeard()); once
 // every result is given, the recording's own becomes the voice heard.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
-    PocketSphinxSpeechAnalyzer(
-        std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders);
+    PocketSphinxSpeechAnalyzer(std::shared_ptr<PocketSphinxRuntime> runtime,
+        std::shared_ptr<PocketSphinxDecoderPool> decoders, std::shared_ptr<PocketSphinxLookahead> lookahead = nullptr);
     ~PocketSphinxSpeechAnalyzer() override;
 
     QCoro::Task<void> start(const QString& path) override;
@@ -43,6 +46,7 @@ private:
     struct Shared;
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
+    std::shared_ptr<PocketSphinxLookahead> m_lookahead; // until the start
     std::shared_ptr<Shared> m_shared;
     QFuture<void> m_worker;
     bool m_started = false;
