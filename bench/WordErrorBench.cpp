@@ -208,8 +208,9 @@ int main(int argc, char** argv)
     // The pass and the pass after the work ahead each have their own
     // recogniser, so that both hear the same clips before a clip.
     for (const std::optional<double> hiss : { std::optional<double>(), std::optional<double>(-45.0) }) {
-        PocketSphinxSpeech speech;
-        PocketSphinxSpeech speechAhead;
+        SndfileAudioFiles files;
+        PocketSphinxSpeech speech(files);
+        PocketSphinxSpeech speechAhead(files);
         for (const Clip& clip : all) {
             const QList<float> audio
                 = hiss ? RealSpeech::mixed(clip.audio, RealSpeech::pinkNoise(clip.audio.size(), *hiss, 5)) : clip.audio;

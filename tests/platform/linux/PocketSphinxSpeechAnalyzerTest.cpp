@@ -90,7 +90,8 @@ QList<float> readAll(const QString& path)
 
 TEST(PocketSphinxSpeechAnalyzerTest, EachStretchOfSpeechIsOneFinalResultWithItsTimeRange)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     ASSERT_EQ(speech.supportedLocale("en-AU"), QString("en-US"));
     ASSERT_TRUE(speech.assetsInstalled("en-US"));
     QTemporaryDir dir;
@@ -132,7 +133,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
     const double seconds = audio.size() / 16000.0;
     ASSERT_GT(seconds, PocketSphinxWindows::maximumWindowSeconds);
 
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto analyzer = speech.makeAnalyzer("en-US");
     Outcome outcome;
     auto task = analyse(*analyzer, writeCaf(dir.filePath("long.caf"), audio), outcome);
@@ -158,7 +160,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
 TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissingFileFailsTheStart)
 {
     QTemporaryDir dir;
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto analyzer = speech.makeAnalyzer("en-US");
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
     QList<float> audio;
@@ -183,7 +186,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissing
 TEST(PocketSphinxSpeechAnalyzerTest, WithoutAModelNothingIsInstalledAndOtherLanguagesAreNotSupported)
 {
     QTemporaryDir empty;
-    PocketSphinxSpeech speech(empty.path());
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files, empty.path());
     EXPECT_TRUE(speech.isAvailable());
     EXPECT_EQ(speech.supportedLocale("en-GB"), QString("en-US"));
     EXPECT_FALSE(speech.assetsInstalled("en-US"));
@@ -207,8 +211,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
     for (float& sample : inverted)
         sample = -sample;
     const int phrases = 5;
-    PocketSphinxSpeech speech;
-    PocketSphinxSpeech withoutLookahead;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    PocketSphinxSpeech withoutLookahead(files);
 
     for (const bool replaced : { false, true }) {
         SCOPED_TRACE(replaced);
@@ -268,8 +273,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
     // "go forward", shorter than a window: it is not cut off from what follows.
     const QList<float> words = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000);
     const QList<float> silence(8000, 0.0f);
-    PocketSphinxSpeech speech;
-    PocketSphinxSpeech withoutLookahead;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    PocketSphinxSpeech withoutLookahead(files);
 
     for (const bool soundAfter : { false, true }) {
         SCOPED_TRACE(soundAfter);

@@ -1,7 +1,7 @@
 #include "platform/speech/linux/PocketSphinxLookahead.h"
 
 #include "platform/audio/AudioFileError.h"
-#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
@@ -196,7 +196,7 @@ void PocketSphinxLookahead::run()
         // be read now (not written yet, or its header being rewritten) is
         // tried again at the next look; the pass reads it on its own anyway.
         try {
-            const auto reader = SndfileAudioFiles().openFile(m_path);
+            const auto reader = m_runtime->audioFiles->openFile(m_path);
             if (reader->length() > framesRead) {
                 reader->setFramePosition(framesRead);
                 while (!shouldStop()) {

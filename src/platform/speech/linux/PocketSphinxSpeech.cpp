@@ -23,7 +23,7 @@ private:
 
 } // namespace
 
-PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot, std::chrono::milliseconds restDelay)
+PocketSphinxSpeech::PocketSphinxSpeech(AudioFiles& audioFiles, QString modelRoot, std::chrono::milliseconds restDelay)
     : m_modelRoot(std::move(modelRoot))
     , m_runtime(std::make_shared<PocketSphinxRuntime>())
 {
@@ -33,6 +33,7 @@ PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot, std::chrono::milliseco
     m_threads.setMaxThreadCount(16);
     m_threads.setExpiryTimeout(60'000);
     m_runtime->threads = &m_threads;
+    m_runtime->audioFiles = &audioFiles;
 }
 
 PocketSphinxSpeech::~PocketSphinxSpeech()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechRecognition.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
@@ -20,9 +21,11 @@
 // that. Destroying it stops every worker and waits for them. Main thread only.
 class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
 public:
-    // `modelRoot`: the folder of the models (Debian's English model by default).
+    // `audioFiles`: how the recordings and files to recognise are read; it
+    // must outlive this object. `modelRoot`: the folder of the models
+    // (Debian's English model by default).
     static constexpr std::chrono::milliseconds defaultRestDelay { 15'000 };
-    explicit PocketSphinxSpeech(QString modelRoot = PocketSphinxModel::defaultModelRoot(),
+    explicit PocketSphinxSpeech(AudioFiles& audioFiles, QString modelRoot = PocketSphinxModel::defaultModelRoot(),
         std::chrono::milliseconds restDelay = defaultRestDelay);
     ~PocketSphinxSpeech() override;
 

@@ -1,7 +1,7 @@
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
 #include "platform/audio/AudioFileError.h"
-#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxWindowDecoding.h"
@@ -65,7 +65,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
         throw SpeechRecognitionError(QStringLiteral("The analysis has already been started."));
     std::unique_ptr<AudioFileReader> reader;
     try {
-        reader = SndfileAudioFiles().openFile(path);
+        reader = m_runtime->audioFiles->openFile(path);
     } catch (const AudioFileError& error) {
         throw SpeechRecognitionError(error.description());
     }
