@@ -19,7 +19,7 @@
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoder.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -117,12 +117,12 @@ QString wordsAtOnce(PocketSphinxDecoder& decoder, std::span<const int16_t> sampl
 
 QString windowsAtOnce(PocketSphinxDecoder& decoder, const std::vector<int16_t>& samples)
 {
-    QList<qint64> bounds = PocketSphinxSpeechAnalyzer::windowCuts(samples);
+    QList<qint64> bounds = PocketSphinxWindows::windowCuts(samples);
     bounds.prepend(0);
     bounds.append(qint64(samples.size()));
     QString text;
     for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
-        const auto part = PocketSphinxSpeechAnalyzer::decodedPart(
+        const auto part = PocketSphinxWindows::decodedPart(
             std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window])));
         text += QLatin1Char(' ') + wordsAtOnce(decoder, part);
     }
@@ -141,9 +141,10 @@ QCoro::Task<void> analyse(SpeechAnalyzer& analyzer, QString path, QString& text,
     done = true;
 }
 
-QString pass(PocketSphinxSpeech& speech, const QString& path)
+QString pass(
+    PocketSphinxSpeech& speech, const QString& path, WholeFileTranscription::Preparation* preparation = nullptr)
 {
-    auto analyzer = speech.makeAnalyzer("en-US");
+    auto analyzer = speech.makeAnalyzer("en-US", preparation);
     QString text;
     bool done = false;
     auto task = analyse(*analyzer, path, text, done);
@@ -170,7 +171,7 @@ QString passAfterWorkAhead(PocketSphinxSpeech& speech, const QString& path, cons
     writer.reset();
     QElapsedTimer timer;
     timer.start();
-    const QString text = pass(speech, path);
+    const QString text = pass(speech, path, preparation.get());
     lastPassAfterEnd = timer.elapsed();
     preparation.reset();
     return text;
@@ -207,8 +208,9 @@ int main(int argc, char** argv)
     // The pass and the pass after the work ahead each have their own
     // recogniser, so that both hear the same clips before a clip.
     for (const std::optional<double> hiss : { std::optional<double>(), std::optional<double>(-45.0) }) {
-        PocketSphinxSpeech speech;
-        PocketSphinxSpeech speechAhead;
+        SndfileAudioFiles files;
+        PocketSphinxSpeech speech(files);
+        PocketSphinxSpeech speechAhead(files);
         for (const Clip& clip : all) {
             const QList<float> audio
                 = hiss ? RealSpeech::mixed(clip.audio, RealSpeech::pinkNoise(clip.audio.size(), *hiss, 5)) : clip.audio;

@@ -63,8 +63,8 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
                 emit self->transcriptChanged(text);
         };
         try {
-            auto pass = LongFormFileRecognition::recognizeIfInstalled(
-                *wholeFile, *m_platform.clock, recording->url(), locale, duration, onUpdate, cancellation);
+            auto pass = LongFormFileRecognition::recognizeIfInstalled(*wholeFile, *m_platform.clock, recording->url(),
+                locale, duration, onUpdate, cancellation, input.preparation.get());
             finalText = co_await pass;
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead

@@ -74,7 +74,7 @@ qint64 LongFormFileRecognition::watchdogLimit(double duration)
 
 QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalled(WholeFileTranscription& transcription,
     Clock& clock, QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
-    CancellationToken cancellation)
+    CancellationToken cancellation, WholeFileTranscription::Preparation* preparation)
 {
     if (!transcription.isAvailable())
         co_return std::nullopt;
@@ -84,7 +84,7 @@ QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalle
     if (cancellation.isCancelled())
         throw CancellationError();
 
-    const std::shared_ptr<SpeechAnalyzer> analyzer = transcription.makeAnalyzer(*supported);
+    const std::shared_ptr<SpeechAnalyzer> analyzer = transcription.makeAnalyzer(*supported, preparation);
     CancellationSource collector;
     CancellationSource watchdog;
 

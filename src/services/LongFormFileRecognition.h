@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CancellationToken.h"
+#include "platform/speech/WholeFileTranscription.h"
 
 #include <QString>
 #include <functional>
@@ -8,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 class Clock;
-class WholeFileTranscription;
 
 // The whole-file pass of the final transcription: the complete recording
 // transcribed in one go by the whole-file analyser, used only when the
@@ -24,10 +24,12 @@ using UpdateHandler = std::function<void(const QString& textSoFar)>;
 // far each time a final result adds text. Throws CancellationError when
 // `cancellation` is cancelled or the watchdog (see watchdogLimit) fires,
 // and SpeechRecognitionError when the file cannot be opened or the
-// analysis fails. Main thread.
+// analysis fails. `preparation`: what the transcription prepared for the
+// recording while it was written, if anything; the caller keeps it until
+// the pass has ended. Main thread.
 QCoro::Task<std::optional<QString>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
     QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
-    CancellationToken cancellation = {});
+    CancellationToken cancellation = {}, WholeFileTranscription::Preparation* preparation = nullptr);
 
 // How long the pass may run for a recording of `duration` seconds: the
 // larger of 120 seconds and three times the duration, in whole seconds

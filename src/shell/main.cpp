@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     SndfileAudioFiles audioFiles;
     LinuxMicrophoneAuthorization microphoneAuthorization;
     LinuxSpeechAuthorization speechAuthorization;
-    PocketSphinxSpeech speech;
+    PocketSphinxSpeech speech(audioFiles);
     LinuxDesktop desktop([] { return std::make_unique<IndicatorWindow>(); });
     FileDialogSavePanel savePanel;
 

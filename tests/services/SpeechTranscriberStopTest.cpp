@@ -171,6 +171,7 @@ TEST_F(SpeechTranscriberStopTest, TheWholeFilePassIsPreparedWhileRecordingAndRel
 
     const auto stopped = stopTranscriber();
     ASSERT_TRUE(driveUntil([&] { return analyzer() && analyzer()->isStarted(); }));
+    EXPECT_EQ(analyzer()->preparation(), prepared.preparation); // the pass is made with it
     EXPECT_TRUE(*prepared.held); // the pass may still use it
     answerWholeFile({ { "Hello world.", 0.2 } });
     finish(stopped);

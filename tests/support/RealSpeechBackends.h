@@ -13,7 +13,7 @@ struct RealSpeechBackends {
     SndfileAudioFiles files;
     LinuxMicrophoneAuthorization microphone;
     LinuxSpeechAuthorization speechAuthorization;
-    PocketSphinxSpeech speech;
+    PocketSphinxSpeech speech { files };
 
     // The platform of a transcriber on `engine`, with the whole-file pass
     // when `wholeFile`.

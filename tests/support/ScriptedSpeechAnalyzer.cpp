@@ -2,9 +2,11 @@
 
 #include "platform/speech/SpeechRecognitionError.h"
 
-ScriptedSpeechAnalyzer::ScriptedSpeechAnalyzer(QString locale, std::optional<QString> startError)
+ScriptedSpeechAnalyzer::ScriptedSpeechAnalyzer(
+    QString locale, std::optional<QString> startError, const WholeFileTranscription::Preparation* preparation)
     : m_locale(std::move(locale))
     , m_startError(std::move(startError))
+    , m_preparation(preparation)
 {
 }
 

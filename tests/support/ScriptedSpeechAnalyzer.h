@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/speech/SpeechAnalyzer.h"
+#include "platform/speech/WholeFileTranscription.h"
 
 #include <QString>
 
@@ -10,7 +11,8 @@
 class ScriptedSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
-    explicit ScriptedSpeechAnalyzer(QString locale, std::optional<QString> startError);
+    ScriptedSpeechAnalyzer(QString locale, std::optional<QString> startError,
+        const WholeFileTranscription::Preparation* preparation = nullptr);
 
     QCoro::Task<void> start(const QString& path) override;
     QCoro::Task<void> cancelAndFinishNow() override;
@@ -21,6 +23,8 @@ public:
     void fail(const QString& description) { finishResults(description); }
 
     const QString& locale() const { return m_locale; }
+    // The preparation it was made with (none if none).
+    const WholeFileTranscription::Preparation* preparation() const { return m_preparation; }
     // The file start() was called with (empty before).
     const QString& startedPath() const { return m_path; }
     bool isStarted() const { return m_started; }
@@ -29,6 +33,7 @@ public:
 private:
     QString m_locale;
     std::optional<QString> m_startError;
+    const WholeFileTranscription::Preparation* m_preparation;
     QString m_path;
     bool m_started = false;
     int m_cancelCalls = 0;

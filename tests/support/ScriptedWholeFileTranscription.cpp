@@ -29,9 +29,10 @@ bool ScriptedWholeFileTranscription::assetsInstalled(const QString& supportedLoc
     return m_installed;
 }
 
-std::unique_ptr<SpeechAnalyzer> ScriptedWholeFileTranscription::makeAnalyzer(const QString& supportedLocale)
+std::unique_ptr<SpeechAnalyzer> ScriptedWholeFileTranscription::makeAnalyzer(
+    const QString& supportedLocale, Preparation* preparation)
 {
-    auto analyzer = std::make_unique<ScriptedSpeechAnalyzer>(supportedLocale, m_startError);
+    auto analyzer = std::make_unique<ScriptedSpeechAnalyzer>(supportedLocale, m_startError, preparation);
     m_analyzers.append(analyzer.get());
     return analyzer;
 }
@@ -40,6 +41,7 @@ std::unique_ptr<WholeFileTranscription::Preparation> ScriptedWholeFileTranscript
     const QString& supportedLocale, const QString& path)
 {
     const auto held = std::make_shared<bool>(false);
-    m_preparations.append({ supportedLocale, path, held });
-    return std::make_unique<HeldPreparation>(held);
+    auto preparation = std::make_unique<HeldPreparation>(held);
+    m_preparations.append({ supportedLocale, path, held, preparation.get() });
+    return preparation;
 }

@@ -16,7 +16,8 @@ public:
     bool isAvailable() const override { return m_available; }
     std::optional<QString> supportedLocale(const QString& localeIdentifier) const override;
     bool assetsInstalled(const QString& supportedLocale) const override;
-    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) override;
+    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(
+        const QString& supportedLocale, Preparation* preparation = nullptr) override;
     std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path) override;
 
     void setAvailable(bool available) { m_available = available; }
@@ -39,6 +40,7 @@ public:
         QString supportedLocale;
         QString path;
         std::shared_ptr<bool> held;
+        const Preparation* preparation = nullptr; // the object answered
     };
     const QList<Prepared>& preparations() const { return m_preparations; }
 

@@ -19,8 +19,6 @@ public:
     virtual std::optional<QString> supportedLocale(const QString& localeIdentifier) const = 0;
     // Whether the model of a supported locale is installed.
     virtual bool assetsInstalled(const QString& supportedLocale) const = 0;
-    // An analyser for a supported locale whose assets are installed.
-    virtual std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) = 0;
 
     // Work that a backend may do on a recording while it is being written, so
     // that the analysis of the finished file has less left to do. It lasts
@@ -30,6 +28,14 @@ public:
     public:
         virtual ~Preparation() = default;
     };
+
+    // An analyser for a supported locale whose assets are installed.
+    // `preparation`: what prepareForRecording() answered for the recording it
+    // is to analyse, if anything; the analysis uses the work done ahead.
+    virtual std::unique_ptr<SpeechAnalyzer> makeAnalyzer(
+        const QString& supportedLocale, Preparation* preparation = nullptr)
+        = 0;
+
     // Starts preparing for the analysis of the recording being written at
     // `path`; none when the backend has nothing to do ahead (the default) or
     // the locale's model is not installed.

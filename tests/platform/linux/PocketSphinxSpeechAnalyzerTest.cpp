@@ -4,6 +4,7 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QFile>
@@ -46,9 +47,10 @@ QString writeCaf(const QString& path, const QList<float>& samples)
 }
 
 // Analyses the finished file at `path` with a new analyser of `speech`.
-Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path, int* windowsReused = nullptr)
+Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path,
+    WholeFileTranscription::Preparation* preparation = nullptr, int* windowsReused = nullptr)
 {
-    auto analyzer = speech.makeAnalyzer("en-US");
+    auto analyzer = speech.makeAnalyzer("en-US", preparation);
     Outcome outcome;
     auto task = analyse(*analyzer, path, outcome);
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
@@ -88,7 +90,8 @@ QList<float> readAll(const QString& path)
 
 TEST(PocketSphinxSpeechAnalyzerTest, EachStretchOfSpeechIsOneFinalResultWithItsTimeRange)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     ASSERT_EQ(speech.supportedLocale("en-AU"), QString("en-US"));
     ASSERT_TRUE(speech.assetsInstalled("en-US"));
     QTemporaryDir dir;
@@ -128,9 +131,10 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
                 "dashwood had then leisure to consider how much there might be prudently in his power to do for "
                 "them he was not an ill disposed young man";
     const double seconds = audio.size() / 16000.0;
-    ASSERT_GT(seconds, PocketSphinxSpeechAnalyzer::maximumWindowSeconds);
+    ASSERT_GT(seconds, PocketSphinxWindows::maximumWindowSeconds);
 
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto analyzer = speech.makeAnalyzer("en-US");
     Outcome outcome;
     auto task = analyse(*analyzer, writeCaf(dir.filePath("long.caf"), audio), outcome);
@@ -156,7 +160,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
 TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissingFileFailsTheStart)
 {
     QTemporaryDir dir;
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto analyzer = speech.makeAnalyzer("en-US");
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
     QList<float> audio;
@@ -181,92 +186,13 @@ TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissing
 TEST(PocketSphinxSpeechAnalyzerTest, WithoutAModelNothingIsInstalledAndOtherLanguagesAreNotSupported)
 {
     QTemporaryDir empty;
-    PocketSphinxSpeech speech(empty.path());
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files, empty.path());
     EXPECT_TRUE(speech.isAvailable());
     EXPECT_EQ(speech.supportedLocale("en-GB"), QString("en-US"));
     EXPECT_FALSE(speech.assetsInstalled("en-US"));
     EXPECT_EQ(speech.supportedLocale("ja-JP"), std::nullopt);
     EXPECT_FALSE(speech.assetsInstalled("ja-JP"));
-}
-
-TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutAtTheQuietestMomentAndNeverExceedTheMaximum)
-{
-    // 70 seconds of loud noise with a quiet half second at 24.5 s.
-    std::vector<int16_t> samples(70 * 16000);
-    uint32_t seed = 1;
-    for (auto& sample : samples) {
-        seed = seed * 1664525u + 1013904223u;
-        sample = int16_t(int(seed >> 16) % 20000 - 10000);
-    }
-    std::fill(samples.begin() + 24 * 16000 + 8000, samples.begin() + 25 * 16000, int16_t(0));
-    const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples, 30);
-    ASSERT_GE(cuts.size(), 2);
-    EXPECT_GE(cuts[0], 24 * 16000 + 8000);
-    EXPECT_LE(cuts[0], 25 * 16000);
-    qint64 start = 0;
-    for (qint64 cut : cuts) {
-        EXPECT_GT(cut, start);
-        EXPECT_LE(cut - start, 30 * 16000);
-        start = cut;
-    }
-    EXPECT_LE(qint64(samples.size()) - start, 30 * 16000);
-    EXPECT_TRUE(PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(30 * 16000), 30, 30).isEmpty());
-}
-
-// Real speech (about -30 dBFS) with pauses, over silence, a faint white hiss
-// and the pink hiss of a real microphone 15 dB below the speech: windows are
-// cut early in the pauses once they are two seconds long, a trailing pause is
-// a window of its own, and a recording being written is cut where the
-// finished one is.
-TEST(PocketSphinxSpeechAnalyzerTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGrows)
-{
-    // "go forward ten meters" without the quiet before and after it.
-    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 32800);
-    const qint64 phraseLength = phrase.size();
-    const qint64 pause = 16000; // one second
-    // Phrase, pause, phrase, short pause (0.1 s), phrase, pause.
-    const QList<float> audio = phrase + QList<float>(pause, 0.0f) + phrase + QList<float>(1600, 0.0f) + phrase
-        + QList<float>(pause, 0.0f);
-    QList<float> whiteHiss(audio.size());
-    uint32_t seed = 7;
-    for (float& sample : whiteHiss) {
-        seed = seed * 1664525u + 1013904223u;
-        sample = 0.003f * (float(seed >> 16) / 32768.0f - 1.0f);
-    }
-    // Under a hiss 15 dB below the speech, the fading end of the last word
-    // lies at the noise floor: the pause may start up to 0.05 seconds early.
-    const struct {
-        const char* name;
-        QList<float> noise;
-        qint64 early;
-    } floors[] = {
-        { "silence", QList<float>(audio.size(), 0.0f), 0 },
-        { "white hiss at -55 dBFS", whiteHiss, 0 },
-        { "pink hiss at -45 dBFS", RealSpeech::pinkNoise(audio.size(), -45), 800 },
-    };
-    for (const auto& floor : floors) {
-        SCOPED_TRACE(floor.name);
-        const QList<float> noisy = RealSpeech::mixed(audio, floor.noise);
-        std::vector<int16_t> samples(size_t(noisy.size()));
-        for (qsizetype i = 0; i < noisy.size(); ++i)
-            samples[size_t(i)] = int16_t(noisy[i] * 32767.0f);
-
-        const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
-        // The two long pauses are cut early on; the short one is no pause.
-        ASSERT_EQ(cuts.size(), 2) << cuts.size();
-        EXPECT_GT(cuts[0], phraseLength - floor.early);
-        EXPECT_LT(cuts[0], phraseLength + 8000);
-        const qint64 lastPause = qint64(samples.size()) - pause;
-        EXPECT_GT(cuts[1], lastPause - floor.early);
-        EXPECT_LT(cuts[1], lastPause + 8000);
-
-        for (qint64 length = 0; length <= qint64(samples.size()); length += 1600) {
-            const QList<qint64> early
-                = PocketSphinxSpeechAnalyzer::windowCuts(std::span(samples).first(size_t(length)));
-            ASSERT_LE(early.size(), cuts.size()) << length;
-            EXPECT_EQ(early, cuts.first(early.size())) << length;
-        }
-    }
 }
 
 // A recording decoded while it is being written: the pass over the finished
@@ -285,8 +211,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
     for (float& sample : inverted)
         sample = -sample;
     const int phrases = 5;
-    PocketSphinxSpeech speech;
-    PocketSphinxSpeech withoutLookahead;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    PocketSphinxSpeech withoutLookahead(files);
 
     for (const bool replaced : { false, true }) {
         SCOPED_TRACE(replaced);
@@ -294,7 +221,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         auto writer = SndfileAudioFiles().createFile(path, format);
         auto preparation = speech.prepareForRecording("en-US", path);
         ASSERT_TRUE(preparation);
-        const auto lookahead = speech.lookahead(path);
+        const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
         // The second recording starts from the voice the first one was heard in.
         const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
@@ -320,7 +247,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         }
 
         int reused = -1;
-        const Outcome outcome = analyseFile(speech, path, &reused);
+        const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         expectSameResults(outcome, fresh);
         // Only the rest of the last pause, and the changed window, were left.
@@ -331,7 +258,6 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
 
         // The work ends with its preparation, and its decoder goes back to the pool.
         preparation.reset();
-        EXPECT_FALSE(speech.lookahead(path));
         EXPECT_FALSE(lookahead->isRunning());
     }
 }
@@ -347,8 +273,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
     // "go forward", shorter than a window: it is not cut off from what follows.
     const QList<float> words = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000);
     const QList<float> silence(8000, 0.0f);
-    PocketSphinxSpeech speech;
-    PocketSphinxSpeech withoutLookahead;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    PocketSphinxSpeech withoutLookahead(files);
 
     for (const bool soundAfter : { false, true }) {
         SCOPED_TRACE(soundAfter);
@@ -356,7 +283,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
         auto writer = SndfileAudioFiles().createFile(path, format);
         auto preparation = speech.prepareForRecording("en-US", path);
         ASSERT_TRUE(preparation);
-        const auto lookahead = speech.lookahead(path);
+        const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
         writer->write(AudioPCMBuffer(format, words + silence));
         ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->openWindowDecoded(); }));
@@ -370,7 +297,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
             [&] { return lookahead->samplesRead() == total && lookahead->openWindowDecoded(); }));
 
         int reused = -1;
-        const Outcome outcome = analyseFile(speech, path, &reused);
+        const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         EXPECT_EQ(reused, 1);
         expectSameResults(outcome, fresh);

@@ -130,7 +130,8 @@ std::unique_ptr<SpeechRecognitionTask> recognizeFile(
 
 TEST(PocketSphinxRecognitionTest, RecognisesTheReferenceRecordingsWithSensibleWordTimes)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto recognizer = speech.recognizer("en-AU");
     ASSERT_TRUE(recognizer);
     EXPECT_TRUE(recognizer->isAvailable());
@@ -173,7 +174,8 @@ TEST(PocketSphinxRecognitionTest, RecognisesSynthesisedSentences)
         "Remind me to call my sister when I get home from work.",
         "We need three more chairs and a table for the meeting on Thursday.",
     };
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto recognizer = speech.recognizer("en-US");
     double errors = 0;
     double words = 0;
@@ -199,7 +201,8 @@ TEST(PocketSphinxRecognitionTest, RecognisesSynthesisedSentences)
 
 TEST(PocketSphinxRecognitionTest, ALiveRequestGivesPartialResultsOnAWorkerAndAFinalOneAfterTheAudioEnds)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto recognizer = speech.recognizer("en");
     auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
     Deliveries deliveries;
@@ -237,7 +240,8 @@ TEST(PocketSphinxRecognitionTest, NothingIsDeliveredOnceCancelHasReturned)
     int callsAtCancel = 0;
     auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
     {
-        PocketSphinxSpeech speech;
+        SndfileAudioFiles files;
+        PocketSphinxSpeech speech(files);
         auto recognizer = speech.recognizer("en-GB");
         auto task = recognizer->recognitionTask(request, deliveries.handler());
         const QList<float> samples = RealSpeech::readRaw16(testDataPath("goforward.raw"));
@@ -297,7 +301,8 @@ TEST(PocketSphinxRecognitionTest, ACancelledLiveTaskHandsItsDecoderBackWithoutDe
 // stays loaded for the next dictation.
 TEST(PocketSphinxRecognitionTest, ASecondDecoderIsFreedOnceTheDecodersRest)
 {
-    PocketSphinxSpeech speech(PocketSphinxModel::defaultModelRoot(), 0ms);
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files, PocketSphinxModel::defaultModelRoot(), 0ms);
     speech.prepare("en-GB");
     ASSERT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
     auto recognizer = speech.recognizer("en-US");
@@ -329,7 +334,8 @@ TEST(PocketSphinxRecognitionTest, ASecondDecoderIsFreedOnceTheDecodersRest)
 // freed a moment after the work on its recording is over.
 TEST(PocketSphinxRecognitionTest, ADictationsSecondDecoderIsFreedAMomentAfterItsPass)
 {
-    PocketSphinxSpeech speech(PocketSphinxModel::defaultModelRoot(), std::chrono::hours(1));
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files, PocketSphinxModel::defaultModelRoot(), std::chrono::hours(1));
     auto recognizer = speech.recognizer("en-US");
     ASSERT_TRUE(recognizer);
     // Two decoders, both handed back: a live task holds one while a file task runs.
@@ -350,7 +356,7 @@ TEST(PocketSphinxRecognitionTest, ADictationsSecondDecoderIsFreedAMomentAfterIts
     auto preparation = speech.prepareForRecording("en-US", path);
     ASSERT_TRUE(preparation);
     // The pass takes over from the work ahead, and is over.
-    const auto lookahead = speech.lookahead(path);
+    const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
     ASSERT_TRUE(lookahead);
     lookahead->finish();
     preparation.reset();
@@ -359,7 +365,8 @@ TEST(PocketSphinxRecognitionTest, ADictationsSecondDecoderIsFreedAMomentAfterIts
 
 TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto recognizer = speech.recognizer("en-US");
     QTemporaryDir dir;
     Deliveries missing;
@@ -370,7 +377,7 @@ TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
     EXPECT_TRUE(missing.results.isEmpty());
 
     QTemporaryDir emptyRoot;
-    PocketSphinxSpeech withoutModel(emptyRoot.path());
+    PocketSphinxSpeech withoutModel(files, emptyRoot.path());
     auto unavailable = withoutModel.recognizer("en-US");
     ASSERT_TRUE(unavailable);
     EXPECT_FALSE(unavailable->isAvailable());
@@ -385,9 +392,10 @@ TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
 
 TEST(PocketSphinxRecognitionTest, SaysWhichLanguagesAreInstalled)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     QTemporaryDir emptyRoot;
-    PocketSphinxSpeech withoutModel(emptyRoot.path());
+    PocketSphinxSpeech withoutModel(files, emptyRoot.path());
     const struct {
         const char* locale;
         bool installed;
@@ -401,7 +409,8 @@ TEST(PocketSphinxRecognitionTest, SaysWhichLanguagesAreInstalled)
 
 TEST(PocketSphinxRecognitionTest, SilenceGivesAFinalResultWithoutWords)
 {
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     auto recognizer = speech.recognizer("en-US");
     QTemporaryDir dir;
     Deliveries deliveries;

@@ -157,7 +157,8 @@ TEST(PulseAudioEngineTest, TheDefaultSourceIsCapturedInTapBlocksOnTheCaptureThre
         std::lock_guard lock(captured.mutex);
         SndfileAudioFiles().createFile(path, { 16000, 1 })->write(AudioPCMBuffer({ 16000, 1 }, captured.samples));
     }
-    PocketSphinxSpeech speech;
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
     std::mutex mutex;
     std::optional<QString> heard;
     auto request = std::make_shared<SpeechFileRecognitionRequest>(path);

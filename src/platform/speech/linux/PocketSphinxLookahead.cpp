@@ -1,8 +1,8 @@
 #include "platform/speech/linux/PocketSphinxLookahead.h"
 
 #include "platform/audio/AudioFileError.h"
-#include "platform/audio/linux/SndfileAudioFiles.h"
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/audio/AudioFiles.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCryptographicHash>
@@ -149,7 +149,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
     // Only the samples no later cut can fall into: the window decoded so far
     // is then still this window when a cut ends it.
     const std::span<const int16_t> settled
-        = window.first(size_t(PocketSphinxSpeechAnalyzer::settledLength(qint64(window.size()))));
+        = window.first(size_t(PocketSphinxWindows::settledLength(qint64(window.size()))));
     if (m_open && (m_open->start() != start || !m_open->continuesWith(settled)))
         m_open.reset(); // a sound after the digital silence that ended its part
     if (!m_open)
@@ -167,7 +167,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
 
 PocketSphinxLookahead::Window PocketSphinxLookahead::Window::partOf(std::span<const int16_t> window, qint64 start)
 {
-    const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
+    const std::span<const int16_t> part = PocketSphinxWindows::decodedPart(window);
     return { start + qint64(part.data() - window.data()), qint64(part.size()), PocketSphinxLookahead::hash(part), {} };
 }
 
@@ -196,7 +196,7 @@ void PocketSphinxLookahead::run()
         // be read now (not written yet, or its header being rewritten) is
         // tried again at the next look; the pass reads it on its own anyway.
         try {
-            const auto reader = SndfileAudioFiles().openFile(m_path);
+            const auto reader = m_runtime->audioFiles->openFile(m_path);
             if (reader->length() > framesRead) {
                 reader->setFramePosition(framesRead);
                 while (!shouldStop()) {
@@ -212,7 +212,7 @@ void PocketSphinxLookahead::run()
 
         // Every window whose end is known now, then what is settled of the
         // open one.
-        const QList<qint64> cuts = PocketSphinxSpeechAnalyzer::windowCuts(samples);
+        const QList<qint64> cuts = PocketSphinxWindows::windowCuts(samples);
         qint64 from = 0;
         for (const qint64 cut : cuts) {
             if (shouldStop())

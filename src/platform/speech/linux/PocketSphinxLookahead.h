@@ -15,7 +15,7 @@
 // Work ahead on a recording while it is being written: a worker follows the
 // growing file, cuts it into windows as the whole-file pass does (a cut
 // depends only on the samples before it, see
-// PocketSphinxSpeechAnalyzer::windowCuts()) and decodes each window as its
+// PocketSphinxWindows::windowCuts()) and decodes each window as its
 // samples arrive (PocketSphinxWindowFeed), up to where a later cut may still
 // fall; when a cut ends the window, only its last piece and the decoder's
 // finishing are left. Each decoded window is kept with a hash of the part
@@ -36,7 +36,7 @@ public:
 
         // The part of a window starting `start` samples into the recording
         // that the window's decoding decodes (see
-        // PocketSphinxSpeechAnalyzer::decodedPart()), not decoded yet.
+        // PocketSphinxWindows::decodedPart()), not decoded yet.
         static Window partOf(std::span<const int16_t> window, qint64 start);
         // Whether the two decode to the same: the same samples in the same place.
         bool decodesLike(const Window& other) const

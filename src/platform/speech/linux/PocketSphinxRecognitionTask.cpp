@@ -1,7 +1,7 @@
 #include "platform/speech/linux/PocketSphinxRecognitionTask.h"
 
 #include "platform/audio/AudioFileError.h"
-#include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
@@ -152,7 +152,7 @@ void PocketSphinxRecognitionTask::runFile(
 {
     std::unique_ptr<AudioFileReader> reader;
     try {
-        reader = SndfileAudioFiles().openFile(request.path());
+        reader = state.runtime->audioFiles->openFile(request.path());
     } catch (const AudioFileError& error) {
         state.deliver(std::nullopt, error.description());
         return;

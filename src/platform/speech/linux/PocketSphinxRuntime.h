@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
 #include <QThreadPool>
 #include <atomic>
-#include <memory>
 
-class PocketSphinxLookahead;
+class AudioFiles;
 
 // What the recognition workers share with the service that started them:
-// the threads they run on and the flag that tells them to stop because the
-// service is going away. The service outlives every worker (it waits for
-// them), so the pool pointer stays valid for them.
+// the threads they run on, the audio files they read, and the flag that
+// tells them to stop because the service is going away. The service
+// outlives every worker (it waits for them), so the pointers stay valid for
+// them.
 struct PocketSphinxRuntime {
     QThreadPool* threads = nullptr;
+    AudioFiles* audioFiles = nullptr;
     std::atomic<bool> stopping { false };
-    // The work going on ahead of the whole-file pass, by recording path.
-    // Main thread only.
-    QHash<QString, std::weak_ptr<PocketSphinxLookahead>> lookaheads;
 };

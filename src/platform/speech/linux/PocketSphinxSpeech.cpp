@@ -10,33 +10,28 @@ namespace {
 // still there.
 class LookaheadPreparation final : public WholeFileTranscription::Preparation {
 public:
-    LookaheadPreparation(std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxLookahead> lookahead,
-        std::weak_ptr<QTimer> settle)
-        : m_runtime(std::move(runtime))
-        , m_lookahead(std::move(lookahead))
+    LookaheadPreparation(std::shared_ptr<PocketSphinxLookahead> lookahead, std::weak_ptr<QTimer> settle)
+        : m_lookahead(std::move(lookahead))
         , m_settle(std::move(settle))
     {
-        m_runtime->lookaheads.insert(m_lookahead->path(), m_lookahead);
     }
     ~LookaheadPreparation() override
     {
         m_lookahead->stop();
-        const QString& path = m_lookahead->path();
-        if (m_runtime->lookaheads.value(path).lock() == m_lookahead)
-            m_runtime->lookaheads.remove(path);
         if (const auto settle = m_settle.lock())
             settle->start();
     }
 
+    const std::shared_ptr<PocketSphinxLookahead>& lookahead() const { return m_lookahead; }
+
 private:
-    std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxLookahead> m_lookahead;
     std::weak_ptr<QTimer> m_settle;
 };
 
 } // namespace
 
-PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot, std::chrono::milliseconds restDelay)
+PocketSphinxSpeech::PocketSphinxSpeech(AudioFiles& audioFiles, QString modelRoot, std::chrono::milliseconds restDelay)
     : m_modelRoot(std::move(modelRoot))
     , m_runtime(std::make_shared<PocketSphinxRuntime>())
 {
@@ -49,6 +44,7 @@ PocketSphinxSpeech::PocketSphinxSpeech(QString modelRoot, std::chrono::milliseco
     m_threads.setMaxThreadCount(16);
     m_threads.setExpiryTimeout(60'000);
     m_runtime->threads = &m_threads;
+    m_runtime->audioFiles = &audioFiles;
 }
 
 PocketSphinxSpeech::~PocketSphinxSpeech()
@@ -142,12 +138,14 @@ bool PocketSphinxSpeech::assetsInstalled(const QString& supportedLocale) const
     return model && model->isInstalled();
 }
 
-std::unique_ptr<SpeechAnalyzer> PocketSphinxSpeech::makeAnalyzer(const QString& supportedLocale)
+std::unique_ptr<SpeechAnalyzer> PocketSphinxSpeech::makeAnalyzer(
+    const QString& supportedLocale, Preparation* preparation)
 {
     const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
     if (!model)
         return nullptr;
-    return std::make_unique<PocketSphinxSpeechAnalyzer>(m_runtime, decoders(*model));
+    return std::make_unique<PocketSphinxSpeechAnalyzer>(
+        m_runtime, decoders(*model), preparation ? lookahead(*preparation) : nullptr);
 }
 
 std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepareForRecording(
@@ -164,13 +162,13 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
         if (!runtime->stopping)
             pool->prepare(2);
     });
-    return std::make_unique<LookaheadPreparation>(
-        m_runtime, PocketSphinxLookahead::start(m_runtime, pool, path), m_settleTimer);
+    return std::make_unique<LookaheadPreparation>(PocketSphinxLookahead::start(m_runtime, pool, path), m_settleTimer);
 }
 
-std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const QString& path) const
+std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const Preparation& preparation)
 {
-    return m_runtime->lookaheads.value(path).lock();
+    const auto* prepared = dynamic_cast<const LookaheadPreparation*>(&preparation);
+    return prepared ? prepared->lookahead() : nullptr;
 }
 
 int PocketSphinxSpeech::decodersLoaded() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechRecognition.h"
 #include "platform/speech/WholeFileTranscription.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
@@ -22,10 +23,12 @@
 // Destroying it stops every worker and waits for them. Main thread only.
 class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
 public:
-    // `modelRoot`: the folder of the models (Debian's English model by default).
+    // `audioFiles`: how the recordings and files to recognise are read; it
+    // must outlive this object. `modelRoot`: the folder of the models
+    // (Debian's English model by default).
     static constexpr std::chrono::milliseconds defaultRestDelay { 15'000 };
     static constexpr std::chrono::milliseconds settleDelay { 1'000 };
-    explicit PocketSphinxSpeech(QString modelRoot = PocketSphinxModel::defaultModelRoot(),
+    explicit PocketSphinxSpeech(AudioFiles& audioFiles, QString modelRoot = PocketSphinxModel::defaultModelRoot(),
         std::chrono::milliseconds restDelay = defaultRestDelay);
     ~PocketSphinxSpeech() override;
 
@@ -40,12 +43,14 @@ public:
     bool isAvailable() const override { return true; }
     std::optional<QString> supportedLocale(const QString& localeIdentifier) const override;
     bool assetsInstalled(const QString& supportedLocale) const override;
-    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& supportedLocale) override;
+    // The analyser reuses what the work ahead of `preparation` decoded.
+    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(
+        const QString& supportedLocale, Preparation* preparation = nullptr) override;
     // Decodes the recording while it is being written (PocketSphinxLookahead).
     std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path) override;
 
-    // The work going on ahead on the recording at `path`, if any.
-    std::shared_ptr<PocketSphinxLookahead> lookahead(const QString& path) const;
+    // The work going on ahead in a preparation this object made, else none.
+    static std::shared_ptr<PocketSphinxLookahead> lookahead(const Preparation& preparation);
     // The decoders of every model that exist now (idle, in use or loading).
     int decodersLoaded() const;
 

@@ -1,13 +1,13 @@
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
 
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <algorithm>
 
 namespace {
 
-// The digital silence a window keeps at either end (see PocketSphinxSpeechAnalyzer::decodedPart()).
+// The digital silence a window keeps at either end (see PocketSphinxWindows::decodedPart()).
 constexpr qsizetype kept = SpeechAudioConverter::outputRate * 3 / 10;
 
 } // namespace
@@ -26,7 +26,7 @@ bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) cons
         return true;
     // The complete window's part starts where this one did and holds all
     // that was fed and the opening.
-    const std::span<const int16_t> part = PocketSphinxSpeechAnalyzer::decodedPart(window);
+    const std::span<const int16_t> part = PocketSphinxWindows::decodedPart(window);
     return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= std::max(m_fed, m_opening)
         && (!m_started || std::min(qsizetype(part.size()), m_openingLength) == m_opening);
 }
@@ -51,7 +51,7 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
     if (!decoder.endUtterance())
         return std::nullopt;
     const double offset = double(m_start + m_partStart.value_or(0)) / SpeechAudioConverter::outputRate;
-    return decoder.stretches(PocketSphinxSpeechAnalyzer::pauseSeconds, offset);
+    return decoder.stretches(PocketSphinxWindows::pauseSeconds, offset);
 }
 
 bool PocketSphinxWindowFeed::feed(

@@ -9,7 +9,7 @@
 
 // One window of a recording decoded as its samples arrive, so that when the
 // window ends only its last piece and the decoder's finishing are left. The
-// window's decoded part (PocketSphinxSpeechAnalyzer::decodedPart(): all of
+// window's decoded part (PocketSphinxWindows::decodedPart(): all of
 // it but the digital silence beyond 0.3 seconds at either end) is given to
 // the decoder in pieces of 0.1 seconds counted from the part's start, each
 // piece with the cepstral mean of the part up to the piece's end

@@ -1,0 +1,164 @@
+#include "platform/speech/linux/PocketSphinxWindows.h"
+
+#include "platform/speech/linux/PocketSphinxDecoder.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int rate = SpeechAudioConverter::outputRate;
+constexpr int samplesPerFrame = rate / 100; // 10 ms
+constexpr qint64 quietSpan = 30; // frames: the 0.3 seconds a cut lies in
+
+double frameEnergy(const int16_t* at)
+{
+    double sum = 0;
+    for (int i = 0; i < samplesPerFrame; ++i)
+        sum += double(at[i]) * at[i];
+    return sum;
+}
+
+// The noise floor of a window: the lowest mean energy of 0.1 seconds (ten
+// frames) within the last two seconds, digital silence left out. A real
+// microphone hisses; its pauses lie at this floor, not at digital silence.
+class NoiseFloor {
+public:
+    // The floor over the frames given so far; infinite until it is known.
+    double level() const { return m_lows.empty() ? std::numeric_limits<double>::infinity() : m_lows.front().second; }
+
+    void add(qint64 frame, double energy, bool silent)
+    {
+        m_recent[size_t(frame % smoothing)] = { energy, silent };
+        if (frame + 1 >= smoothing) {
+            double sum = 0;
+            bool anySilent = false;
+            for (const auto& [recentEnergy, recentSilent] : m_recent) {
+                sum += recentEnergy;
+                anySilent = anySilent || recentSilent;
+            }
+            if (!anySilent) {
+                const double mean = sum / smoothing;
+                while (!m_lows.empty() && m_lows.back().second >= mean)
+                    m_lows.pop_back();
+                m_lows.emplace_back(frame, mean);
+            }
+        }
+        while (!m_lows.empty() && m_lows.front().first <= frame - span)
+            m_lows.pop_front();
+    }
+
+private:
+    static constexpr qint64 smoothing = 10;
+    static constexpr qint64 span = 200;
+    std::array<std::pair<double, bool>, smoothing> m_recent {};
+    std::deque<std::pair<qint64, double>> m_lows; // (frame, mean), the means rising
+};
+
+// The first pause of the window starting at `start` that lies at least
+// `minimum` samples into it, within `available` samples: a cut 0.15 seconds
+// into it, or none. A frame is quiet when it is below about -66 dBFS, 20 dB
+// below the mean of the window so far, or within 6 dB of the window's noise
+// floor while that floor lies 10 dB below the mean. A pause is a run of at
+// least 0.3 seconds of quiet frames. Only the samples up to the end of that
+// run decide.
+std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
+{
+    constexpr double relativeQuiet = 0.01;
+    constexpr double aboveFloor = 4.0;
+    constexpr double floorBelowMean = 0.1;
+    constexpr double silentFrame = samplesPerFrame * 16.0 * 16.0;
+    const qint64 frames = available / samplesPerFrame;
+    double total = 0;
+    qint64 quietRun = 0;
+    NoiseFloor floor;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        const double energy = frameEnergy(samples.data() + start + frame * samplesPerFrame);
+        const double mean = frame > 0 ? total / double(frame) : 0;
+        const bool quiet = energy <= silentFrame || energy <= relativeQuiet * mean
+            || (floor.level() <= floorBelowMean * mean && energy <= aboveFloor * floor.level());
+        total += energy;
+        floor.add(frame, energy, energy <= silentFrame);
+        quietRun = quiet && frame * samplesPerFrame >= minimum ? quietRun + 1 : 0;
+        if (quietRun == quietSpan)
+            return start + (frame - quietSpan / 2 + 1) * samplesPerFrame;
+    }
+    return std::nullopt;
+}
+
+// The middle of the quietest 0.3 seconds in the last third of the window of
+// `maximum` samples starting at `start`.
+qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximum)
+{
+    const qint64 searchFrom = start + maximum * 2 / 3;
+    const qint64 frames = (start + maximum - searchFrom) / samplesPerFrame;
+    std::vector<double> energy(size_t(std::max<qint64>(frames, 0)));
+    for (qint64 frame = 0; frame < frames; ++frame)
+        energy[size_t(frame)] = frameEnergy(samples.data() + searchFrom + frame * samplesPerFrame);
+    qint64 best = 0;
+    double bestSum = -1;
+    double running = 0;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        running += energy[size_t(frame)];
+        if (frame >= quietSpan)
+            running -= energy[size_t(frame - quietSpan)];
+        if (frame >= quietSpan - 1 && (bestSum < 0 || running < bestSum)) {
+            bestSum = running;
+            best = frame - quietSpan / 2;
+        }
+    }
+    return bestSum < 0 ? start + maximum : searchFrom + best * samplesPerFrame;
+}
+
+} // namespace
+
+QList<qint64> PocketSphinxWindows::windowCuts(
+    std::span<const int16_t> samples, double maximumSeconds, double minimumSeconds)
+{
+    const qint64 total = qint64(samples.size());
+    const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
+    const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
+    QList<qint64> cuts;
+    qint64 start = 0;
+    for (;;) {
+        const qint64 available = std::min(total - start, maximum);
+        std::optional<qint64> cut = pauseCut(samples, start, minimum, available);
+        if (!cut && total - start > maximum)
+            cut = quietestCut(samples, start, maximum);
+        if (!cut)
+            return cuts;
+        cuts.append(*cut);
+        start = *cut;
+    }
+}
+
+std::span<const int16_t> PocketSphinxWindows::decodedPart(std::span<const int16_t> window)
+{
+    // Digital silence (an idle source gives it) holds nothing, but in a short
+    // window it would weigh on the normalisation: only 0.3 seconds of it are
+    // kept at either end.
+    const size_t kept = size_t(0.3 * rate);
+    const size_t leading = size_t(
+        std::find_if_not(window.begin(), window.end(), PocketSphinxDecoder::isDigitalSilence) - window.begin());
+    if (leading == window.size())
+        return window;
+    const size_t trailing = size_t(
+        std::find_if_not(window.rbegin(), window.rend(), PocketSphinxDecoder::isDigitalSilence) - window.rbegin());
+    const size_t dropped = leading > kept ? leading - kept : 0;
+    return window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
+}
+
+qint64 PocketSphinxWindows::settledLength(qint64 length, double maximumSeconds)
+{
+    // A pause is cut 0.15 seconds into its first 0.3 quiet seconds, once they
+    // have all been seen; a window that outgrows the maximum is cut in its
+    // last third.
+    const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
+    const qint64 beforePause = length - (quietSpan / 2) * samplesPerFrame - samplesPerFrame;
+    return std::clamp<qint64>(beforePause, 0, maximum * 2 / 3);
+}

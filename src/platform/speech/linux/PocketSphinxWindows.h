@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+#include <cstdint>
+#include <span>
+
+// Where a recording is cut into the windows that are each decoded as one
+// utterance, and which part of a window is decoded: the same for the
+// whole-file pass (PocketSphinxSpeechAnalyzer) and the work ahead on a
+// recording being written (PocketSphinxLookahead). All on 16 kHz samples.
+namespace PocketSphinxWindows {
+
+inline constexpr double maximumWindowSeconds = 30.0;
+inline constexpr double minimumWindowSeconds = 2.0;
+// The pause between two words (silence or noise) that splits a window's
+// words into stretches of speech.
+inline constexpr double pauseSeconds = 0.4;
+
+// Where to cut 16 kHz samples into windows: 0.15 seconds into the first
+// pause (at least 0.3 quiet seconds) once a window is `minimumSeconds`
+// long, or else, in a window that would outgrow `maximumSeconds`, in the
+// quietest 0.3 seconds of its last third. Answers the start of every
+// window after the first. A cut depends only on the samples before it and
+// the end of its pause or window, so the cuts of a recording being written
+// are the first cuts of the finished one, and a recording's last words
+// are cut off from its trailing silence as soon as they are followed by
+// a pause.
+QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
+    double minimumSeconds = minimumWindowSeconds);
+
+// How many of the first samples of an open window `length` samples long
+// lie before any cut that later samples can bring (see windowCuts()).
+qint64 settledLength(qint64 length, double maximumSeconds = maximumWindowSeconds);
+
+// The part of a window that its decoding decodes: all of it but the
+// digital silence beyond 0.3 seconds at either end (all of it when it is
+// digital silence throughout). What a window decodes to depends only on
+// this part and where it lies in the recording.
+std::span<const int16_t> decodedPart(std::span<const int16_t> window);
+
+} // namespace PocketSphinxWindows
