@@ -55,8 +55,8 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     const QByteArray dict = QFile::encodeName(dictionaryPath.isEmpty() ? model.dictionaryPath() : dictionaryPath);
     // Silence is kept in the feature stream so that frame numbers are times.
     // Hiss keeps many more hypotheses alive than speech alone: at most 5,000
-    // at a time decode a third faster than the library's 30,000, with about
-    // one word in five hundred more wrong. (The library's second,
+    // at a time decode a third faster than the library's 30,000, with no more
+    // words wrong on read and synthesised speech. (The library's second,
     // flat-lexicon pass stays on: without it, a decoder whose search failed
     // on an utterance, as on a steady hum, kept channels that abort the
     // library on its next utterance.)
