@@ -424,10 +424,14 @@ TEST(PocketSphinxRecognitionTest, ALiveRequestOnAPreparedRecordingFollowsTheWork
         QStringList({ "go", "forward", "ten", "meters" }));
     EXPECT_EQ(speech.decodersLoaded(), 2);
 
+    // A request from the recording's start, given no audio: the words come
+    // from the work ahead all the same, until the work ends.
     auto late = std::make_shared<SpeechAudioBufferRecognitionRequest>();
     late->preparation = preparation;
     Deliveries lateDeliveries;
     auto lateTask = recognizer->recognitionTask(late, lateDeliveries.handler());
+    ASSERT_TRUE(lateDeliveries.waitFor([&] { return !lateDeliveries.results.isEmpty(); }));
+    EXPECT_EQ(RealSpeech::normalisedWords(lateDeliveries.results.first().bestTranscription.formattedString).size(), 8);
     preparation.reset(); // the recording was dropped
     ASSERT_TRUE(lateDeliveries.waitForEnd());
     EXPECT_TRUE(lateDeliveries.error);

@@ -156,15 +156,11 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
     const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
     if (!model || !model->isInstalled())
         return nullptr;
-    auto pool = decoders(*model);
-    // The work ahead needs a decoder, which also gives the live text: one
-    // is loaded now unless one is ready, while the first moments are
-    // recorded.
-    m_threads.start([pool, runtime = m_runtime] {
-        if (!runtime->stopping)
-            pool->prepare(1);
-    });
-    return std::make_unique<LookaheadPreparation>(PocketSphinxLookahead::start(m_runtime, pool, path), m_settleTimer);
+    // The work ahead takes its decoder at once (loading one unless one is
+    // ready), while the first moments are recorded; it gives the live text
+    // too, so no other is needed.
+    return std::make_unique<LookaheadPreparation>(
+        PocketSphinxLookahead::start(m_runtime, decoders(*model), path), m_settleTimer);
 }
 
 std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const Preparation& preparation)
