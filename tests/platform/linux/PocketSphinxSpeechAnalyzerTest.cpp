@@ -3,7 +3,6 @@
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
-#include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
@@ -306,46 +305,4 @@ TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedW
         EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text).value(0), QStringLiteral("go"));
         preparation.reset();
     }
-}
-
-// Without a voice heard before, a window's decoding waits for its opening;
-// meanwhile its decoder guesses at its words, for the live text, and the
-// window then decodes exactly as it does without the guess.
-TEST(PocketSphinxSpeechAnalyzerTest, WhileAWindowWaitsForItsOpeningItsWordsAreGuessedWithoutChangingItsDecoding)
-{
-    QTemporaryDir dir;
-    const AudioFormat format { 16000, 1 };
-    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")) + QList<float>(9600, 0.0f);
-    SndfileAudioFiles files;
-    PocketSphinxSpeech speech(files);
-    PocketSphinxSpeech withoutLookahead(files);
-    const QString path = dir.filePath("first.caf");
-    auto writer = SndfileAudioFiles().createFile(path, format);
-    auto preparation = speech.prepareForRecording("en-US", path);
-    ASSERT_TRUE(preparation);
-    const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
-    ASSERT_TRUE(lookahead);
-    ASSERT_TRUE(lookahead->voiceBefore().isEmpty());
-
-    // "go forward" so far: 1.4 seconds, short of the window's opening.
-    const qsizetype sofar = 22400;
-    writer->write(AudioPCMBuffer(format, phrase.first(sofar)));
-    PocketSphinxLookahead::Heard heard;
-    ASSERT_TRUE(RealSpeech::waitUntil([&] {
-        heard = lookahead->heard(0, heard.revision, std::chrono::milliseconds(0));
-        return !heard.words.isEmpty();
-    }));
-    EXPECT_EQ(heard.words.first().text, "go");
-    EXPECT_EQ(lookahead->windowsDecoded(), 0);
-
-    writer->write(AudioPCMBuffer(format, phrase.mid(sofar) + phrase));
-    writer.reset();
-    ASSERT_TRUE(RealSpeech::waitUntil([&] {
-        return lookahead->samplesRead() == 2 * phrase.size() && lookahead->openWindowDecoded();
-    }));
-    int reused = -1;
-    const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
-    const Outcome fresh = analyseFile(withoutLookahead, path);
-    expectSameResults(outcome, fresh);
-    EXPECT_EQ(reused, 2);
 }

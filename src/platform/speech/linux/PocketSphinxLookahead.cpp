@@ -6,7 +6,6 @@
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -132,7 +131,6 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
         return false;
     // The open window's decoding goes on when this is that window; a
     // window the worker fell behind on is decoded at once.
-    m_guessed.reset(); // the window's decoding ends the guess
     std::optional<PocketSphinxWindowFeed> open = std::exchange(m_open, std::nullopt);
     if (!open || open->start() != start || !open->continuesWith(window))
         open.emplace(start, m_voiceBefore);
@@ -169,45 +167,18 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
     if (!m_decoder)
         return false;
     const qsizetype usedBefore = m_open->samplesUsed();
-    bool ok = m_open->advance(*m_decoder, settled, [this] { return shouldStop(); });
-    // What it says so far, from where its decoded part starts.
-    const std::span<const int16_t> part = PocketSphinxWindows::decodedPart(settled);
-    const qint64 partStart = start + (part.data() - settled.data());
-    if (ok && m_open->started()) {
-        m_guessed.reset(); // the window's own decoding has ended the guess
-        if (m_open->samplesUsed() != usedBefore)
-            hearOpenWindow(m_decoder->words(double(partStart) / SpeechAudioConverter::outputRate));
-    } else if (ok) {
-        ok = guessOpenWindow(part, partStart);
+    const bool ok = m_open->advance(*m_decoder, settled, [this] { return shouldStop(); });
+    if (ok && !m_open->started()) {
+        hearOpenWindow({});
+    } else if (ok && m_open->samplesUsed() != usedBefore) {
+        // Its best hypothesis so far, from where its decoded part starts.
+        const qint64 partStart = start + (PocketSphinxWindows::decodedPart(settled).data() - settled.data());
+        hearOpenWindow(m_decoder->words(double(partStart) / SpeechAudioConverter::outputRate));
     }
     const bool caughtUp = ok && m_open->caughtUpWith(window);
     std::lock_guard lock(m_mutex);
     m_openWindowDecoded = caughtUp;
     return ok;
-}
-
-bool PocketSphinxLookahead::guessOpenWindow(std::span<const int16_t> part, qint64 partStart)
-{
-    if (std::all_of(part.begin(), part.end(), PocketSphinxDecoder::isDigitalSilence)) {
-        hearOpenWindow({});
-        return true;
-    }
-    if (!m_guessed || m_guessed->first != partStart) {
-        if (!m_decoder->startUtterance())
-            return false;
-        m_guessed.emplace(partStart, 0);
-    }
-    qsizetype& fed = m_guessed->second;
-    if (fed >= qsizetype(part.size()))
-        return true;
-    while (fed < qsizetype(part.size()) && !shouldStop()) {
-        const qsizetype piece = std::min(PocketSphinxWindowFeed::pieceSamples, qsizetype(part.size()) - fed);
-        if (!m_decoder->process(part.subspan(size_t(fed), size_t(piece))))
-            return false;
-        fed += piece;
-    }
-    hearOpenWindow(m_decoder->words(double(partStart) / SpeechAudioConverter::outputRate));
-    return true;
 }
 
 void PocketSphinxLookahead::hearOpenWindow(QList<SpeechTranscription::Word> words)
@@ -264,8 +235,8 @@ void PocketSphinxLookahead::run()
     std::vector<int16_t> samples; // the audio from `base` on: the window not yet cut off
     qint64 base = 0;
     qint64 framesRead = 0;
-    // The decoder is taken at once, so that it is ready for the first
-    // piece (the only one the recording needs, which gives its live text too).
+    // The decoder is taken at once, so that it is ready for the first piece:
+    // the one decoder the recording needs, which gives its live text too.
     bool failed = false;
     if (!shouldStop()) {
         auto decoder = m_decoders->acquire();

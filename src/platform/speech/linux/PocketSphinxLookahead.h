@@ -27,11 +27,7 @@
 // complete window (finishOpenWindow()). Holds one decoder of the pool while
 // it follows the file, and until the open window has been handed over.
 // What it has heard so far (heard()) is the live text of the recording: the
-// words of the windows decoded and the open window's best hypothesis. Until
-// a window's decoding can start (without a voice heard before, it waits for
-// the window's opening), its decoder guesses at the window's words with the
-// normalisation it has, an utterance that the window's decoding then ends
-// and does not depend on.
+// words of the windows decoded and the open window's best hypothesis.
 // Thread-safe.
 class PocketSphinxLookahead {
 public:
@@ -131,10 +127,6 @@ private:
     // Decodes what is settled of the open window starting `start` samples
     // into the file. False when the decoder failed.
     bool advanceOpenWindow(std::span<const int16_t> window, qint64 start);
-    // Guesses at the words of the open window whose decoded part so far is
-    // `part`, starting `partStart` samples into the file, while its decoding
-    // waits for its opening. False when the decoder failed.
-    bool guessOpenWindow(std::span<const int16_t> part, qint64 partStart);
     // Sets what the open window has been heard to say so far.
     void hearOpenWindow(QList<SpeechTranscription::Word> words);
 
@@ -157,7 +149,4 @@ private:
     // The worker's while it runs; then the pass's, when handed over.
     std::unique_ptr<PocketSphinxDecoder> m_decoder;
     std::optional<PocketSphinxWindowFeed> m_open; // the open window, decoded as it arrives
-    // The guess at the open window's words: where the part guessed at starts
-    // in the file, and how much of it the decoder has been given.
-    std::optional<std::pair<qint64, qsizetype>> m_guessed;
 };
