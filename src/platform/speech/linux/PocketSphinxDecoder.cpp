@@ -228,21 +228,56 @@ PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::windowHeard() const
     return meanOfSum(m_meanSum, m_meanFrames);
 }
 
-PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::meanOf(
-    const PocketSphinxModel& model, std::span<const int16_t> samples)
+namespace {
+
+// The settings of a decoder of `model` that its front end and normalisation
+// use: the model's feature parameters over the decoder's defaults. Null when
+// the model is not installed.
+cmd_ln_t* featureSettings(const PocketSphinxModel& model)
 {
     silenceLogging();
     if (!model.isInstalled())
-        return {};
-    // The front end a decoder of the model makes: the model's feature
-    // parameters over the decoder's defaults.
+        return nullptr;
     const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
-    const QByteArray parameters = QFile::encodeName(model.acousticModelPath() + QStringLiteral("/feat.params"));
+    const QString parametersPath = model.acousticModelPath() + QStringLiteral("/feat.params");
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-remove_silence", "no", nullptr);
+    if (config && QFile::exists(parametersPath))
+        cmd_ln_parse_file_r(config, ps_args(), QFile::encodeName(parametersPath).constData(), FALSE);
+    return config;
+}
+
+} // namespace
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::modelVoice(const PocketSphinxModel& model)
+{
+    cmd_ln_t* config = featureSettings(model);
     if (!config)
         return {};
-    if (QFile::exists(model.acousticModelPath() + QStringLiteral("/feat.params")))
-        cmd_ln_parse_file_r(config, ps_args(), parameters.constData(), FALSE);
+    CepstralMean voice;
+    const char* initial = cmd_ln_str_r(config, "-cmninit");
+    for (const QByteArray& value : QByteArray(initial ? initial : "").split(',')) {
+        bool number = false;
+        const float component = value.trimmed().toFloat(&number);
+        if (!number) {
+            voice.mean.clear();
+            break;
+        }
+        voice.mean.push_back(component);
+    }
+    cmd_ln_free_r(config);
+    // Only a whole cepstrum will do.
+    if (voice.mean.size() != 13)
+        return {};
+    voice.frames = framesOfModelVoice;
+    return voice;
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::meanOf(
+    const PocketSphinxModel& model, std::span<const int16_t> samples)
+{
+    cmd_ln_t* config = featureSettings(model);
+    if (!config)
+        return {};
     fe_t* frontEnd = fe_init_auto_r(config);
     CepstralMean mean;
     if (frontEnd)
