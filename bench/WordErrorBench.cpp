@@ -3,9 +3,11 @@
 // and festival's voice reading the app bench's passages, as they are and
 // under a microphone's hiss (pink noise at -45 dBFS), the clips of each
 // microphone one after the other as a user dictates them. Each clip
-// is transcribed four ways: by one decoder over the whole clip at once (the
-// reference the pass is held to); cut into the pass's windows, each decoded
-// at once with the cepstral mean of the whole window; by the pass over the
+// is transcribed five ways: by a decoder of the library's own settings over
+// the whole clip at once, in its batch mode (the reference the pass is held
+// to); by the app's decoder over the whole clip at once; cut into the pass's
+// windows, each decoded at once with the cepstral mean of the whole window;
+// by the pass over the
 // finished file, which decodes each window as it would arrive; and by the
 // pass after the work ahead followed the file while it was written. A table:
 // clip, reference words, errors of each, and the totals.
@@ -27,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 namespace {
 
@@ -115,6 +119,46 @@ QString wordsAtOnce(PocketSphinxDecoder& decoder, std::span<const int16_t> sampl
     return words.join(QLatin1Char(' '));
 }
 
+// A decoder with the library's own settings (the model's dictionary, both
+// search passes, no limit on hypotheses) decoding each clip in one go with
+// batch normalisation: what a plain decode of a recording gives.
+class LibraryDecoder {
+public:
+    explicit LibraryDecoder(const PocketSphinxModel& model)
+    {
+        err_set_logfp(nullptr);
+        const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
+        const QByteArray lm = QFile::encodeName(model.languageModelPath());
+        const QByteArray dict = QFile::encodeName(model.dictionaryPath());
+        m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+            dict.constData(), nullptr);
+        m_decoder = m_config ? ps_init(m_config) : nullptr;
+    }
+    ~LibraryDecoder()
+    {
+        if (m_decoder)
+            ps_free(m_decoder);
+        if (m_config)
+            cmd_ln_free_r(m_config);
+    }
+    LibraryDecoder(const LibraryDecoder&) = delete;
+    LibraryDecoder& operator=(const LibraryDecoder&) = delete;
+
+    QString decode(std::span<const int16_t> samples)
+    {
+        if (!m_decoder || ps_start_utt(m_decoder) < 0)
+            return QStringLiteral("(failed)");
+        ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE);
+        ps_end_utt(m_decoder);
+        const char* hypothesis = ps_get_hyp(m_decoder, nullptr);
+        return QString::fromUtf8(hypothesis ? hypothesis : "");
+    }
+
+private:
+    cmd_ln_t* m_config = nullptr;
+    ps_decoder_t* m_decoder = nullptr;
+};
+
 QString windowsAtOnce(PocketSphinxDecoder& decoder, const std::vector<int16_t>& samples)
 {
     QList<qint64> bounds = PocketSphinxWindows::windowCuts(samples);
@@ -199,8 +243,10 @@ int main(int argc, char** argv)
     const bool verbose = app.arguments().contains(QStringLiteral("--verbose"));
     const bool passOnly = app.arguments().contains(QStringLiteral("--pass-only"));
     realTime = app.arguments().contains(QStringLiteral("--real-time"));
-    std::printf("%-24s %6s %7s %7s %7s %7s %9s\n", "clip", "words", "whole", "windows", "pass", "ahead", "then");
-    int totalWords = 0, totalWhole = 0, totalWindows = 0, totalPass = 0, totalAhead = 0;
+    LibraryDecoder library(*model);
+    std::printf("%-24s %6s %7s %7s %7s %7s %7s %9s\n", "clip", "words", "library", "whole", "windows", "pass", "ahead",
+        "then");
+    int totalWords = 0, totalLibrary = 0, totalWhole = 0, totalWindows = 0, totalPass = 0, totalAhead = 0;
     int index = 0;
     const QList<Clip> all = clips(folder.path(), quick);
     // One microphone at a time, its clips one after the other as a user
@@ -218,33 +264,40 @@ int main(int argc, char** argv)
             const QString path = folder.filePath(QStringLiteral("clip-%1.caf").arg(++index));
             SndfileAudioFiles().createFile(path, mono16k)->write(AudioPCMBuffer(mono16k, audio));
             const std::vector<int16_t> samples = samplesOf(audio);
+            const QString plain = passOnly ? QString() : library.decode(samples);
             const QString whole = passOnly ? QString() : wordsAtOnce(*decoder, samples);
             const QString windows = passOnly ? QString() : windowsAtOnce(*decoder, samples);
             const QString passed = pass(speech, path);
             const QString ahead = passOnly ? passed : passAfterWorkAhead(
                 speechAhead, folder.filePath(QStringLiteral("growing-%1.caf").arg(index)), audio);
             const int words = int(RealSpeech::normalisedWords(clip.reference).size());
+            const int libraryErrors = errors(clip.reference, plain);
             const int wholeErrors = errors(clip.reference, whole);
             const int windowErrors = errors(clip.reference, windows);
             const int passErrors = errors(clip.reference, passed);
             const int aheadErrors = errors(clip.reference, ahead);
-            std::printf("%-24s %6d %7d %7d %7d %7d %6lld ms%s\n", qPrintable(name), words, wholeErrors, windowErrors,
+            std::printf("%-24s %6d %7d %7d %7d %7d %7d %6lld ms%s\n", qPrintable(name), words, libraryErrors,
+                wholeErrors, windowErrors,
                 passErrors, aheadErrors, passOnly ? 0LL : (long long)lastPassAfterEnd,
                 RealSpeech::normalisedWords(passed) == RealSpeech::normalisedWords(ahead) ? "" : "  (pass and ahead differ)");
             if (verbose)
-                std::printf("  whole:   %s\n  windows: %s\n  pass:    %s\n  ahead:   %s\n", qPrintable(whole),
+                std::printf("  library: %s\n  whole:   %s\n  windows: %s\n  pass:    %s\n  ahead:   %s\n",
+                    qPrintable(plain), qPrintable(whole),
                     qPrintable(windows.simplified()), qPrintable(passed.simplified()), qPrintable(ahead.simplified()));
             std::fflush(stdout);
             totalWords += words;
+            totalLibrary += libraryErrors;
             totalWhole += wholeErrors;
             totalWindows += windowErrors;
             totalPass += passErrors;
             totalAhead += aheadErrors;
         }
     }
-    std::printf("%-24s %6d %7d %7d %7d %7d\n", "total", totalWords, totalWhole, totalWindows, totalPass, totalAhead);
-    std::printf("word error rate: whole %.1f %%, windows at once %.1f %%, pass %.1f %%, after work ahead %.1f %%\n",
-        100.0 * totalWhole / totalWords, 100.0 * totalWindows / totalWords, 100.0 * totalPass / totalWords,
+    std::printf("%-24s %6d %7d %7d %7d %7d %7d\n", "total", totalWords, totalLibrary, totalWhole, totalWindows,
+        totalPass, totalAhead);
+    std::printf("word error rate: library %.1f %%, whole %.1f %%, windows at once %.1f %%, pass %.1f %%, after work "
+                "ahead %.1f %%\n",
+        100.0 * totalLibrary / totalWords, 100.0 * totalWhole / totalWords, 100.0 * totalWindows / totalWords, 100.0 * totalPass / totalWords,
         100.0 * totalAhead / totalWords);
     return 0;
 }

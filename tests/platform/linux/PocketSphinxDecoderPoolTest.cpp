@@ -200,14 +200,26 @@ TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
     EXPECT_TRUE(pool.isResting());
 }
 
-// The voice heard last is the latest recording's, or, while that is shorter
-// than a window's start weighs, that recording's heard together with what
-// was heard before it. A recording of nothing but digital silence changes nothing.
+// Before any recording the voice is the model's own starting mean. Then the
+// voice heard last is the latest recording's, or, while that is shorter than
+// a window's start weighs, that recording's heard together with what was
+// heard before it. A recording of nothing but digital silence changes nothing.
 TEST(PocketSphinxDecoderPoolTest, TheVoiceHeardLastIsTheLatestRecordingsOrBlendsAShortOneIn)
 {
     constexpr int full = PocketSphinxDecoder::framesHeardBefore;
     PocketSphinxDecoderPool pool(englishModel());
-    EXPECT_TRUE(pool.voiceHeard().isEmpty());
+    const PocketSphinxDecoder::CepstralMean modelVoice = pool.voiceHeard();
+    ASSERT_EQ(modelVoice.mean.size(), 13u);
+    EXPECT_FLOAT_EQ(modelVoice.mean[0], 41.0f); // the model's -cmninit
+    EXPECT_FLOAT_EQ(modelVoice.mean[1], -5.29f);
+    EXPECT_EQ(modelVoice.frames, PocketSphinxDecoder::framesOfModelVoice);
+    // A short first recording is heard with the model's voice.
+    pool.hearVoice({ std::vector<float>(13, 1.0f), full / 2 });
+    EXPECT_EQ(pool.voiceHeard().frames, full / 2 + PocketSphinxDecoder::framesOfModelVoice);
+    EXPECT_FLOAT_EQ(pool.voiceHeard().mean[0],
+        (1.0f * float(full / 2) + 41.0f * float(PocketSphinxDecoder::framesOfModelVoice))
+            / float(full / 2 + PocketSphinxDecoder::framesOfModelVoice));
+
     pool.hearVoice({ { 10.0f, 2.0f }, 3 * full });
     EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 10.0f, 2.0f }, 3 * full }));
     pool.hearVoice({});

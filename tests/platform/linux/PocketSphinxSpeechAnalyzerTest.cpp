@@ -223,11 +223,12 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         ASSERT_TRUE(preparation);
         const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
-        // The second recording starts from the voice the first one was heard in.
+        // The first recording starts from the model's own voice, the second
+        // from the voice the first one was heard in.
         const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
         EXPECT_EQ(lookahead->voiceBefore(),
             replaced ? PocketSphinxDecoder::meanOf(*model, decoderSamples(dir.filePath("growing.caf")))
-                     : PocketSphinxDecoder::CepstralMean());
+                     : PocketSphinxDecoder::modelVoice(*model));
         // A phrase at a time: the pause after each one ends its window.
         for (int i = 0; i < phrases; ++i) {
             writer->write(AudioPCMBuffer(format, phrase));

@@ -523,6 +523,40 @@ TEST(PocketSphinxDecoderReuseTest, AReusedDecoderGivesTheSameWordsAndTimesAsANew
     EXPECT_FALSE(alone.isEmpty());
 }
 
+// A recording decoded whole leaves the decoder sound for live audio: after a
+// short one (half a second of a hum or of a microphone's hiss, as a key
+// pressed and let go at once gives) a live utterance is decoded as usual,
+// its normalisation starting from what the decoder heard last. The library's
+// own batch mode left the next live utterance misaligned: without the
+// flat-lexicon pass, the library aborted.
+TEST(PocketSphinxDecoderReuseTest, ALiveUtteranceAfterAShortRecordingDecodedWholeIsDecodedAsUsual)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    std::vector<int16_t> speech;
+    for (const float value : RealSpeech::readRaw16(testDataPath("goforward.raw")))
+        speech.push_back(int16_t(std::lrint(value * 32767.0f)));
+    std::vector<int16_t> hiss;
+    for (const float value : RealSpeech::pinkNoise(8000, -45.0, 3))
+        hiss.push_back(int16_t(std::lrint(value * 32767.0f)));
+    const std::vector<std::pair<const char*, std::vector<int16_t>>> shortRecordings {
+        { "hum", std::vector<int16_t>(8000, 200) },
+        { "hiss", hiss },
+    };
+    for (const auto& [name, recording] : shortRecordings) {
+        SCOPED_TRACE(name);
+        auto decoder = PocketSphinxDecoder::create(*model);
+        ASSERT_TRUE(decoder && decoder->decodeWhole(recording));
+        EXPECT_TRUE(decoder->words().isEmpty());
+        ASSERT_TRUE(decoder->startUtterance());
+        ASSERT_TRUE(decoder->process(speech) && decoder->endUtterance());
+        QStringList words;
+        for (const auto& word : decoder->words())
+            words << word.text;
+        EXPECT_EQ(words.mid(0, 2), QStringList({ "go", "forward" })) << words.join(' ').toStdString();
+    }
+}
+
 namespace {
 
 // Collects what the recognition library says while it is alive.

@@ -77,11 +77,23 @@ TEST(PocketSphinxWindowsTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGr
         EXPECT_GT(cuts[1], lastPause - floor.early);
         EXPECT_LT(cuts[1], lastPause + 8000);
 
-        for (qint64 length = 0; length <= qint64(samples.size()); length += 1600) {
+        // The open window's settled samples never reach past its cut; while
+        // it ends in speech they are all settled, and in a pause at most
+        // the first 0.15 seconds of quiet wait.
+        int allSettled = 0;
+        for (qint64 length = 0; length <= qint64(samples.size()); length += 160) {
             const QList<qint64> early
                 = PocketSphinxWindows::windowCuts(std::span(samples).first(size_t(length)));
             ASSERT_LE(early.size(), cuts.size()) << length;
             EXPECT_EQ(early, cuts.first(early.size())) << length;
+            const qint64 start = early.isEmpty() ? 0 : early.last();
+            const qint64 end = early.size() < cuts.size() ? cuts[early.size()] : qint64(samples.size());
+            const qint64 settled = PocketSphinxWindows::settledLength(
+                std::span(samples).subspan(size_t(start), size_t(length - start)));
+            EXPECT_LE(start + settled, end) << length;
+            EXPECT_GE(settled, length - start - 2560) << length;
+            allSettled += settled == length - start ? 1 : 0;
         }
+        EXPECT_GT(allSettled, qint64(samples.size()) / 160 / 2);
     }
 }

@@ -56,12 +56,13 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // Silence is kept in the feature stream so that frame numbers are times.
     // Hiss keeps many more hypotheses alive than speech alone: at most 5,000
     // at a time decode a third faster than the library's 30,000, with no more
-    // words wrong on read and synthesised speech. (The library's second,
-    // flat-lexicon pass stays on: without it, a decoder whose search failed
-    // on an utterance, as on a steady hum, kept channels that abort the
-    // library on its next utterance.)
+    // words wrong on read and synthesised speech. The library's second,
+    // flat-lexicon pass is left out: it searches each utterance again when it
+    // ends (0.1 to 0.7 s for a few seconds of hiss, just when the text is
+    // awaited) and gets no more words right here.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-maxhmmpf", "5000", nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-maxhmmpf", "5000", "-fwdflat",
+        "no", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
@@ -126,23 +127,22 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
 
 bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
 {
-    feat_t* features = ps_get_feat(m_decoder);
-    if (!features)
-        return false;
-    // Batch normalisation over the whole utterance, which the decoder must
-    // then receive in one call; live normalisation again afterwards.
-    const cmn_type_t configured = features->cmn;
-    features->cmn = CMN_BATCH;
     // Digital silence holds no speech; the decoder would still find some
     // words in it, normalised over nothing but silence.
-    const bool audible = !std::all_of(samples.begin(), samples.end(), isDigitalSilence);
-    bool ok = startUtterance();
-    if (ok && audible)
-        count(samples.size());
-    ok = ok && (!audible || ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0);
-    ok = endUtterance() && ok;
-    features->cmn = configured;
-    return ok;
+    if (std::all_of(samples.begin(), samples.end(), isDigitalSilence))
+        return startUtterance() && endUtterance();
+    // Normalised with the mean over the whole recording, heard first, then
+    // decoded as a live utterance, a second at a time. (The library's own
+    // batch mode leaves the decoder misaligned for the next live utterance
+    // after a short recording: its words come out wrong, or the library
+    // aborts.)
+    if (!startWindow(samples))
+        return false;
+    constexpr size_t piece = 16000;
+    bool ok = true;
+    for (size_t at = 0; ok && at < samples.size(); at += piece)
+        ok = process(samples.subspan(at, std::min(piece, samples.size() - at)));
+    return endUtterance() && ok;
 }
 
 bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening, const CepstralMean& before)
@@ -228,21 +228,56 @@ PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::windowHeard() const
     return meanOfSum(m_meanSum, m_meanFrames);
 }
 
-PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::meanOf(
-    const PocketSphinxModel& model, std::span<const int16_t> samples)
+namespace {
+
+// The settings of a decoder of `model` that its front end and normalisation
+// use: the model's feature parameters over the decoder's defaults. Null when
+// the model is not installed.
+cmd_ln_t* featureSettings(const PocketSphinxModel& model)
 {
     silenceLogging();
     if (!model.isInstalled())
-        return {};
-    // The front end a decoder of the model makes: the model's feature
-    // parameters over the decoder's defaults.
+        return nullptr;
     const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
-    const QByteArray parameters = QFile::encodeName(model.acousticModelPath() + QStringLiteral("/feat.params"));
+    const QString parametersPath = model.acousticModelPath() + QStringLiteral("/feat.params");
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-remove_silence", "no", nullptr);
+    if (config && QFile::exists(parametersPath))
+        cmd_ln_parse_file_r(config, ps_args(), QFile::encodeName(parametersPath).constData(), FALSE);
+    return config;
+}
+
+} // namespace
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::modelVoice(const PocketSphinxModel& model)
+{
+    cmd_ln_t* config = featureSettings(model);
     if (!config)
         return {};
-    if (QFile::exists(model.acousticModelPath() + QStringLiteral("/feat.params")))
-        cmd_ln_parse_file_r(config, ps_args(), parameters.constData(), FALSE);
+    CepstralMean voice;
+    const char* initial = cmd_ln_str_r(config, "-cmninit");
+    for (const QByteArray& value : QByteArray(initial ? initial : "").split(',')) {
+        bool number = false;
+        const float component = value.trimmed().toFloat(&number);
+        if (!number) {
+            voice.mean.clear();
+            break;
+        }
+        voice.mean.push_back(component);
+    }
+    cmd_ln_free_r(config);
+    // Only a whole cepstrum will do.
+    if (voice.mean.size() != 13)
+        return {};
+    voice.frames = framesOfModelVoice;
+    return voice;
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::meanOf(
+    const PocketSphinxModel& model, std::span<const int16_t> samples)
+{
+    cmd_ln_t* config = featureSettings(model);
+    if (!config)
+        return {};
     fe_t* frontEnd = fe_init_auto_r(config);
     CepstralMean mean;
     if (frontEnd)

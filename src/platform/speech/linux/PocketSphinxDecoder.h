@@ -75,6 +75,13 @@ public:
     // The mean cepstrum of `samples` as a decoder of `model` hears it; empty
     // when they hold nothing but digital silence or the model cannot be read.
     static CepstralMean meanOf(const PocketSphinxModel& model, std::span<const int16_t> samples);
+    // The mean cepstrum the model's own live normalisation starts from (a
+    // typical voice through a typical microphone), weighing as
+    // framesOfModelVoice frames: what a window's mean starts from before any
+    // voice was heard. Empty when the model gives none.
+    static CepstralMean modelVoice(const PocketSphinxModel& model);
+    // One second: the window's own audio soon outweighs it.
+    static constexpr int framesOfModelVoice = 100;
     // The most audio, in seconds, that one utterance has taken since the
     // decoder was made. The search's tables grow with the longest utterance
     // and never shrink.

@@ -20,6 +20,7 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(
     , m_maxLoaded(std::max(1, maxLoaded))
     , m_restingIdle(std::clamp(restingIdle, 0, m_maxLoaded))
     , m_grownSeconds(grownSeconds)
+    , m_voice(PocketSphinxDecoder::modelVoice(m_model))
 {
     // A decoder allocates its search tables (some 40 MB) zeroed at once and
     // touches only as much of them as its longest utterance needs. Mapped on

@@ -48,7 +48,8 @@ public:
 
     // The voice the model's decoders heard last: the mean cepstrum of the
     // latest recordings decoded whole, which the windows of the next one
-    // start from (see PocketSphinxWindowFeed); empty until one was decoded.
+    // start from (see PocketSphinxWindowFeed); until one was decoded, the
+    // model's own (PocketSphinxDecoder::modelVoice()).
     PocketSphinxDecoder::CepstralMean voiceHeard() const;
     // Takes the mean cepstrum of a recording decoded whole as the voice heard
     // last. A recording shorter than PocketSphinxDecoder::framesHeardBefore

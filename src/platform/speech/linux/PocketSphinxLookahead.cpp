@@ -157,7 +157,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
     // Only the samples no later cut can fall into: the window decoded so far
     // is then still this window when a cut ends it.
     const std::span<const int16_t> settled
-        = window.first(size_t(PocketSphinxWindows::settledLength(qint64(window.size()))));
+        = window.first(size_t(PocketSphinxWindows::settledLength(window)));
     if (m_open && (m_open->start() != start || !m_open->continuesWith(settled)))
         m_open.reset(); // a sound after the digital silence that ended its part
     if (!m_open)

@@ -14,8 +14,9 @@
 // the decoder in pieces of 0.1 seconds counted from the part's start, each
 // piece with the cepstral mean of the part up to the piece's end
 // (PocketSphinxDecoder::startWindow(), hear()). The mean starts from the voice
-// heard before, when there is one (the user's earlier dictations): then the
-// first piece is decoded as soon as it is known. Without it a mean over a
+// heard before, when there is one (the user's earlier dictations, or else the
+// model's own starting voice): then the first piece is decoded as soon as it
+// is known. Without it a mean over a
 // tenth of a second is no mean: the first piece waits until the part's first
 // two seconds are known (or the whole part, once digital silence beyond what
 // a window keeps has ended it), and the mean is at least that opening's (an

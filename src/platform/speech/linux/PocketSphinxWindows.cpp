@@ -60,14 +60,22 @@ private:
     std::deque<std::pair<qint64, double>> m_lows; // (frame, mean), the means rising
 };
 
-// The first pause of the window starting at `start` that lies at least
-// `minimum` samples into it, within `available` samples: a cut 0.15 seconds
-// into it, or none. A frame is quiet when it is below about -66 dBFS, 20 dB
-// below the mean of the window so far, or within 6 dB of the window's noise
-// floor while that floor lies 10 dB below the mean. A pause is a run of at
-// least 0.3 seconds of quiet frames. Only the samples up to the end of that
-// run decide.
-std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
+// The pauses of the window starting at `start`, within `available`
+// samples: the first that lies at least `minimum` samples into it, if there
+// is one, and else the quiet frames at the end of what is available, which a
+// pause may yet begin with. A frame is quiet when it is below about -66 dBFS,
+// 20 dB below the mean of the window so far, or within 6 dB of the window's
+// noise floor while that floor lies 10 dB below the mean. A pause is a run of
+// at least 0.3 seconds of quiet frames; a window is cut 0.15 seconds into its
+// first pause. Whether a frame is quiet depends only on the frames before it,
+// so only the samples up to the end of that run decide.
+struct Pauses {
+    std::optional<qint64> cut;
+    qint64 frames = 0; // scanned
+    qint64 trailingQuiet = 0; // frames, when there is no cut
+};
+
+Pauses scanPauses(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
 {
     constexpr double relativeQuiet = 0.01;
     constexpr double aboveFloor = 4.0;
@@ -86,9 +94,9 @@ std::optional<qint64> pauseCut(std::span<const int16_t> samples, qint64 start, q
         floor.add(frame, energy, energy <= silentFrame);
         quietRun = quiet && frame * samplesPerFrame >= minimum ? quietRun + 1 : 0;
         if (quietRun == quietSpan)
-            return start + (frame - quietSpan / 2 + 1) * samplesPerFrame;
+            return { start + (frame - quietSpan / 2 + 1) * samplesPerFrame, frame + 1, 0 };
     }
-    return std::nullopt;
+    return { std::nullopt, frames, quietRun };
 }
 
 // The middle of the quietest 0.3 seconds in the last third of the window of
@@ -127,7 +135,7 @@ QList<qint64> PocketSphinxWindows::windowCuts(
     qint64 start = 0;
     for (;;) {
         const qint64 available = std::min(total - start, maximum);
-        std::optional<qint64> cut = pauseCut(samples, start, minimum, available);
+        std::optional<qint64> cut = scanPauses(samples, start, minimum, available).cut;
         if (!cut && total - start > maximum)
             cut = quietestCut(samples, start, maximum);
         if (!cut)
@@ -153,12 +161,21 @@ std::span<const int16_t> PocketSphinxWindows::decodedPart(std::span<const int16_
     return window.subspan(dropped, window.size() - dropped - (trailing > kept ? trailing - kept : 0));
 }
 
-qint64 PocketSphinxWindows::settledLength(qint64 length, double maximumSeconds)
+qint64 PocketSphinxWindows::settledLength(
+    std::span<const int16_t> window, double maximumSeconds, double minimumSeconds)
 {
-    // A pause is cut 0.15 seconds into its first 0.3 quiet seconds, once they
-    // have all been seen; a window that outgrows the maximum is cut in its
-    // last third.
+    const qint64 length = qint64(window.size());
     const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
-    const qint64 beforePause = length - (quietSpan / 2) * samplesPerFrame - samplesPerFrame;
-    return std::clamp<qint64>(beforePause, 0, maximum * 2 / 3);
+    const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
+    // A window that outgrows the maximum is cut in its last third.
+    const qint64 beforeLastThird = maximum * 2 / 3;
+    const Pauses pauses = scanPauses(window, 0, minimum, std::min(length, maximum));
+    if (pauses.cut)
+        return std::min(*pauses.cut, beforeLastThird);
+    // The earliest cut later samples can bring lies 0.15 seconds into the
+    // quiet frames at the end, should they turn out to begin a pause; while
+    // the window ends in sound, beyond what is known.
+    const qint64 earliestCut = (pauses.frames - pauses.trailingQuiet + quietSpan / 2) * samplesPerFrame;
+    return std::clamp<qint64>(std::min(earliestCut, length), 0, beforeLastThird);
 }
+

@@ -29,9 +29,13 @@ inline constexpr double pauseSeconds = 0.4;
 QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
     double minimumSeconds = minimumWindowSeconds);
 
-// How many of the first samples of an open window `length` samples long
-// lie before any cut that later samples can bring (see windowCuts()).
-qint64 settledLength(qint64 length, double maximumSeconds = maximumWindowSeconds);
+// How many of the first samples of the open window `window` (its samples
+// so far, without a cut) lie before any cut that later samples can bring
+// (see windowCuts()): all of them while it ends in sound, less by up to 0.15
+// seconds while it ends in quiet that may begin a pause, and never its last
+// third in a window that may outgrow the maximum.
+qint64 settledLength(std::span<const int16_t> window, double maximumSeconds = maximumWindowSeconds,
+    double minimumSeconds = minimumWindowSeconds);
 
 // The part of a window that its decoding decodes: all of it but the
 // digital silence beyond 0.3 seconds at either end (all of it when it is
