@@ -5,9 +5,11 @@
 // level starts a new recogniser, as the app does when it starts, and
 // dictates one passage after another. For each dictation: how long after the
 // speech began the first live words showed, the word errors of the live
-// text when the audio ended, how long after the speech's end the live text
-// last changed, the time stop() took, the final text's word errors, and the
-// most resident memory sampled while it recorded.
+// text when the key comes up (0.8 seconds after the audio's end), how many
+// of its words were still missing 0.3 seconds after the speech's end, how
+// long after the speech's end the live text last changed (a correction
+// counts), the time stop() took, the final text's word errors, and the most
+// resident memory sampled while it recorded.
 //   LiveTextBench [--dictations N] [--noise none,-45]
 #include "FileFedAudioEngine.h"
 #include "RealSpeechBackends.h"
@@ -118,9 +120,10 @@ int main(int argc, char** argv)
         voices.append(reader->read(reader->length()).samples());
     }
 
-    std::printf("%-9s %3s %8s %9s %8s %9s %7s %8s %8s\n", "noise", "#", "speech", "first", "live", "settled",
-        "stop", "final", "memory");
-    std::printf("%-9s %3s %8s %9s %8s %9s %7s %8s %8s\n", "", "", "s", "ms", "errors", "ms", "ms", "errors", "MiB");
+    std::printf("%-9s %3s %8s %9s %8s %8s %9s %7s %8s %8s\n", "noise", "#", "speech", "first", "live", "behind",
+        "settled", "stop", "final", "memory");
+    std::printf("%-9s %3s %8s %9s %8s %8s %9s %7s %8s %8s\n", "", "", "s", "ms", "errors", "words", "ms", "ms",
+        "errors", "MiB");
     for (const QString& level : levels) {
         RealSpeechBackends backends;
         SystemClock clock;
@@ -143,12 +146,14 @@ int main(int argc, char** argv)
 
             QElapsedTimer clockTime;
             qint64 firstWords = -1, lastChange = -1;
+            QList<std::pair<qint64, qsizetype>> wordCounts; // (ms, words) at each change
             const auto connection = QObject::connect(&transcriber, &SpeechTranscriber::transcriptChanged, &app, [&] {
                 if (!transcriber.isRecording())
                     return;
                 if (firstWords < 0 && !transcriber.transcript().isEmpty())
                     firstWords = clockTime.elapsed();
                 lastChange = clockTime.elapsed();
+                wordCounts.append({ lastChange, RealSpeech::normalisedWords(transcriber.transcript()).size() });
             });
             long memory = 0;
             QTimer sampler;
@@ -186,9 +191,15 @@ int main(int argc, char** argv)
             };
             const qint64 speechStart = qint64(roomSeconds * 1000);
             const qint64 speechEnd = qint64((roomSeconds + speechSeconds) * 1000);
-            std::printf("%-9s %3d %8.1f %9lld %8d %9lld %7lld %8d %8ld\n", qPrintable(level), dictation + 1,
+            qsizetype wordsSoon = 0;
+            for (const auto& [at, count] : wordCounts) {
+                if (at <= speechEnd + 300)
+                    wordsSoon = count;
+            }
+            const qsizetype behind = RealSpeech::normalisedWords(liveAtStop).size() - wordsSoon;
+            std::printf("%-9s %3d %8.1f %9lld %8d %8lld %9lld %7lld %8d %8ld\n", qPrintable(level), dictation + 1,
                 speechSeconds, firstWords < 0 ? -1LL : (long long)(firstWords - speechStart), errors(liveAtStop),
-                lastChange < 0 ? -1LL : (long long)(lastChange - speechEnd), (long long)stopMs,
+                (long long)behind, lastChange < 0 ? -1LL : (long long)(lastChange - speechEnd), (long long)stopMs,
                 errors(text.value_or(QString())), memory / 1024);
             if (arguments.contains("--verbose"))
                 std::printf("  live at the end: %s\n  live at stop:    %s\n  final:           %s\n", qPrintable(live),
