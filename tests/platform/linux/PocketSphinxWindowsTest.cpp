@@ -28,6 +28,20 @@ TEST(PocketSphinxWindowsTest, WindowsAreCutAtTheQuietestMomentAndNeverExceedTheM
     }
     EXPECT_LE(qint64(samples.size()) - start, 30 * 16000);
     EXPECT_TRUE(PocketSphinxWindows::windowCuts(std::span(samples).first(30 * 16000), 30, 30).isEmpty());
+
+    // While the recording is written, the open window's settled samples
+    // never reach past the cut that ends it, even where it outgrows the
+    // maximum: at most its last half second waits.
+    for (qint64 length = 0; length <= qint64(samples.size()); length += 4000) {
+        const QList<qint64> early = PocketSphinxWindows::windowCuts(std::span(samples).first(size_t(length)), 30);
+        ASSERT_EQ(early, cuts.first(early.size())) << length;
+        const qint64 open = early.isEmpty() ? 0 : early.last();
+        const qint64 end = early.size() < cuts.size() ? cuts[early.size()] : qint64(samples.size());
+        const qint64 settled = PocketSphinxWindows::settledLength(
+            std::span(samples).subspan(size_t(open), size_t(length - open)), 30);
+        EXPECT_LE(open + settled, end) << length;
+        EXPECT_GE(settled, std::min<qint64>(length - open, 30 * 16000 - 8000) - 2560) << length;
+    }
 }
 
 // Real speech (about -30 dBFS) with pauses, over silence, a faint white hiss

@@ -16,6 +16,10 @@ constexpr int rate = SpeechAudioConverter::outputRate;
 constexpr int samplesPerFrame = rate / 100; // 10 ms
 constexpr qint64 quietSpan = 30; // frames: the 0.3 seconds a cut lies in
 constexpr qint64 shortQuietSpan = 16; // frames: a pause in a long window
+// A window that would outgrow the maximum is cut in the quietest 0.1 seconds
+// of its last half second.
+constexpr qint64 quietestSpan = 10; // frames
+constexpr qint64 lastStretch = rate / 2; // samples
 
 // The quiet frames a run must reach at `frame` (of a window) to be a pause:
 // 0.3 seconds, or 0.16 seconds once the window is `longWindow` samples long.
@@ -118,11 +122,11 @@ Pauses scanPauses(
     return { std::nullopt, frames, quietRun };
 }
 
-// The middle of the quietest 0.3 seconds in the last third of the window of
-// `maximum` samples starting at `start`.
+// The middle of the quietest 0.1 seconds in the last half second of the
+// window of `maximum` samples starting at `start`.
 qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximum)
 {
-    const qint64 searchFrom = start + maximum * 2 / 3;
+    const qint64 searchFrom = start + std::max<qint64>(0, maximum - lastStretch);
     const qint64 frames = (start + maximum - searchFrom) / samplesPerFrame;
     std::vector<double> energy(size_t(std::max<qint64>(frames, 0)));
     for (qint64 frame = 0; frame < frames; ++frame)
@@ -132,11 +136,11 @@ qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximu
     double running = 0;
     for (qint64 frame = 0; frame < frames; ++frame) {
         running += energy[size_t(frame)];
-        if (frame >= quietSpan)
-            running -= energy[size_t(frame - quietSpan)];
-        if (frame >= quietSpan - 1 && (bestSum < 0 || running < bestSum)) {
+        if (frame >= quietestSpan)
+            running -= energy[size_t(frame - quietestSpan)];
+        if (frame >= quietestSpan - 1 && (bestSum < 0 || running < bestSum)) {
             bestSum = running;
-            best = frame - quietSpan / 2;
+            best = frame - quietestSpan / 2 + 1;
         }
     }
     return bestSum < 0 ? start + maximum : searchFrom + best * samplesPerFrame;
@@ -187,12 +191,12 @@ qint64 PocketSphinxWindows::settledLength(
     const qint64 length = qint64(window.size());
     const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
     const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
-    // A window that outgrows the maximum is cut in its last third.
-    const qint64 beforeLastThird = maximum * 2 / 3;
+    // A window that outgrows the maximum is cut in its last half second.
+    const qint64 beforeLastStretch = std::max<qint64>(0, maximum - lastStretch);
     const qint64 longWindow = std::max(minimum, qint64(longWindowSeconds * rate));
     const Pauses pauses = scanPauses(window, 0, minimum, longWindow, std::min(length, maximum));
     if (pauses.cut)
-        return std::min(*pauses.cut, beforeLastThird);
+        return std::min(*pauses.cut, beforeLastStretch);
     // The earliest cut later samples can bring lies in the quiet frames at
     // the end, should they go on to make a pause; while the window ends in
     // sound, beyond what is known.
@@ -201,6 +205,6 @@ qint64 PocketSphinxWindows::settledLength(
     while (frame - runStart + 1 < pauseFrames(frame, longWindow))
         ++frame;
     const qint64 earliestCut = cutFrame(frame, longWindow) * samplesPerFrame;
-    return std::clamp<qint64>(std::min(earliestCut, length), 0, beforeLastThird);
+    return std::clamp<qint64>(std::min(earliestCut, length), 0, beforeLastStretch);
 }
 
