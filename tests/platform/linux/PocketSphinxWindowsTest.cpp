@@ -28,6 +28,20 @@ TEST(PocketSphinxWindowsTest, WindowsAreCutAtTheQuietestMomentAndNeverExceedTheM
     }
     EXPECT_LE(qint64(samples.size()) - start, 30 * 16000);
     EXPECT_TRUE(PocketSphinxWindows::windowCuts(std::span(samples).first(30 * 16000), 30, 30).isEmpty());
+
+    // While the recording is written, the open window's settled samples
+    // never reach past the cut that ends it, even where it outgrows the
+    // maximum: at most its last half second waits.
+    for (qint64 length = 0; length <= qint64(samples.size()); length += 4000) {
+        const QList<qint64> early = PocketSphinxWindows::windowCuts(std::span(samples).first(size_t(length)), 30);
+        ASSERT_EQ(early, cuts.first(early.size())) << length;
+        const qint64 open = early.isEmpty() ? 0 : early.last();
+        const qint64 end = early.size() < cuts.size() ? cuts[early.size()] : qint64(samples.size());
+        const qint64 settled = PocketSphinxWindows::settledLength(
+            std::span(samples).subspan(size_t(open), size_t(length - open)), 30);
+        EXPECT_LE(open + settled, end) << length;
+        EXPECT_GE(settled, std::min<qint64>(length - open, 30 * 16000 - 8000) - 2560) << length;
+    }
 }
 
 // Real speech (about -30 dBFS) with pauses, over silence, a faint white hiss
@@ -95,5 +109,45 @@ TEST(PocketSphinxWindowsTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGr
             allSettled += settled == length - start ? 1 : 0;
         }
         EXPECT_GT(allSettled, qint64(samples.size()) / 160 / 2);
+    }
+}
+
+// Speech whose gaps are all shorter than a pause (0.1 seconds, under a
+// microphone's hiss) is cut in gaps between its words once a window is ten
+// seconds long, not only when it would outgrow the maximum, and the same
+// while it is written.
+TEST(PocketSphinxWindowsTest, ALongWindowIsCutInAGapBetweenWords)
+{
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 32800);
+    const qint64 gap = 1600;
+    QList<float> audio;
+    QList<qint64> gapStarts;
+    for (int i = 0; i < 12; ++i) {
+        audio += phrase;
+        gapStarts.append(audio.size());
+        audio += QList<float>(gap, 0.0f);
+    }
+    const QList<float> noisy = RealSpeech::mixed(audio, RealSpeech::pinkNoise(audio.size(), -45));
+    std::vector<int16_t> samples(size_t(noisy.size()));
+    for (qsizetype i = 0; i < noisy.size(); ++i)
+        samples[size_t(i)] = int16_t(noisy[i] * 32767.0f);
+
+    // Without the gaps' cuts: one window of 26 seconds.
+    const QList<qint64> cuts = PocketSphinxWindows::windowCuts(samples);
+    ASSERT_GE(cuts.size(), 2);
+    qint64 start = 0;
+    for (const qint64 cut : cuts) {
+        // In a gap, which the fading end of the word before, at the noise
+        // floor, may start early.
+        EXPECT_TRUE(std::any_of(gapStarts.begin(), gapStarts.end(),
+            [&](qint64 gapStart) { return cut > gapStart - 2400 && cut < gapStart + gap; }))
+            << cut;
+        EXPECT_LT(cut - start, 15 * 16000) << cut;
+        start = cut;
+    }
+    for (qint64 length = 0; length <= qint64(samples.size()); length += 1600) {
+        const QList<qint64> early = PocketSphinxWindows::windowCuts(std::span(samples).first(size_t(length)));
+        ASSERT_LE(early.size(), cuts.size()) << length;
+        EXPECT_EQ(early, cuts.first(early.size())) << length;
     }
 }

@@ -190,9 +190,13 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     post([result](auto& analyzer) { analyzer.deliverResult(result); });
                 }
             }
-            // The next recording starts from this one's voice (a hundredth of
-            // a second for half a minute), known by the time the pass ends.
-            decoders->hearVoice(PocketSphinxDecoder::meanOf(decoders->model(), samples));
+            // The next recording starts from this one's voice, as heard in
+            // its last window's length at most (a hundredth of a second for
+            // 20 seconds), known by the time the pass ends.
+            const size_t voiced = std::min(
+                samples.size(), size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate));
+            decoders->hearVoice(PocketSphinxDecoder::meanOf(
+                decoders->model(), std::span(samples).last(voiced)));
             post([](auto& analyzer) { analyzer.finishResults(); });
         });
     co_return;

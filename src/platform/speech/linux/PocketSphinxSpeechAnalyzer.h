@@ -19,7 +19,8 @@ class PocketSphinxLookahead;
 // analysed) are reused; the rest are decoded by a few decoders side by
 // side. Each window's decoding starts from the voice heard in the
 // recordings decoded before (PocketSphinxDecoderPool::voiceHeard()); once
-// every result is given, the recording's own becomes the voice heard.
+// every result is given, the recording's own (in its last 20 seconds at
+// most) becomes the voice heard.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:

@@ -15,6 +15,25 @@ namespace {
 constexpr int rate = SpeechAudioConverter::outputRate;
 constexpr int samplesPerFrame = rate / 100; // 10 ms
 constexpr qint64 quietSpan = 30; // frames: the 0.3 seconds a cut lies in
+constexpr qint64 shortQuietSpan = 16; // frames: a pause in a long window
+// A window that would outgrow the maximum is cut in the quietest 0.1 seconds
+// of its last half second.
+constexpr qint64 quietestSpan = 10; // frames
+constexpr qint64 lastStretch = rate / 2; // samples
+
+// The quiet frames a run must reach at `frame` (of a window) to be a pause:
+// 0.3 seconds, or 0.16 seconds once the window is `longWindow` samples long.
+qint64 pauseFrames(qint64 frame, qint64 longWindow)
+{
+    return frame * samplesPerFrame >= longWindow ? shortQuietSpan : quietSpan;
+}
+
+// Where a run of quiet frames that is a pause at `frame` is cut: halfway
+// into the frames it needed.
+qint64 cutFrame(qint64 frame, qint64 longWindow)
+{
+    return frame - pauseFrames(frame, longWindow) / 2 + 1;
+}
 
 double frameEnergy(const int16_t* at)
 {
@@ -66,16 +85,20 @@ private:
 // pause may yet begin with. A frame is quiet when it is below about -66 dBFS,
 // 20 dB below the mean of the window so far, or within 6 dB of the window's
 // noise floor while that floor lies 10 dB below the mean. A pause is a run of
-// at least 0.3 seconds of quiet frames; a window is cut 0.15 seconds into its
-// first pause. Whether a frame is quiet depends only on the frames before it,
-// so only the samples up to the end of that run decide.
+// at least 0.3 seconds of quiet frames, or of 0.16 seconds once the window is
+// `longWindow` samples long (a gap between two words), so that a window of
+// speech without a real pause need not wait for its maximum length to be cut;
+// a window is cut halfway into what its first pause needed. Whether a frame
+// is quiet depends only on the frames before it, so only the samples up to
+// the end of that run decide.
 struct Pauses {
     std::optional<qint64> cut;
     qint64 frames = 0; // scanned
     qint64 trailingQuiet = 0; // frames, when there is no cut
 };
 
-Pauses scanPauses(std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 available)
+Pauses scanPauses(
+    std::span<const int16_t> samples, qint64 start, qint64 minimum, qint64 longWindow, qint64 available)
 {
     constexpr double relativeQuiet = 0.01;
     constexpr double aboveFloor = 4.0;
@@ -93,17 +116,17 @@ Pauses scanPauses(std::span<const int16_t> samples, qint64 start, qint64 minimum
         total += energy;
         floor.add(frame, energy, energy <= silentFrame);
         quietRun = quiet && frame * samplesPerFrame >= minimum ? quietRun + 1 : 0;
-        if (quietRun == quietSpan)
-            return { start + (frame - quietSpan / 2 + 1) * samplesPerFrame, frame + 1, 0 };
+        if (quietRun >= pauseFrames(frame, longWindow))
+            return { start + cutFrame(frame, longWindow) * samplesPerFrame, frame + 1, 0 };
     }
     return { std::nullopt, frames, quietRun };
 }
 
-// The middle of the quietest 0.3 seconds in the last third of the window of
-// `maximum` samples starting at `start`.
+// The middle of the quietest 0.1 seconds in the last half second of the
+// window of `maximum` samples starting at `start`.
 qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximum)
 {
-    const qint64 searchFrom = start + maximum * 2 / 3;
+    const qint64 searchFrom = start + std::max<qint64>(0, maximum - lastStretch);
     const qint64 frames = (start + maximum - searchFrom) / samplesPerFrame;
     std::vector<double> energy(size_t(std::max<qint64>(frames, 0)));
     for (qint64 frame = 0; frame < frames; ++frame)
@@ -113,11 +136,11 @@ qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximu
     double running = 0;
     for (qint64 frame = 0; frame < frames; ++frame) {
         running += energy[size_t(frame)];
-        if (frame >= quietSpan)
-            running -= energy[size_t(frame - quietSpan)];
-        if (frame >= quietSpan - 1 && (bestSum < 0 || running < bestSum)) {
+        if (frame >= quietestSpan)
+            running -= energy[size_t(frame - quietestSpan)];
+        if (frame >= quietestSpan - 1 && (bestSum < 0 || running < bestSum)) {
             bestSum = running;
-            best = frame - quietSpan / 2;
+            best = frame - quietestSpan / 2 + 1;
         }
     }
     return bestSum < 0 ? start + maximum : searchFrom + best * samplesPerFrame;
@@ -131,11 +154,12 @@ QList<qint64> PocketSphinxWindows::windowCuts(
     const qint64 total = qint64(samples.size());
     const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
     const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
+    const qint64 longWindow = std::max(minimum, qint64(longWindowSeconds * rate));
     QList<qint64> cuts;
     qint64 start = 0;
     for (;;) {
         const qint64 available = std::min(total - start, maximum);
-        std::optional<qint64> cut = scanPauses(samples, start, minimum, available).cut;
+        std::optional<qint64> cut = scanPauses(samples, start, minimum, longWindow, available).cut;
         if (!cut && total - start > maximum)
             cut = quietestCut(samples, start, maximum);
         if (!cut)
@@ -167,15 +191,20 @@ qint64 PocketSphinxWindows::settledLength(
     const qint64 length = qint64(window.size());
     const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
     const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
-    // A window that outgrows the maximum is cut in its last third.
-    const qint64 beforeLastThird = maximum * 2 / 3;
-    const Pauses pauses = scanPauses(window, 0, minimum, std::min(length, maximum));
+    // A window that outgrows the maximum is cut in its last half second.
+    const qint64 beforeLastStretch = std::max<qint64>(0, maximum - lastStretch);
+    const qint64 longWindow = std::max(minimum, qint64(longWindowSeconds * rate));
+    const Pauses pauses = scanPauses(window, 0, minimum, longWindow, std::min(length, maximum));
     if (pauses.cut)
-        return std::min(*pauses.cut, beforeLastThird);
-    // The earliest cut later samples can bring lies 0.15 seconds into the
-    // quiet frames at the end, should they turn out to begin a pause; while
-    // the window ends in sound, beyond what is known.
-    const qint64 earliestCut = (pauses.frames - pauses.trailingQuiet + quietSpan / 2) * samplesPerFrame;
-    return std::clamp<qint64>(std::min(earliestCut, length), 0, beforeLastThird);
+        return std::min(*pauses.cut, beforeLastStretch);
+    // The earliest cut later samples can bring lies in the quiet frames at
+    // the end, should they go on to make a pause; while the window ends in
+    // sound, beyond what is known.
+    const qint64 runStart = pauses.frames - pauses.trailingQuiet;
+    qint64 frame = pauses.frames;
+    while (frame - runStart + 1 < pauseFrames(frame, longWindow))
+        ++frame;
+    const qint64 earliestCut = cutFrame(frame, longWindow) * samplesPerFrame;
+    return std::clamp<qint64>(std::min(earliestCut, length), 0, beforeLastStretch);
 }
 

@@ -11,29 +11,32 @@
 // recording being written (PocketSphinxLookahead). All on 16 kHz samples.
 namespace PocketSphinxWindows {
 
-inline constexpr double maximumWindowSeconds = 30.0;
+inline constexpr double maximumWindowSeconds = 20.0;
 inline constexpr double minimumWindowSeconds = 2.0;
+// From this length on, a shorter quiet (a gap between two words) cuts a window.
+inline constexpr double longWindowSeconds = 10.0;
 // The pause between two words (silence or noise) that splits a window's
 // words into stretches of speech.
 inline constexpr double pauseSeconds = 0.4;
 
 // Where to cut 16 kHz samples into windows: 0.15 seconds into the first
 // pause (at least 0.3 quiet seconds) once a window is `minimumSeconds`
-// long, or else, in a window that would outgrow `maximumSeconds`, in the
-// quietest 0.3 seconds of its last third. Answers the start of every
-// window after the first. A cut depends only on the samples before it and
-// the end of its pause or window, so the cuts of a recording being written
-// are the first cuts of the finished one, and a recording's last words
-// are cut off from its trailing silence as soon as they are followed by
-// a pause.
+// long, 0.08 seconds into the first 0.16 quiet seconds once it is
+// longWindowSeconds long, or else, in a window that would outgrow
+// `maximumSeconds`, in the middle of the quietest 0.1 seconds of its last
+// half second. Answers the start of every window after the first. A cut
+// depends only on the samples before it and the end of its pause or window,
+// so the cuts of a recording being written are the first cuts of the
+// finished one, and a recording's last words are cut off from its trailing
+// silence as soon as they are followed by a pause.
 QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
     double minimumSeconds = minimumWindowSeconds);
 
 // How many of the first samples of the open window `window` (its samples
 // so far, without a cut) lie before any cut that later samples can bring
 // (see windowCuts()): all of them while it ends in sound, less by up to 0.15
-// seconds while it ends in quiet that may begin a pause, and never its last
-// third in a window that may outgrow the maximum.
+// seconds while it ends in quiet that may begin a pause, and never the last
+// half second of a window that may outgrow the maximum.
 qint64 settledLength(std::span<const int16_t> window, double maximumSeconds = maximumWindowSeconds,
     double minimumSeconds = minimumWindowSeconds);
 
