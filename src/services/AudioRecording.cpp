@@ -88,6 +88,9 @@ void AudioRecording::setLiveRequest(std::shared_ptr<SpeechAudioBufferRecognition
     std::shared_ptr<SpeechAudioBufferRecognitionRequest> released;
     {
         QMutexLocker locker(&m_lock);
+        // Its first buffer is the next one written.
+        if (request)
+            request->setRecordingStart(statusLocked().duration);
         released = std::exchange(m_liveRequest, std::move(request));
     }
     // The old request is only let go of, never told that its audio ended.

@@ -84,7 +84,9 @@ public:
     const std::shared_ptr<FolderClaim>& claim() const { return m_claim; }
 
     // Attaches the live request that receives every buffer written from now
-    // on, replacing (not ending) the previous one; null detaches it.
+    // on, and tells it where in the recording they begin (the duration
+    // written so far); replaces (does not end) the previous one; null
+    // detaches it.
     void setLiveRequest(std::shared_ptr<SpeechAudioBufferRecognitionRequest> request);
 
     // Writes one captured buffer, counts it and hands it to the live request.

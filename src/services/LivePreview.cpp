@@ -25,11 +25,12 @@ LivePreview::~LivePreview()
 }
 
 void LivePreview::start(std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<AudioRecording> capture,
-    QStringList contextualStrings)
+    QStringList contextualStrings, std::weak_ptr<WholeFileTranscription::Preparation> preparation)
 {
     m_recognizer = std::move(recognizer);
     m_capture = std::move(capture);
     m_contextualStrings = std::move(contextualStrings);
+    m_preparation = std::move(preparation);
     m_committed.clear();
     m_assembly = TranscriptAssembly();
     startSegment();
@@ -47,6 +48,7 @@ void LivePreview::startSegment()
     auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
     request->shouldReportPartialResults = true;
     request->contextualStrings = m_contextualStrings;
+    request->preparation = m_preparation;
     m_capture->setLiveRequest(request);
 
     // The task is cancelled before the preview goes, and no handler call
@@ -68,6 +70,7 @@ void LivePreview::stop()
     endSegment();
     m_capture.reset();
     m_recognizer.reset();
+    m_preparation.reset();
 }
 
 void LivePreview::endSegment()

@@ -3,6 +3,7 @@
 #include "core/CancellationToken.h"
 #include "core/TranscribedWord.h"
 #include "core/TranscriptAssembly.h"
+#include "platform/speech/WholeFileTranscription.h"
 
 #include <QObject>
 #include <QString>
@@ -38,9 +39,11 @@ public:
     ~LivePreview() override;
 
     // Forgets the text and begins a segment on `capture` with `recognizer`;
-    // `contextualStrings` are the recognition hints.
+    // `contextualStrings` are the recognition hints. `preparation`: the work
+    // ahead on the recording, if any, which every segment's request names so
+    // that the recogniser may take its text from there.
     void start(std::shared_ptr<SpeechRecognizer> recognizer, std::shared_ptr<AudioRecording> capture,
-        QStringList contextualStrings);
+        QStringList contextualStrings, std::weak_ptr<WholeFileTranscription::Preparation> preparation = {});
     // Detaches the request from the recording, cancels the recognition and
     // the renewal, and lets go of the recording and the recogniser. The text
     // stays. Harmless when repeated or idle.
@@ -64,6 +67,7 @@ private:
     std::shared_ptr<SpeechRecognizer> m_recognizer;
     std::shared_ptr<AudioRecording> m_capture;
     QStringList m_contextualStrings;
+    std::weak_ptr<WholeFileTranscription::Preparation> m_preparation;
 
     std::unique_ptr<SpeechRecognitionTask> m_task;
     std::optional<CancellationSource> m_rotation;

@@ -266,7 +266,7 @@ QCoro::Task<void> SpeechTranscriber::runStart(
 
     setIsRecording(true);
     setProcessingMessage(QStringLiteral("Recording"));
-    m_preview->start(m_recognizer, m_capture, m_contextualStrings);
+    m_preview->start(m_recognizer, m_capture, m_contextualStrings, m_preparation);
 }
 
 // --- Capture ----------------------------------------------------------------

@@ -187,7 +187,8 @@ private:
     // The session.
     std::shared_ptr<AudioRecording> m_capture;
     std::shared_ptr<SpeechRecognizer> m_recognizer;
-    // The whole-file pass's work on the recording while it is written.
+    // The whole-file pass's work on the recording while it is written, which
+    // the live preview may take its text from too.
     std::shared_ptr<WholeFileTranscription::Preparation> m_preparation;
     QStringList m_contextualStrings;
     QUuid m_sessionID;

@@ -90,6 +90,30 @@ TEST_F(SpeechTranscriberLiveTest, ASegmentIsRenewedEveryThirtySecondsAndEmptySeg
     EXPECT_EQ(transcriber().transcript(), "long speech more");
 }
 
+// Each segment's request names the work going on ahead on the recording, for
+// a recogniser that can take the text from there, and where in the recording
+// its audio begins.
+TEST_F(SpeechTranscriberLiveTest, EachSegmentsRequestNamesTheRecordingsPreparationAndWhereItsAudioBegins)
+{
+    startRecording();
+    ASSERT_EQ(m_wholeFile.preparations().size(), 1);
+    const auto* prepared = m_wholeFile.preparations().first().preparation;
+    const auto first = liveTask()->bufferRequest();
+    EXPECT_EQ(first->preparation.lock().get(), prepared);
+    EXPECT_EQ(first->recordingStart(), 0.0);
+    speak(2.5);
+    m_clock.advance(30s);
+    ASSERT_EQ(liveTaskCount(), 2);
+    const auto second = liveTask()->bufferRequest();
+    EXPECT_EQ(second->preparation.lock().get(), prepared);
+    EXPECT_EQ(second->recordingStart(), 2.5);
+
+    // The preview never keeps the preparation alive: a cancel drops it.
+    transcriber().cancel();
+    EXPECT_FALSE(*m_wholeFile.preparations().first().held);
+    EXPECT_TRUE(second->preparation.expired());
+}
+
 TEST_F(SpeechTranscriberLiveTest, AfterCancelALateResultOrTimerChangesNothing)
 {
     startRecording();

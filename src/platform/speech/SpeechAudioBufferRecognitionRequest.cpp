@@ -57,3 +57,15 @@ bool SpeechAudioBufferRecognitionRequest::isAudioEnded() const
     std::lock_guard lock(m_mutex);
     return m_ended;
 }
+
+void SpeechAudioBufferRecognitionRequest::setRecordingStart(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_recordingStart = seconds;
+}
+
+double SpeechAudioBufferRecognitionRequest::recordingStart() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_recordingStart;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioPCMBuffer.h"
 #include "platform/speech/SpeechRecognitionRequest.h"
+#include "platform/speech/WholeFileTranscription.h"
 
 #include <QList>
 #include <chrono>
@@ -17,6 +18,19 @@
 class SpeechAudioBufferRecognitionRequest final : public SpeechRecognitionRequest {
 public:
     SpeechAudioBufferRecognitionRequest() = default;
+
+    // What is being done ahead on the recording that the buffers are also
+    // written to, if anything (WholeFileTranscription::prepareForRecording()):
+    // a recogniser may take the text from that work rather than decode the
+    // same audio a second time. Looked at on the main thread when the task
+    // starts; never keeps the preparation alive.
+    std::weak_ptr<WholeFileTranscription::Preparation> preparation;
+
+    // Where the audio appended from now on lies in that recording: seconds
+    // from its start (0 unless set). Set by whoever feeds the request, before
+    // its first buffer.
+    void setRecordingStart(double seconds);
+    double recordingStart() const;
 
     // Queues a buffer for the recogniser. Ignored after endAudio().
     void append(const AudioPCMBuffer& buffer);
@@ -45,6 +59,7 @@ private:
     std::condition_variable m_changed;
     QList<AudioPCMBuffer> m_queue;
     qint64 m_framesAppended = 0;
+    double m_recordingStart = 0;
     bool m_ended = false;
     bool m_woken = false;
 };

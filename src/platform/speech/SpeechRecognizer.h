@@ -34,7 +34,9 @@ public:
     // Starts recognising a SpeechAudioBufferRecognitionRequest (partial
     // results while audio arrives; a final one only after endAudio()) or a
     // SpeechFileRecognitionRequest (a final result for the whole file, or an
-    // error when the file cannot be read). Returns at once.
+    // error when the file cannot be read). Returns at once. A live request
+    // that names the work done ahead on its recording may be served from that
+    // work rather than by decoding its buffers again.
     virtual std::unique_ptr<SpeechRecognitionTask> recognitionTask(
         std::shared_ptr<SpeechRecognitionRequest> request, ResultHandler handler)
         = 0;

@@ -363,6 +363,80 @@ TEST(PocketSphinxRecognitionTest, ADictationsSecondDecoderIsFreedAMomentAfterIts
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
 }
 
+// Live requests on a recording that is being prepared for follow the work
+// ahead on it: their words are what the one decoder of the recording hears,
+// each request's from where its audio begins in the recording and timed from
+// there. A request with no work ahead to follow decodes with a decoder of
+// its own; one whose work ahead ends before it does ends with an error.
+TEST(PocketSphinxRecognitionTest, ALiveRequestOnAPreparedRecordingFollowsTheWorkAheadFromWhereItsAudioBegins)
+{
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files, PocketSphinxModel::defaultModelRoot(), std::chrono::hours(1));
+    speech.prepare("en-US");
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return speech.decodersLoaded() == 1; }));
+    auto recognizer = speech.recognizer("en-US");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("recording.caf");
+    const AudioFormat format { 16000, 1 };
+    auto writer = SndfileAudioFiles().createFile(path, format);
+    std::shared_ptr<WholeFileTranscription::Preparation> preparation = speech.prepareForRecording("en-US", path);
+    ASSERT_TRUE(preparation);
+
+    // "go forward ten meters" and a pause, twice, each time in a request of
+    // its own, as a recording's tap writes it and hands it on.
+    const AudioPCMBuffer phrase(
+        format, RealSpeech::readRaw16(testDataPath("goforward.raw")) + QList<float>(9600, 0.0f));
+    const double phraseSeconds = double(phrase.frameLength()) / 16000;
+    for (int segment = 0; segment < 2; ++segment) {
+        SCOPED_TRACE(segment);
+        auto request = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+        request->preparation = preparation;
+        request->setRecordingStart(segment * phraseSeconds);
+        Deliveries deliveries;
+        auto task = recognizer->recognitionTask(request, deliveries.handler());
+        writer->write(phrase);
+        request->append(phrase);
+        ASSERT_TRUE(deliveries.waitFor([&] { return !deliveries.results.isEmpty(); }));
+        EXPECT_FALSE(deliveries.results.first().isFinal);
+        request->endAudio();
+        ASSERT_TRUE(deliveries.waitForEnd());
+        EXPECT_FALSE(deliveries.error);
+        EXPECT_EQ(RealSpeech::normalisedWords(deliveries.finalText()),
+            QStringList({ "go", "forward", "ten", "meters" }));
+        // Within the request's own audio: the words lie between 0.46 and
+        // 2.12 seconds into the phrase.
+        const QList<SpeechTranscriptionSegment> words = deliveries.results.last().bestTranscription.segments;
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_NEAR(words.first().timestamp, 0.46, 0.15);
+        EXPECT_NEAR(words.last().timestamp + words.last().duration, 2.12, 0.15);
+        expectSensibleTimes(deliveries.results.last().bestTranscription, phraseSeconds);
+        EXPECT_EQ(speech.decodersLoaded(), 1); // the work ahead's
+    }
+
+    // Beside them, a request that names no work ahead.
+    auto own = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    Deliveries ownDeliveries;
+    auto ownTask = recognizer->recognitionTask(own, ownDeliveries.handler());
+    own->append(phrase);
+    own->endAudio();
+    ASSERT_TRUE(ownDeliveries.waitForEnd());
+    EXPECT_EQ(RealSpeech::normalisedWords(ownDeliveries.finalText()),
+        QStringList({ "go", "forward", "ten", "meters" }));
+    EXPECT_EQ(speech.decodersLoaded(), 2);
+
+    // A request from the recording's start, given no audio: the words come
+    // from the work ahead all the same, until the work ends.
+    auto late = std::make_shared<SpeechAudioBufferRecognitionRequest>();
+    late->preparation = preparation;
+    Deliveries lateDeliveries;
+    auto lateTask = recognizer->recognitionTask(late, lateDeliveries.handler());
+    ASSERT_TRUE(lateDeliveries.waitFor([&] { return !lateDeliveries.results.isEmpty(); }));
+    EXPECT_EQ(RealSpeech::normalisedWords(lateDeliveries.results.first().bestTranscription.formattedString).size(), 8);
+    preparation.reset(); // the recording was dropped
+    ASSERT_TRUE(lateDeliveries.waitForEnd());
+    EXPECT_TRUE(lateDeliveries.error);
+}
+
 TEST(PocketSphinxRecognitionTest, FailuresArriveAsErrorsThatEndTheTask)
 {
     SndfileAudioFiles files;

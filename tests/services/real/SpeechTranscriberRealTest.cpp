@@ -229,6 +229,37 @@ TEST_P(SpeechTranscriberRealTest, ALongDictationIsTranscribedWithoutLosingOrDoub
 INSTANTIATE_TEST_SUITE_P(Paths, SpeechTranscriberRealTest, ::testing::Values(true, false),
     [](const auto& info) { return info.param ? "WholeFile" : "Pieces"; });
 
+// A dictation's live text comes from the decoder that decodes its recording
+// ahead of the final pass: one decoder all along.
+TEST(SpeechTranscriberRealLiveTest, TheLiveTextComesFromTheOneDecoderThatDecodesTheRecording)
+{
+    Backends backends;
+    backends.speech.prepare("en-US"); // as the app does when it starts
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return backends.speech.decodersLoaded() == 1; }));
+    FileFedAudioEngine microphone;
+    const QList<float> phrase
+        = RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")) + QList<float>(qsizetype(0.6 * rate), 0.0f);
+    microphone.setSamples(phrase + phrase);
+    QTemporaryDir recovery;
+    SpeechTranscriber transcriber(backends.platform(microphone, true), recovery.path());
+    Result<bool> started;
+    auto start = startInto(transcriber, started);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
+    ASSERT_TRUE(started.value) << started.error;
+    microphone.deliverAll();
+
+    const QStringList twice { "go", "forward", "ten", "meters", "go", "forward", "ten", "meters" };
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return RealSpeech::normalisedWords(transcriber.transcript()) == twice; }))
+        << transcriber.transcript().toStdString();
+    EXPECT_TRUE(transcriber.isRecording());
+    EXPECT_EQ(backends.speech.decodersLoaded(), 1);
+
+    Result<QString> stopped;
+    auto stop = stopInto(transcriber, stopped);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return stopped.done; }));
+    EXPECT_EQ(RealSpeech::normalisedWords(*stopped.value), twice);
+}
+
 QCoro::Task<void> recognizeInto(FileSpeechRecognition& recognition, QString path,
     std::shared_ptr<SpeechRecognizer> recognizer, Result<FileSpeechRecognition::Result>& result)
 {

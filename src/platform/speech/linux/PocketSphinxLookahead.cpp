@@ -138,9 +138,17 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     if (!stretches)
         return false;
     decoded.stretches = std::move(*stretches);
-    std::lock_guard lock(m_mutex);
-    m_windows.append(std::move(decoded));
-    m_openWindowDecoded = false;
+    const QList<SpeechTranscription::Word> words
+        = m_decoder->words(double(decoded.start) / SpeechAudioConverter::outputRate);
+    {
+        std::lock_guard lock(m_mutex);
+        m_windows.append(std::move(decoded));
+        m_openWindowDecoded = false;
+        m_wordsHeard += words;
+        m_openWords.clear();
+        ++m_heardRevision;
+    }
+    m_changed.notify_all();
     return true;
 }
 
@@ -158,11 +166,48 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
         m_decoder = m_decoders->acquire();
     if (!m_decoder)
         return false;
+    const qsizetype usedBefore = m_open->samplesUsed();
     const bool ok = m_open->advance(*m_decoder, settled, [this] { return shouldStop(); });
+    if (ok && !m_open->started()) {
+        hearOpenWindow({});
+    } else if (ok && m_open->samplesUsed() != usedBefore) {
+        // Its best hypothesis so far, from where its decoded part starts.
+        const qint64 partStart = start + (PocketSphinxWindows::decodedPart(settled).data() - settled.data());
+        hearOpenWindow(m_decoder->words(double(partStart) / SpeechAudioConverter::outputRate));
+    }
     const bool caughtUp = ok && m_open->caughtUpWith(window);
     std::lock_guard lock(m_mutex);
     m_openWindowDecoded = caughtUp;
     return ok;
+}
+
+void PocketSphinxLookahead::hearOpenWindow(QList<SpeechTranscription::Word> words)
+{
+    const auto same = [](const SpeechTranscription::Word& a, const SpeechTranscription::Word& b) {
+        return a.text == b.text && a.timestamp == b.timestamp && a.duration == b.duration;
+    };
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::equal(words.begin(), words.end(), m_openWords.begin(), m_openWords.end(), same))
+            return;
+        m_openWords = std::move(words);
+        ++m_heardRevision;
+    }
+    m_changed.notify_all();
+}
+
+PocketSphinxLookahead::Heard PocketSphinxLookahead::heard(
+    double fromSeconds, std::uint64_t seen, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return m_heardRevision != seen || !m_running; });
+    Heard heard { {}, m_heardRevision, m_samplesRead, m_running };
+    for (const QList<SpeechTranscription::Word>* words : { &m_wordsHeard, &m_openWords }) {
+        const auto from = std::lower_bound(words->begin(), words->end(), fromSeconds,
+            [](const SpeechTranscription::Word& word, double seconds) { return word.timestamp < seconds; });
+        heard.words.append(QList<SpeechTranscription::Word>(from, words->end()));
+    }
+    return heard;
 }
 
 PocketSphinxLookahead::Window PocketSphinxLookahead::Window::partOf(std::span<const int16_t> window, qint64 start)
@@ -190,7 +235,15 @@ void PocketSphinxLookahead::run()
     std::vector<int16_t> samples; // the audio from `base` on: the window not yet cut off
     qint64 base = 0;
     qint64 framesRead = 0;
+    // The decoder is taken at once, so that it is ready for the first piece:
+    // the one decoder the recording needs, which gives its live text too.
     bool failed = false;
+    if (!shouldStop()) {
+        auto decoder = m_decoders->acquire();
+        failed = !decoder;
+        std::lock_guard lock(m_mutex);
+        m_decoder = std::move(decoder);
+    }
     while (!failed && !shouldStop()) {
         // What was added to the file since the last look. A file that cannot
         // be read now (not written yet, or its header being rewritten) is
@@ -248,6 +301,7 @@ void PocketSphinxLookahead::run()
             decoder = std::move(m_decoder);
         }
         m_running = false;
+        ++m_heardRevision;
     }
     m_decoders->release(std::move(decoder));
     m_changed.notify_all();

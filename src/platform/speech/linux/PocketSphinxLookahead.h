@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +26,8 @@
 // handed over to the pass, which has its decoding finished with the
 // complete window (finishOpenWindow()). Holds one decoder of the pool while
 // it follows the file, and until the open window has been handed over.
+// What it has heard so far (heard()) is the live text of the recording: the
+// words of the windows decoded and the open window's best hypothesis.
 // Thread-safe.
 class PocketSphinxLookahead {
 public:
@@ -45,6 +49,16 @@ public:
         }
     };
 
+    // The words heard in the recording so far, with their times in it
+    // (seconds from its start), and how far the work has got.
+    struct Heard {
+        QList<SpeechTranscription::Word> words;
+        // Changes whenever the words do, or the work ends.
+        std::uint64_t revision = 0;
+        qint64 samplesRead = 0; // see samplesRead()
+        bool running = false; // see isRunning()
+    };
+
     // Starts following the audio file at `path` on a worker of `runtime`.
     static std::shared_ptr<PocketSphinxLookahead> start(std::shared_ptr<PocketSphinxRuntime> runtime,
         std::shared_ptr<PocketSphinxDecoderPool> decoders, const QString& path);
@@ -52,6 +66,8 @@ public:
     ~PocketSphinxLookahead();
 
     const QString& path() const { return m_path; }
+    // The pool its decoder comes from.
+    const std::shared_ptr<PocketSphinxDecoderPool>& decoders() const { return m_decoders; }
     // The voice heard before this recording, which its windows' decoding
     // starts from (PocketSphinxDecoderPool::voiceHeard() when it started).
     const PocketSphinxDecoder::CepstralMean& voiceBefore() const { return m_voiceBefore; }
@@ -91,6 +107,10 @@ public:
     qint64 samplesRead() const;
     // Whether the worker still runs.
     bool isRunning() const;
+    // What has been heard, the words that start `fromSeconds` or later only:
+    // once its revision differs from `seen`, or the work has ended, or else
+    // after `timeout`.
+    Heard heard(double fromSeconds, std::uint64_t seen, std::chrono::milliseconds timeout) const;
 
     // The hash a window's samples are compared by.
     static QByteArray hash(std::span<const int16_t> samples);
@@ -107,6 +127,8 @@ private:
     // Decodes what is settled of the open window starting `start` samples
     // into the file. False when the decoder failed.
     bool advanceOpenWindow(std::span<const int16_t> window, qint64 start);
+    // Sets what the open window has been heard to say so far.
+    void hearOpenWindow(QList<SpeechTranscription::Word> words);
 
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
@@ -114,13 +136,16 @@ private:
     const PocketSphinxDecoder::CepstralMean m_voiceBefore;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    mutable std::condition_variable m_changed;
     bool m_stopping = false;
     bool m_handingOver = false;
     bool m_running = true;
     QList<Window> m_windows;
     bool m_openWindowDecoded = false;
     qint64 m_samplesRead = 0;
+    QList<SpeechTranscription::Word> m_wordsHeard; // of the windows decoded
+    QList<SpeechTranscription::Word> m_openWords; // the open window's hypothesis
+    std::uint64_t m_heardRevision = 0;
     // The worker's while it runs; then the pass's, when handed over.
     std::unique_ptr<PocketSphinxDecoder> m_decoder;
     std::optional<PocketSphinxWindowFeed> m_open; // the open window, decoded as it arrives

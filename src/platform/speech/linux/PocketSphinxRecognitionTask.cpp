@@ -4,6 +4,7 @@
 #include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
+#include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ struct PocketSphinxRecognitionTask::State {
     std::shared_ptr<PocketSphinxDecoderPool> decoders;
     std::shared_ptr<SpeechRecognitionRequest> request;
     SpeechRecognizer::ResultHandler handler;
+    std::shared_ptr<PocketSphinxLookahead> lookahead;
 
     std::atomic<bool> cancelled { false };
     // Held across each handler call, so that cancel() can wait for a call in
@@ -45,13 +47,14 @@ struct PocketSphinxRecognitionTask::State {
 
 PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxRuntime> runtime,
     std::shared_ptr<PocketSphinxDecoderPool> decoders, std::shared_ptr<SpeechRecognitionRequest> request,
-    SpeechRecognizer::ResultHandler handler)
+    SpeechRecognizer::ResultHandler handler, std::shared_ptr<PocketSphinxLookahead> lookahead)
     : m_state(std::make_shared<State>())
 {
     m_state->runtime = std::move(runtime);
     m_state->decoders = std::move(decoders);
     m_state->request = std::move(request);
     m_state->handler = std::move(handler);
+    m_state->lookahead = std::move(lookahead);
     m_state->runtime->threads->start([state = m_state] { run(state); });
 }
 
@@ -79,12 +82,17 @@ void PocketSphinxRecognitionTask::run(const std::shared_ptr<State>& state)
 {
     if (state->shouldStop())
         return;
+    auto* live = dynamic_cast<SpeechAudioBufferRecognitionRequest*>(state->request.get());
+    if (live && state->lookahead && state->lookahead->isRunning()) {
+        runFollowing(*state, *live, *state->lookahead);
+        return;
+    }
     std::unique_ptr<PocketSphinxDecoder> decoder = state->decoders->acquire();
     if (!decoder) {
         state->deliver(std::nullopt, QString::fromLatin1(modelFailure));
         return;
     }
-    if (auto* live = dynamic_cast<SpeechAudioBufferRecognitionRequest*>(state->request.get()))
+    if (live)
         runLive(*state, *live, *decoder);
     else if (auto* file = dynamic_cast<SpeechFileRecognitionRequest*>(state->request.get()))
         runFile(*state, *file, *decoder);
@@ -143,6 +151,56 @@ void PocketSphinxRecognitionTask::runLive(
             state.deliver(
                 SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), true }, std::nullopt);
             return;
+        }
+    }
+}
+
+void PocketSphinxRecognitionTask::runFollowing(
+    State& state, SpeechAudioBufferRecognitionRequest& request, const PocketSphinxLookahead& lookahead)
+{
+    const double from = request.recordingStart();
+    const bool partials = request.shouldReportPartialResults;
+    double audioSeconds = 0; // the request's audio so far
+    bool ended = false;
+    std::uint64_t seen = 0;
+    QList<SpeechTranscription::Word> delivered;
+    for (;;) {
+        // A short wait, so that a cancel or a service going away is noticed
+        // even while nothing new is heard.
+        const PocketSphinxLookahead::Heard heard = lookahead.heard(from, seen, 50ms);
+        if (state.shouldStop())
+            return;
+        // The buffers are in the recording too: here they are only counted.
+        const auto pending = request.takeAudio();
+        for (const AudioPCMBuffer& buffer : pending.buffers) {
+            if (buffer.format().sampleRate > 0)
+                audioSeconds += double(buffer.frameLength()) / buffer.format().sampleRate;
+        }
+        ended = ended || pending.ended;
+        const bool changed = heard.revision != seen;
+        seen = heard.revision;
+
+        QList<SpeechTranscription::Word> words = heard.words;
+        for (SpeechTranscription::Word& word : words)
+            word.timestamp = std::max(0.0, word.timestamp - from);
+        if (ended) {
+            // Within a hundredth of a second: resampling may keep the odd sample back.
+            const auto end = qint64((from + audioSeconds - 0.01) * SpeechAudioConverter::outputRate);
+            if (heard.running && heard.samplesRead < end)
+                continue;
+            state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), true }, std::nullopt);
+            return;
+        }
+        if (!heard.running) {
+            state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
+            return;
+        }
+        const bool differs = words.size() != delivered.size()
+            || !std::equal(words.begin(), words.end(), delivered.begin(),
+                [](const auto& a, const auto& b) { return a.text == b.text; });
+        if (partials && changed && differs) {
+            delivered = words;
+            state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), false }, std::nullopt);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/speech/linux/PocketSphinxRecognizer.h"
 
+#include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/linux/PocketSphinxRecognitionTask.h"
+#include "platform/speech/linux/PocketSphinxSpeech.h"
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QString localeIdentifier, std::shared_ptr<PocketSphinxRuntime> runtime,
     std::shared_ptr<PocketSphinxDecoderPool> decoders)
@@ -18,5 +20,15 @@ bool PocketSphinxRecognizer::isAvailable() const
 std::unique_ptr<SpeechRecognitionTask> PocketSphinxRecognizer::recognitionTask(
     std::shared_ptr<SpeechRecognitionRequest> request, ResultHandler handler)
 {
-    return std::make_unique<PocketSphinxRecognitionTask>(m_runtime, m_decoders, std::move(request), std::move(handler));
+    // A live request on a recording that the work ahead follows with this
+    // model's decoders takes its words from there.
+    std::shared_ptr<PocketSphinxLookahead> lookahead;
+    if (const auto* live = dynamic_cast<const SpeechAudioBufferRecognitionRequest*>(request.get())) {
+        if (const auto preparation = live->preparation.lock())
+            lookahead = PocketSphinxSpeech::lookahead(*preparation);
+        if (lookahead && lookahead->decoders() != m_decoders)
+            lookahead.reset();
+    }
+    return std::make_unique<PocketSphinxRecognitionTask>(
+        m_runtime, m_decoders, std::move(request), std::move(handler), std::move(lookahead));
 }

@@ -6,7 +6,9 @@
 
 // A recogniser for one locale, served by a PocketSphinx model. Always on
 // this computer; available while the model's files are present. Hint phrases
-// are accepted and not used: the engine has no way to favour them.
+// are accepted and not used: the engine has no way to favour them. A live
+// request that names a preparation of PocketSphinxSpeech for the same model
+// follows its work ahead (see PocketSphinxRecognitionTask).
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
     PocketSphinxRecognizer(QString localeIdentifier, std::shared_ptr<PocketSphinxRuntime> runtime,

@@ -56,9 +56,11 @@ PocketSphinxSpeech::~PocketSphinxSpeech()
 std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const PocketSphinxModel& model)
 {
     auto& pool = m_decoders[model.locale()];
-    // A dictation decodes its live text and, ahead of its final pass, its
-    // recording: two decoders, which its final pass then takes over. More
-    // would not fit the memory a desktop application may take.
+    // A dictation's recording is decoded once while it is written, which
+    // gives its live text too, and its final pass finishes that work: one
+    // decoder, two when the pass has windows left to decode or a live text
+    // is asked for without the work ahead. More would not fit the memory a
+    // desktop application may take.
     if (!pool)
         pool = std::make_shared<PocketSphinxDecoderPool>(model, 2, 1);
     if (!m_restTimer.isActive())
@@ -154,15 +156,11 @@ std::unique_ptr<WholeFileTranscription::Preparation> PocketSphinxSpeech::prepare
     const auto model = PocketSphinxModel::forLocale(supportedLocale, m_modelRoot);
     if (!model || !model->isInstalled())
         return nullptr;
-    auto pool = decoders(*model);
-    // The dictation's live text and its work ahead each need a decoder: the
-    // second is loaded now, while the first seconds are recorded, rather than
-    // when the work ahead has its first window to decode.
-    m_threads.start([pool, runtime = m_runtime] {
-        if (!runtime->stopping)
-            pool->prepare(2);
-    });
-    return std::make_unique<LookaheadPreparation>(PocketSphinxLookahead::start(m_runtime, pool, path), m_settleTimer);
+    // The work ahead takes its decoder at once (loading one unless one is
+    // ready), while the first moments are recorded; it gives the live text
+    // too, so no other is needed.
+    return std::make_unique<LookaheadPreparation>(
+        PocketSphinxLookahead::start(m_runtime, decoders(*model), path), m_settleTimer);
 }
 
 std::shared_ptr<PocketSphinxLookahead> PocketSphinxSpeech::lookahead(const Preparation& preparation)

@@ -15,11 +15,14 @@
 // Speech recognition on this computer with PocketSphinx: the recognisers of
 // live and file requests, and the whole-file pass. Every decoder runs on a
 // worker thread of this object's pool; the decoders of a model are shared by
-// both and reused. At most two decoders of a model are loaded at once; one
-// stays loaded at rest, and the second, loaded when a dictation needs it, is
-// freed (and a grown one replaced, see PocketSphinxDecoderPool::rest()) a
-// moment (`settleDelay`) after a dictation's whole-file pass, or else once the
-// decoders have not been used for `restDelay` or up to twice that.
+// both and reused. A live request on a recording that is being prepared for
+// (prepareForRecording()) takes its words from the work ahead rather than
+// from a decoder of its own. At most two decoders of a model are loaded at
+// once; one stays loaded at rest, and a second, loaded when a pass or a task
+// needs it, is freed (and a grown one replaced, see
+// PocketSphinxDecoderPool::rest()) a moment (`settleDelay`) after a
+// dictation's whole-file pass, or else once the decoders have not been used
+// for `restDelay` or up to twice that.
 // Destroying it stops every worker and waits for them. Main thread only.
 class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
 public:
@@ -46,7 +49,8 @@ public:
     // The analyser reuses what the work ahead of `preparation` decoded.
     std::unique_ptr<SpeechAnalyzer> makeAnalyzer(
         const QString& supportedLocale, Preparation* preparation = nullptr) override;
-    // Decodes the recording while it is being written (PocketSphinxLookahead).
+    // Decodes the recording while it is being written (PocketSphinxLookahead);
+    // the live requests that name the preparation follow that work.
     std::unique_ptr<Preparation> prepareForRecording(const QString& supportedLocale, const QString& path) override;
 
     // The work going on ahead in a preparation this object made, else none.
