@@ -146,15 +146,28 @@ qint64 quietestCut(std::span<const int16_t> samples, qint64 start, qint64 maximu
     return bestSum < 0 ? start + maximum : searchFrom + best * samplesPerFrame;
 }
 
+// A window's lengths in samples: at most `maximum`, cut in a pause only
+// from `minimum` on, and in a gap between words from `longWindow` on.
+struct Limits {
+    qint64 maximum;
+    qint64 minimum;
+    qint64 longWindow;
+};
+
+Limits limitsOf(double maximumSeconds, double minimumSeconds)
+{
+    const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
+    const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
+    return { maximum, minimum, std::max(minimum, qint64(PocketSphinxWindows::longWindowSeconds * rate)) };
+}
+
 } // namespace
 
 QList<qint64> PocketSphinxWindows::windowCuts(
     std::span<const int16_t> samples, double maximumSeconds, double minimumSeconds)
 {
     const qint64 total = qint64(samples.size());
-    const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
-    const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
-    const qint64 longWindow = std::max(minimum, qint64(longWindowSeconds * rate));
+    const auto [maximum, minimum, longWindow] = limitsOf(maximumSeconds, minimumSeconds);
     QList<qint64> cuts;
     qint64 start = 0;
     for (;;) {
@@ -189,11 +202,9 @@ qint64 PocketSphinxWindows::settledLength(
     std::span<const int16_t> window, double maximumSeconds, double minimumSeconds)
 {
     const qint64 length = qint64(window.size());
-    const qint64 maximum = std::max<qint64>(samplesPerFrame * 30, qint64(maximumSeconds * rate));
-    const qint64 minimum = std::clamp<qint64>(qint64(minimumSeconds * rate), 0, maximum);
+    const auto [maximum, minimum, longWindow] = limitsOf(maximumSeconds, minimumSeconds);
     // A window that outgrows the maximum is cut in its last half second.
     const qint64 beforeLastStretch = std::max<qint64>(0, maximum - lastStretch);
-    const qint64 longWindow = std::max(minimum, qint64(longWindowSeconds * rate));
     const Pauses pauses = scanPauses(window, 0, minimum, longWindow, std::min(length, maximum));
     if (pauses.cut)
         return std::min(*pauses.cut, beforeLastStretch);
@@ -207,4 +218,3 @@ qint64 PocketSphinxWindows::settledLength(
     const qint64 earliestCut = cutFrame(frame, longWindow) * samplesPerFrame;
     return std::clamp<qint64>(std::min(earliestCut, length), 0, beforeLastStretch);
 }
-
