@@ -27,8 +27,8 @@ public:
     virtual AudioFormat inputFormat() = 0;
 
     // Sets the one tap, replacing any earlier one; while the engine runs, the
-    // block receives every captured block of `frameCount` frames (the last one
-    // before a stop may be shorter).
+    // block receives the captured audio as it arrives, in blocks of at most
+    // `frameCount` frames.
     virtual void installTap(qint64 frameCount, TapBlock block) = 0;
     // Removes the tap; no call of the old block follows the return.
     virtual void removeTap() = 0;

@@ -139,12 +139,16 @@ TEST(PulseAudioEngineTest, TheDefaultSourceIsCapturedInTapBlocksOnTheCaptureThre
         std::lock_guard lock(captured.mutex);
         EXPECT_FALSE(captured.onMainThread);
         EXPECT_EQ(captured.format, (AudioFormat { 16000, 1 }));
-        // Blocks of 2048 frames; the last one, handed over at the stop, may be shorter.
+        // Blocks of at most 2048 frames, handed over as they arrive: most
+        // of them a fragment of the stream, well under the size asked for.
         ASSERT_FALSE(captured.blockSizes.isEmpty());
-        for (qsizetype i = 0; i + 1 < captured.blockSizes.size(); ++i)
-            EXPECT_EQ(captured.blockSizes[i], 2048);
-        EXPECT_GE(captured.blockSizes.last(), 1);
-        EXPECT_LE(captured.blockSizes.last(), 2048);
+        qsizetype small = 0;
+        for (const qint64 size : std::as_const(captured.blockSizes)) {
+            EXPECT_GE(size, 1);
+            EXPECT_LE(size, 2048);
+            small += size <= 1024 ? 1 : 0;
+        }
+        EXPECT_GT(small, captured.blockSizes.size() / 2);
     }
     const double rms = captured.loudestRms();
     std::cout << "[ measured ] captured speech: loudest 100 ms RMS " << rms << '\n';

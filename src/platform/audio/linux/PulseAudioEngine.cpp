@@ -242,7 +242,7 @@ private:
         static_cast<Capture*>(data)->readAvailable(stream);
     }
 
-    // Takes what the server has sent and hands every complete block to the tap.
+    // Takes what the server has sent and hands it to the tap.
     void readAvailable(pa_stream* stream)
     {
         while (pa_stream_readable_size(stream) > 0) {
@@ -266,14 +266,18 @@ private:
         }
     }
 
-    // Hands every complete block to the tap.
+    // Hands what has arrived to the tap at once, in blocks of at most the
+    // size asked for: the recording and the work on it keep up with the
+    // microphone to within a fragment (a quarter of a block).
     void flush()
     {
-        const size_t block = size_t(m_blockFrames) * channelCount;
+        const size_t frames = m_pending.size() / channelCount;
         size_t offset = 0;
-        while (m_running && m_pending.size() - offset >= block) {
-            m_engine->deliver(m_pending.data() + offset, m_blockFrames);
-            offset += block;
+        for (size_t done = 0; m_running && done < frames;) {
+            const size_t count = std::min(frames - done, size_t(m_blockFrames));
+            m_engine->deliver(m_pending.data() + offset, qint64(count));
+            done += count;
+            offset += count * channelCount;
         }
         m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(offset));
     }
