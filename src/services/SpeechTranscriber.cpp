@@ -275,12 +275,20 @@ void SpeechTranscriber::installTap(QUuid session)
 {
     // The tap holds the recording itself; the transcriber outlives every tap
     // call (removeTap() and stop() wait for the last one).
+    // The engine hands audio over as it arrives, often in blocks smaller than
+    // asked for, so the file keeps up with the microphone; the main thread
+    // hears of it once a whole block's worth has come (the indicator's level
+    // history rolls at that pace), or at once when the capture failed.
     const std::shared_ptr<AudioRecording> recording = m_capture;
-    m_platform.audioEngine->installTap(tapFrameCount, [this, recording, session](const AudioPCMBuffer& buffer) {
+    const auto meter = std::make_shared<AudioLevel::Meter>(tapFrameCount);
+    m_platform.audioEngine->installTap(tapFrameCount, [this, recording, meter, session](const AudioPCMBuffer& buffer) {
         const AudioRecording::Status status = recording->append(buffer);
-        const double level = AudioLevel::measure(buffer.samples(), buffer.format().channelCount);
+        const std::optional<double> level = meter->add(buffer.samples(), buffer.format().channelCount);
+        if (!level && !status.failure)
+            return;
         QMetaObject::invokeMethod(
-            this, [this, session, status, level] { receiveCapture(session, status, level); }, Qt::QueuedConnection);
+            this, [this, session, status, level = level.value_or(0)] { receiveCapture(session, status, level); },
+            Qt::QueuedConnection);
     });
     m_tapInstalled = true;
 }

@@ -253,9 +253,19 @@ TEST_F(SpeechTranscriberSessionTest, TheCallersCancellationEndsTheStart)
 
 TEST_F(SpeechTranscriberSessionTest, TheTapHandsDurationAndLevelToTheMainThread)
 {
+    // The audio comes in fragments of 512 frames; every one is written at
+    // once, and the main thread hears of them a block of 2048 at a time.
     startRecording();
     m_engine.setDeliverOnCaptureThread(true);
-    m_engine.setSamples(QList<float>(3000, 0.1f)); // -20 dB
+    m_engine.setBlockFrames(512);
+    QList<float> samples(2048, 0.1f); // -20 dB
+    samples.append(QList<float>(952, 0.01f));
+    m_engine.setSamples(samples);
+    const QString file = QDir(onlySessionFolder()).filePath("recording.caf");
+    EXPECT_EQ(m_engine.deliver(3), 3);
+    ManualClock::settle();
+    EXPECT_EQ(m_files.openFile(file)->length(), 1536);
+    EXPECT_EQ(transcriber().recordedDuration(), 0);
     EXPECT_EQ(m_engine.deliver(1), 1);
     EXPECT_EQ(transcriber().recordedDuration(), 0); // not yet on the main thread
     ManualClock::settle();
@@ -263,8 +273,8 @@ TEST_F(SpeechTranscriberSessionTest, TheTapHandsDurationAndLevelToTheMainThread)
     EXPECT_NEAR(transcriber().level(), 2.0 / 3.0, 1e-4); // summed in single precision
     m_engine.deliverAll();
     ManualClock::settle();
-    EXPECT_DOUBLE_EQ(transcriber().recordedDuration(), 3.0);
-    EXPECT_EQ(m_files.openFile(QDir(onlySessionFolder()).filePath("recording.caf"))->length(), 3000);
+    EXPECT_EQ(m_files.openFile(file)->length(), 3000);
+    EXPECT_DOUBLE_EQ(transcriber().recordedDuration(), 2.048); // the rest is less than a block
 }
 
 TEST_F(SpeechTranscriberSessionTest, AHandOverThatArrivesAfterTheCaptureStoppedChangesNothing)

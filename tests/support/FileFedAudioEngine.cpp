@@ -111,13 +111,14 @@ bool FileFedAudioEngine::deliverOne()
     if (!m_running || !m_tap || m_tapFrames <= 0 || m_format.channelCount <= 0)
         return false;
     const qint64 total = m_samples.size() / m_format.channelCount;
-    const qint64 frames = std::min(m_tapFrames, total - m_position);
+    const qint64 blockFrames = m_blockFrames > 0 ? std::min(m_blockFrames, m_tapFrames) : m_tapFrames;
+    const qint64 frames = std::min(blockFrames, total - m_position);
     QList<float> block;
     if (frames > 0) {
         block = m_samples.mid(m_position * m_format.channelCount, frames * m_format.channelCount);
         m_position += frames;
     } else if (m_silenceAfterEnd) {
-        block.fill(0.0f, m_tapFrames * m_format.channelCount);
+        block.fill(0.0f, blockFrames * m_format.channelCount);
     } else {
         return false;
     }

@@ -41,6 +41,9 @@ public:
     void setStartError(std::optional<QString> description) { m_startError = std::move(description); }
     void setDeliverOnCaptureThread(bool enabled) { m_onCaptureThread = enabled; }
     void setRealTime(bool enabled) { m_realTime = enabled; }
+    // Blocks of at most this many frames, as a sound server's fragments come
+    // (0, the default: the size the tap asked for).
+    void setBlockFrames(qint64 frames) { m_blockFrames = frames; }
 
     // Hands up to `blocks` blocks to the tap while running with a tap; answers
     // how many were handed over.
@@ -69,6 +72,7 @@ private:
     std::optional<QString> m_startError;
     bool m_onCaptureThread = false;
     bool m_realTime = false;
+    qint64 m_blockFrames = 0;
     int m_starts = 0;
     int m_stops = 0;
     std::atomic<qint64> m_framesDelivered { 0 };

@@ -201,12 +201,13 @@ TEST_P(SpeechTranscriberRealTest, ALongDictationIsTranscribedWithoutLosingOrDoub
     auto start = startInto(transcriber, started);
     ASSERT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
     ASSERT_TRUE(started.value) << started.error;
-    microphone.deliverAll();
-    ASSERT_TRUE(RealSpeech::waitUntil([&] { return transcriber.recordedDuration() >= dictation.duration() - 1e-6; }));
+    microphone.deliverAll(); // every block is in the recording once the tap has returned
+    ASSERT_EQ(microphone.framesRemaining(), 0);
 
     Result<QString> stopped;
     auto stop = stopInto(transcriber, stopped);
     ASSERT_TRUE(RealSpeech::waitUntil([&] { return stopped.done; }, 5min));
+    EXPECT_NEAR(transcriber.recordedDuration(), dictation.duration(), 1e-6);
     const QString text = *stopped.value;
 
     const double errorRate = RealSpeech::wordErrorRate(dictation.reference(), text);
