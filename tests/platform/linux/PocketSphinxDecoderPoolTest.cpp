@@ -1,6 +1,7 @@
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 
 #include <gtest/gtest.h>
+#include <future>
 #include <thread>
 
 namespace {
@@ -230,4 +231,27 @@ TEST(PocketSphinxDecoderPoolTest, TheVoiceHeardLastIsTheLatestRecordingsOrBlends
     EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 8.0f, 3.0f }, full }));
     pool.hearVoice({ { 4.0f, 4.0f }, full });
     EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 4.0f, 4.0f }, full }));
+}
+
+// The pass hands its results out before it works out the recording's voice;
+// a recording that starts meanwhile asks for the voice and gets that one.
+TEST(PocketSphinxDecoderPoolTest, AVoiceAnnouncedIsWaitedFor)
+{
+    constexpr int full = PocketSphinxDecoder::framesHeardBefore;
+    PocketSphinxDecoderPool pool(englishModel());
+    const PocketSphinxDecoder::CepstralMean voice({ { 4.0f, 4.0f }, full });
+    pool.expectVoice();
+    std::future<PocketSphinxDecoder::CepstralMean> asked
+        = std::async(std::launch::async, [&] { return pool.voiceHeard(); });
+    pool.hearVoice(voice, true);
+    EXPECT_EQ(asked.get(), voice);
+
+    // A pass that ends without a voice ends the wait all the same.
+    pool.expectVoice();
+    asked = std::async(std::launch::async, [&] { return pool.voiceHeard(); });
+    pool.hearVoice({}, true);
+    EXPECT_EQ(asked.get(), voice);
+    // A voice not announced leaves no wait behind it.
+    pool.hearVoice({ { 2.0f, 2.0f }, full }, true);
+    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 2.0f, 2.0f }, full }));
 }

@@ -74,15 +74,26 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
 
 PocketSphinxDecoder::CepstralMean PocketSphinxDecoderPool::voiceHeard() const
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_voiceCame.wait(lock, [this] { return m_voicesExpected == 0; });
     return m_voice;
 }
 
-void PocketSphinxDecoderPool::hearVoice(const PocketSphinxDecoder::CepstralMean& recording)
+void PocketSphinxDecoderPool::expectVoice()
 {
+    std::lock_guard lock(m_mutex);
+    ++m_voicesExpected;
+}
+
+void PocketSphinxDecoderPool::hearVoice(const PocketSphinxDecoder::CepstralMean& recording, bool announced)
+{
+    std::lock_guard lock(m_mutex);
+    if (announced && m_voicesExpected > 0) {
+        --m_voicesExpected;
+        m_voiceCame.notify_all();
+    }
     if (recording.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
     const int earlier = m_voice.mean.size() == recording.mean.size()
         ? std::clamp(PocketSphinxDecoder::framesHeardBefore - recording.frames, 0, m_voice.frames)
         : 0;

@@ -192,12 +192,15 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             }
             // The next recording starts from this one's voice, as heard in
             // its last window's length at most (a hundredth of a second for
-            // 20 seconds), known by the time the pass ends.
+            // 20 seconds). The results are out first: a recording that
+            // starts before the voice is known waits for it.
+            decoders->expectVoice();
+            post([](auto& analyzer) { analyzer.finishResults(); });
+            PocketSphinxDecoder::CepstralMean voice;
+            const auto heard = qScopeGuard([&] { decoders->hearVoice(voice, true); });
             const size_t voiced = std::min(
                 samples.size(), size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate));
-            decoders->hearVoice(PocketSphinxDecoder::meanOf(
-                decoders->model(), std::span(samples).last(voiced)));
-            post([](auto& analyzer) { analyzer.finishResults(); });
+            voice = PocketSphinxDecoder::meanOf(decoders->model(), std::span(samples).last(voiced));
         });
     co_return;
 }
