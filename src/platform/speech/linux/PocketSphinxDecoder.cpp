@@ -54,15 +54,18 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     const QByteArray lm = QFile::encodeName(model.languageModelPath());
     const QByteArray dict = QFile::encodeName(dictionaryPath.isEmpty() ? model.dictionaryPath() : dictionaryPath);
     // Silence is kept in the feature stream so that frame numbers are times.
-    // Hiss keeps many more hypotheses alive than speech alone: at most 5,000
-    // at a time decode a third faster than the library's 30,000, with no more
-    // words wrong on read and synthesised speech. The library's second,
-    // flat-lexicon pass is left out: it searches each utterance again when it
-    // ends (0.1 to 0.7 s for a few seconds of hiss, just when the text is
-    // awaited) and gets no more words right here.
+    // The library's phoneme lookahead, which drops words whose next few
+    // phonemes sound unlikely, drops right ones in long fluent speech: without
+    // it the word-error bench's long passages make a quarter fewer errors
+    // (clean; a tenth under hiss). Hiss keeps many hypotheses alive: at most
+    // 3,000 at a time keep the cost of searching without the lookahead to a
+    // fifth more than with it, with no more words wrong. The library's
+    // second, flat-lexicon pass is left out: it searches each utterance again
+    // when it ends (0.3 to 0.45 s for four seconds of speech under hiss, just
+    // when the text is awaited).
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-maxhmmpf", "5000", "-fwdflat",
-        "no", nullptr);
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-pl_window", "0", "-maxhmmpf",
+        "3000", "-fwdflat", "no", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
