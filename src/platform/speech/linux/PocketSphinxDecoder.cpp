@@ -56,13 +56,13 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // Silence is kept in the feature stream so that frame numbers are times.
     // The library's phoneme lookahead, which drops words whose next few
     // phonemes sound unlikely, drops right ones in long fluent speech: without
-    // it the word-error bench's long passages make a quarter fewer errors
-    // (clean; a tenth under hiss). Hiss keeps many hypotheses alive: at most
-    // 3,000 at a time keep the cost of searching without the lookahead to a
-    // fifth more than with it, with no more words wrong. The library's
-    // second, flat-lexicon pass is left out: it searches each utterance again
-    // when it ends (0.3 to 0.45 s for four seconds of speech under hiss, just
-    // when the text is awaited).
+    // it the word-error bench's long passages make a fifth fewer errors
+    // (clean; a twentieth under hiss). Hiss keeps many hypotheses alive: at
+    // most 3,000 at a time keep the cost of searching without the lookahead
+    // to a fifth more than with it (5,000: over half more, for two words in
+    // 900 fewer wrong). The library's second, flat-lexicon pass is left out:
+    // it searches each utterance again when it ends (0.3 to 0.45 s for four
+    // seconds of speech under hiss, just when the text is awaited).
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
         dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-pl_window", "0", "-maxhmmpf",
         "3000", "-fwdflat", "no", nullptr);
