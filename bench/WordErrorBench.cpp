@@ -52,22 +52,29 @@ const char* const passages[] = {
     "Could you book a room for ten people and order lunch for the whole group. "
     "I will be travelling on Monday so please keep the notes short and clear. "
     "Thank you all for the hard work this year and enjoy the holidays.",
-    // Long fluent speech: under the hiss the pauses between its sentences
-    // are too short to cut at, so the windows are cut by their length.
-    "Please send the quarterly report to the finance team before noon tomorrow. "
-    "The weather will be sunny in the morning with showers later in the afternoon. "
-    "Remind me to call my sister when I get home from work. "
-    "We need three more chairs and a table for the meeting on Thursday. "
-    "The new office opens next month and everyone will have a desk by the window. "
-    "Could you book a room for ten people and order lunch for the whole group. "
-    "I will be travelling on Monday so please keep the notes short and clear. "
-    "Thank you all for the hard work this year and enjoy the holidays. "
-    "The printer on the second floor is out of paper again and the spare boxes are in the storage room. "
-    "Our client in Lisbon asked for the contract to be signed by the end of the week. "
-    "Let us move the weekly call to Wednesday afternoon because half of the team is away on Tuesday. "
-    "The budget for the spring campaign was approved and the designers can start on the posters. "
-    "Please remember to water the plants in the lobby and to lock the back door when you leave.",
 };
+
+// Long fluent speech: the passages above read in one go, and more. Under the
+// hiss the pauses between its sentences are too short to cut at, so its
+// windows are cut by their length.
+const char* const longPassageEnd = "The printer on the second floor is out of paper again and the spare boxes are "
+                                   "in the storage room. "
+                                   "Our client in Lisbon asked for the contract to be signed by the end of the week. "
+                                   "Let us move the weekly call to Wednesday afternoon because half of the team is "
+                                   "away on Tuesday. "
+                                   "The budget for the spring campaign was approved and the designers can start on "
+                                   "the posters. "
+                                   "Please remember to water the plants in the lobby and to lock the back door when "
+                                   "you leave.";
+
+QStringList passageTexts()
+{
+    QStringList texts;
+    for (const char* passage : passages)
+        texts.append(QString::fromUtf8(passage));
+    texts.append(texts.join(QLatin1Char(' ')) + QLatin1Char(' ') + QString::fromUtf8(longPassageEnd));
+    return texts;
+}
 
 QList<Clip> clips(const QString& folder, bool quick)
 {
@@ -101,9 +108,9 @@ QList<Clip> clips(const QString& folder, bool quick)
     if (quick)
         return clips;
     int index = 0;
-    for (const char* passage : passages) {
+    for (const QString& passage : passageTexts()) {
         const QString name = QStringLiteral("passage-%1").arg(++index);
-        const QString path = RealSpeech::synthesise(QString::fromUtf8(passage), folder, name);
+        const QString path = RealSpeech::synthesise(passage, folder, name);
         if (path.isEmpty()) {
             std::fprintf(stderr, "festival is missing: the passages are left out\n");
             break;
@@ -111,7 +118,7 @@ QList<Clip> clips(const QString& folder, bool quick)
         const auto reader = SndfileAudioFiles().openFile(path);
         // A moment of the room before and after, as a dictation has.
         const QList<float> room(rate / 2, 0.0f);
-        clips.append({ name, QString::fromUtf8(passage), room + reader->read(reader->length()).samples() + room });
+        clips.append({ name, passage, room + reader->read(reader->length()).samples() + room });
     }
     return clips;
 }
