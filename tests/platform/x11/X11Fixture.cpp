@@ -9,11 +9,52 @@
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <string>
+
+namespace {
+
+// What an earlier test or program left on the shared display that would take
+// this test's key strokes and clicks: a key still down, or a grab (a window
+// manager menu left open holds both the keyboard and the pointer). Empty when
+// there is nothing.
+std::string leftoverInput()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return "the display cannot be opened";
+    std::string found;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (keys[keycode / 8] & (1 << (keycode % 8))) {
+            const char* name = XKeysymToString(XkbKeycodeToKeysym(display, KeyCode(keycode), 0, 0));
+            found += "the key " + (name ? std::string(name) : std::to_string(keycode)) + " is down; ";
+        }
+    }
+    const Window root = DefaultRootWindow(display);
+    if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess)
+        XUngrabKeyboard(display, CurrentTime);
+    else
+        found += "another client has grabbed the keyboard; ";
+    if (XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    else
+        found += "another client has grabbed the pointer; ";
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace
 
 void X11Fixture::SetUp()
 {
     if (qEnvironmentVariableIsEmpty("TOVALY_TEST_X11"))
         GTEST_SKIP() << "needs the private desktop of scripts/with-desktop (TOVALY_TEST_X11)";
+    // The keys this test types and the clicks it makes would go elsewhere.
+    const std::string leftover = leftoverInput();
+    ASSERT_TRUE(leftover.empty()) << "an earlier test left the desktop so: " << leftover;
 }
 
 bool X11Fixture::waitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         hotkey = std::make_unique<X11GlobalHotkey>();
         QObject::connect(hotkey.get(), &GlobalHotkey::pressed, [this] { ++rawPresses; });

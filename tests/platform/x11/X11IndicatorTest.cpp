@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);

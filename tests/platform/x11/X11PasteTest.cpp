@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         desktop = std::make_unique<LinuxDesktop>([] { return std::make_unique<IndicatorWindow>(); });
         desktop->install(platform);
