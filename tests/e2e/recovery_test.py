@@ -42,7 +42,7 @@ def kill_while_recording(options, root, sink, speech):
             app.process.send_signal(signal.SIGKILL)
             app.process.wait(timeout=10)
         finally:
-            desktop.run("xdotool", "keyup", desktop.HOTKEY)
+            desktop.release_hotkey()
         return folder, (target.state() or {}).get("text", "")
     except BaseException:
         print(f"Tovaly's output:\n{app.log_text()}")

@@ -105,6 +105,15 @@ def run(*args, timeout=30.0, env=None):
     return done.stdout
 
 
+def release_hotkey():
+    """Lets go of the hot key's keys, the last one pressed first. Were Ctrl let go
+    of first while Space still repeats and no Tovaly holds the hot key (killed,
+    say), the window manager would take a repeat as Alt+Space and open its
+    window menu, which keeps the keyboard and the pointer from whatever runs next
+    on the display."""
+    run("xdotool", "keyup", *reversed(HOTKEY.split("+")))
+
+
 def wait_for(what, probe, timeout, interval=0.01):
     """Polls `probe` until it answers something other than None; answers that."""
     deadline = time.monotonic() + timeout
@@ -446,7 +455,7 @@ def dictate(app, target, sink, speech_wav, timeout=120):
         if releaser is not None:
             released = releaser.release()
         else:
-            run("xdotool", "keyup", HOTKEY)
+            release_hotkey()
             released = time.monotonic()
 
     def pasted():

@@ -24,9 +24,12 @@ protected:
     }
     void TearDown() override
     {
-        // Never leave a key held down for the next test.
+        // Never leave a key held down for the next test. Space goes first: were
+        // Ctrl let go of while Space repeats with no grab of ours, the window
+        // manager would take Alt+Space and open its window menu, which holds
+        // the keyboard.
         if (!IsSkipped())
-            run("xdotool", { "keyup", "ctrl+alt+space" });
+            run("xdotool", { "keyup", "space", "alt", "ctrl" });
     }
     void registerCounting()
     {
