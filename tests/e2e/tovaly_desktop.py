@@ -79,6 +79,9 @@ def run_session(name, steps):
             sink.close()
     except DesktopError as error:
         failures.append(str(error))
+    grabbed = grabs_left()
+    if grabbed:
+        failures.append(f"the session left the {' and the '.join(grabbed)} grabbed by another client")
     return finish(failures, root, options.keep)
 
 
@@ -112,6 +115,34 @@ def release_hotkey():
     window menu, which keeps the keyboard and the pointer from whatever runs next
     on the display."""
     run("xdotool", "keyup", *reversed(HOTKEY.split("+")))
+
+
+def grabs_left():
+    """What of the keyboard and the pointer some client holds grabbed (a window
+    manager menu left open holds both); empty when neither."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_ulong]
+    x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                 ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise DesktopError("cannot open the X display")
+    root = x11.XDefaultRootWindow(display)
+    grab_success, grab_mode_async, current_time = 0, 1, 0
+    grabbed = []
+    if x11.XGrabKeyboard(display, root, False, grab_mode_async, grab_mode_async, current_time) != grab_success:
+        grabbed.append("keyboard")
+    if x11.XGrabPointer(display, root, False, 0, grab_mode_async, grab_mode_async, 0, 0,
+                        current_time) != grab_success:
+        grabbed.append("pointer")
+    x11.XCloseDisplay(display)  # and with it, any grab of ours
+    return grabbed
 
 
 def wait_for(what, probe, timeout, interval=0.01):
