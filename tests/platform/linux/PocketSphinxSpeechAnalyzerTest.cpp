@@ -3,6 +3,7 @@
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
+#include "platform/speech/linux/PocketSphinxDecoderPool.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
@@ -155,6 +156,72 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
     std::cout << "[ measured ] whole-file pass over " << seconds << " s: word error rate " << rate << " in "
               << outcome.results.size() << " stretches\n";
     EXPECT_LT(rate, 0.35);
+}
+
+// A passage read under a microphone's hiss: a long window is decoded by a
+// decoder that searches twice when enough of the recording follows it, and
+// the others by one that searches once; the same whether the windows were
+// decoded while the recording was written or after it.
+TEST(PocketSphinxSpeechAnalyzerTest, LongWindowsFollowedByEnoughOfTheRecordingAreSearchedTwice)
+{
+    QTemporaryDir dir;
+    const AudioFormat format { 16000, 1 };
+    QList<float> speech;
+    for (const char* id : { "0870", "0880", "0890", "0920", "0930" })
+        speech += readAll(testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+    const QList<float> audio = RealSpeech::mixed(speech, RealSpeech::pinkNoise(speech.size(), -45, 3));
+    const QString path = dir.filePath("fluent.caf");
+    SndfileAudioFiles files;
+    PocketSphinxSpeech withLookahead(files);
+    PocketSphinxSpeech withoutLookahead(files);
+
+    // Written a second at a time, as a dictation is.
+    auto writer = SndfileAudioFiles().createFile(path, format);
+    auto preparation = withLookahead.prepareForRecording("en-US", path);
+    ASSERT_TRUE(preparation);
+    const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
+    for (qsizetype at = 0; at < audio.size(); at += 16000) {
+        const QList<float> piece = audio.mid(at, 16000);
+        writer->write(AudioPCMBuffer(format, piece));
+        ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->samplesRead() == at + piece.size(); }));
+    }
+    writer.reset();
+    const std::vector<int16_t> samples = decoderSamples(path);
+    QList<qint64> bounds = PocketSphinxWindows::windowCuts(samples);
+    ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == bounds.size(); }));
+    int reused = -1;
+    const Outcome outcome = analyseFile(withLookahead, path, preparation.get(), &reused);
+    const Outcome fresh = analyseFile(withoutLookahead, path);
+    expectSameResults(outcome, fresh);
+    EXPECT_EQ(reused, bounds.size() + 1);
+
+    // What each window gives on its own, with the decoder its place calls for.
+    bounds.prepend(0);
+    bounds.append(qint64(samples.size()));
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    PocketSphinxDecoderPool pool(*model);
+    auto once = pool.acquire();
+    auto twice = pool.secondSearches()->acquire();
+    ASSERT_TRUE(once && twice);
+    QList<SpeechAnalyzerResult> expected;
+    int searchedAgain = 0;
+    for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
+        const qint64 length = bounds[window + 1] - bounds[window];
+        const bool again = PocketSphinxWindows::searchedAgain(length, bounds.last() - bounds[window + 1]);
+        searchedAgain += again ? 1 : 0;
+        const auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(again ? *twice : *once,
+            std::span(samples).subspan(size_t(bounds[window]), size_t(length)), bounds[window],
+            PocketSphinxDecoder::modelVoice(*model));
+        ASSERT_TRUE(stretches);
+        for (const auto& stretch : *stretches)
+            expected.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
+    }
+    // Both kinds are here: the last window has nothing after it.
+    EXPECT_GT(searchedAgain, 0);
+    EXPECT_LT(searchedAgain, bounds.size() - 1);
+    expectSameResults(fresh, { expected, std::nullopt, true });
+    pool.release(std::move(once));
+    pool.secondSearches()->release(std::move(twice));
 }
 
 TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissingFileFailsTheStart)

@@ -45,7 +45,7 @@ template <typename Visit> void forEachSegment(ps_decoder_t* decoder, Visit visit
 } // namespace
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
-    const PocketSphinxModel& model, const QString& dictionaryPath)
+    const PocketSphinxModel& model, const QString& dictionaryPath, bool twice)
 {
     silenceLogging();
     if (!model.isInstalled())
@@ -60,12 +60,18 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // (clean; a twentieth under hiss). Hiss keeps many hypotheses alive: at
     // most 3,000 at a time keep the cost of searching without the lookahead
     // to a fifth more than with it (5,000: over half more, for two words in
-    // 900 fewer wrong). The library's second, flat-lexicon pass is left out:
-    // it searches each utterance again when it ends (0.3 to 0.45 s for four
-    // seconds of speech under hiss, just when the text is awaited).
+    // 900 fewer wrong).
+    //
+    // The library's second search, with a flat lexicon among the words the
+    // first found around each frame, runs when an utterance ends: 0.3 to
+    // 0.45 s for four seconds of speech under hiss. A decoder that searches
+    // twice is for windows whose words are not awaited when they end. Words
+    // that end within two frames of each other count as one candidate, and
+    // only those within ten frames of a frame are searched: a third of the
+    // library's span, as accurate here.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
         dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-pl_window", "0", "-maxhmmpf",
-        "3000", "-fwdflat", "no", nullptr);
+        "3000", "-fwdflat", twice ? "yes" : "no", "-fwdflatefwid", "2", "-fwdflatsfwin", "10", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
@@ -73,7 +79,9 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
         cmd_ln_free_r(config);
         return nullptr;
     }
-    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
+    auto made = std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
+    made->m_searchesTwice = twice;
+    return made;
 }
 
 PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config)

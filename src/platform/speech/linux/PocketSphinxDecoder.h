@@ -29,14 +29,18 @@ struct PocketSphinxCepstralMean {
 class PocketSphinxDecoder {
 public:
     // Loads the model, with `dictionaryPath` instead of the model's own
-    // dictionary when given; null when the decoder cannot be made.
+    // dictionary when given; null when the decoder cannot be made. A decoder
+    // that searches `twice` searches each utterance again when it ends (see
+    // the .cpp): it gets more words of long fluent speech right, in a tenth
+    // more of the utterance's length.
     static std::unique_ptr<PocketSphinxDecoder> create(
-        const PocketSphinxModel& model, const QString& dictionaryPath = QString());
+        const PocketSphinxModel& model, const QString& dictionaryPath = QString(), bool twice = false);
     ~PocketSphinxDecoder();
     PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;
 
     static constexpr double framesPerSecond = 100.0;
+    bool searchesTwice() const { return m_searchesTwice; }
 
     // Each false answer means the decoder failed.
     //
@@ -114,6 +118,7 @@ private:
     ps_decoder_s* m_decoder;
     cmd_ln_s* m_config;
 
+    bool m_searchesTwice = false;
     bool m_inUtterance = false;
     void count(size_t samples);
     size_t m_utteranceSamples = 0;

@@ -32,6 +32,18 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(
     // them mapped.
     static std::once_flag fixed;
     std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, largeBlock); });
+    m_secondSearches.reset(new PocketSphinxDecoderPool(*this));
+}
+
+PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxDecoderPool& first)
+    : m_model(first.m_model)
+    , m_maxLoaded(1)
+    , m_restingIdle(0)
+    , m_grownSeconds(first.m_grownSeconds)
+    , m_voice(first.m_voice)
+    , m_twice(true)
+    , m_dictionaryOf(&first)
+{
 }
 
 bool PocketSphinxDecoderPool::grown(const PocketSphinxDecoder& decoder) const
@@ -106,6 +118,8 @@ void PocketSphinxDecoderPool::hearVoice(const PocketSphinxDecoder::CepstralMean&
 
 QString PocketSphinxDecoderPool::dictionaryPath()
 {
+    if (m_dictionaryOf)
+        return m_dictionaryOf->dictionaryPath();
     std::call_once(m_lexiconMade, [this] {
         if (!m_model.isInstalled())
             return;
@@ -118,7 +132,7 @@ QString PocketSphinxDecoderPool::dictionaryPath()
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::load()
 {
-    auto decoder = PocketSphinxDecoder::create(m_model, dictionaryPath());
+    auto decoder = PocketSphinxDecoder::create(m_model, dictionaryPath(), m_twice);
     if (!decoder) {
         {
             std::lock_guard lock(m_mutex);
@@ -201,6 +215,7 @@ void PocketSphinxDecoderPool::prepare(int spare)
 
 bool PocketSphinxDecoderPool::rest()
 {
+    const bool secondFreed = m_secondSearches && m_secondSearches->rest();
     std::vector<std::unique_ptr<PocketSphinxDecoder>> surplus;
     int replacements = 0;
     {
@@ -224,7 +239,7 @@ bool PocketSphinxDecoderPool::rest()
         m_loaded += std::max(replacements, 0);
     }
     if (surplus.empty())
-        return false;
+        return secondFreed;
     // Freed outside the lock. A model loaded on a worker thread lies in that
     // thread's malloc arena, which keeps freed memory for itself; trimming
     // gives it back to the system.
@@ -258,11 +273,13 @@ bool PocketSphinxDecoderPool::isResting() const
 {
     std::lock_guard lock(m_mutex);
     return m_inUse == 0 && m_loaded <= m_restingIdle
-        && std::none_of(m_idle.begin(), m_idle.end(), [this](const auto& decoder) { return grown(*decoder); });
+        && std::none_of(m_idle.begin(), m_idle.end(), [this](const auto& decoder) { return grown(*decoder); })
+        && (!m_secondSearches || m_secondSearches->isResting());
 }
 
 std::uint64_t PocketSphinxDecoderPool::activity() const
 {
+    const std::uint64_t second = m_secondSearches ? m_secondSearches->activity() : 0;
     std::lock_guard lock(m_mutex);
-    return m_activity;
+    return m_activity + second;
 }

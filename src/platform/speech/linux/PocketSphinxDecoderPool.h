@@ -30,6 +30,13 @@ public:
 
     const PocketSphinxModel& model() const { return m_model; }
 
+    // Decoders of the same model that search twice (see
+    // PocketSphinxDecoder::create()), for the windows searched again
+    // (PocketSphinxWindows::searchedAgain()): one at a time, loaded when one
+    // is asked for and freed when this pool rests. They load this pool's
+    // dictionary. A pool of them has none of its own.
+    PocketSphinxDecoderPool* secondSearches() const { return m_secondSearches.get(); }
+
     // An idle decoder (the least grown), or a new one while fewer than
     // `maxLoaded` exist, or else the next one handed back; null when the model
     // cannot be loaded.
@@ -67,13 +74,15 @@ public:
     // Decoders that exist: idle, in use or being loaded.
     int loadedCount() const;
     // Whether no decoder is in use, no more than `restingIdle` are loaded and
-    // none of them has grown.
+    // none of them has grown, here and among the second searches.
     bool isResting() const;
-    // Counts every acquire and release: unchanged between two looks means the
-    // pool was not used in between.
+    // Counts every acquire and release, the second searches' too: unchanged
+    // between two looks means the pool was not used in between.
     std::uint64_t activity() const;
 
 private:
+    // The pool of the second searches of `first`.
+    explicit PocketSphinxDecoderPool(PocketSphinxDecoderPool& first);
     // Loads a decoder whose place in `m_loaded` is already counted.
     std::unique_ptr<PocketSphinxDecoder> load();
     // The dictionary path the decoders load (the model's own when the
@@ -96,4 +105,7 @@ private:
     mutable std::condition_variable m_voiceCame;
     std::once_flag m_lexiconMade;
     std::unique_ptr<PocketSphinxLexicon> m_lexicon;
+    bool m_twice = false; // its decoders search twice
+    PocketSphinxDecoderPool* m_dictionaryOf = nullptr; // the pool whose dictionary they load, if another
+    std::unique_ptr<PocketSphinxDecoderPool> m_secondSearches;
 };

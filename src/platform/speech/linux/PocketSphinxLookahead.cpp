@@ -138,10 +138,16 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     if (!stretches)
         return false;
     decoded.stretches = std::move(*stretches);
+    // Whether the recording goes on long enough after it is not known yet.
+    const bool again = PocketSphinxWindows::searchedAgain(qint64(window.size()), qint64(window.size()));
+    decoded.searchedAgain = again;
     const QList<SpeechTranscription::Word> words
         = m_decoder->words(double(decoded.start) / SpeechAudioConverter::outputRate);
+    qsizetype index = 0;
     {
         std::lock_guard lock(m_mutex);
+        index = m_windows.size();
+        m_secondSearches.push_back({ !again, std::nullopt });
         m_windows.append(std::move(decoded));
         m_openWindowDecoded = false;
         m_wordsHeard += words;
@@ -149,7 +155,43 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
         ++m_heardRevision;
     }
     m_changed.notify_all();
+    if (again)
+        searchAgain(index, window, start);
     return true;
+}
+
+void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start)
+{
+    auto samples = std::make_shared<const std::vector<int16_t>>(window.begin(), window.end());
+    m_runtime->threads->start([self = shared_from_this(), index, samples, start] {
+        std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
+        PocketSphinxDecoderPool* const decoders = self->m_decoders->secondSearches();
+        // Not wanted once the work was stopped for good.
+        const auto wanted = [&] {
+            std::lock_guard lock(self->m_mutex);
+            return !(self->m_stopping && !self->m_handingOver) && !self->m_runtime->stopping;
+        };
+        if (decoders && wanted()) {
+            if (auto decoder = decoders->acquire()) {
+                stretches = PocketSphinxWindowFeed(start, self->m_voiceBefore).finish(*decoder, *samples);
+                decoders->release(std::move(decoder));
+            }
+        }
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_secondSearches[size_t(index)] = { true, std::move(stretches) };
+        }
+        self->m_changed.notify_all();
+    });
+}
+
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::searchedAgain(qsizetype window) const
+{
+    std::unique_lock lock(m_mutex);
+    if (window < 0 || size_t(window) >= m_secondSearches.size())
+        return std::nullopt;
+    m_changed.wait(lock, [&] { return m_secondSearches[size_t(window)].ended; });
+    return m_secondSearches[size_t(window)].stretches;
 }
 
 bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, qint64 start)

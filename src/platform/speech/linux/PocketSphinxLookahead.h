@@ -20,7 +20,9 @@
 // PocketSphinxWindows::windowCuts()) and decodes each window as its
 // samples arrive (PocketSphinxWindowFeed), up to where a later cut may still
 // fall; when a cut ends the window, only its last piece and the decoder's
-// finishing are left. Each decoded window is kept with a hash of the part
+// finishing are left. A window that may be searched again
+// (PocketSphinxWindows::searchedAgain()) is decoded once more, by a decoder
+// that searches twice, on a worker of its own. Each decoded window is kept with a hash of the part
 // decoded: the pass reuses a window only when that part's place and its very
 // samples are the same, and it starts from the same voice heard before. The window still open when the recording ends is
 // handed over to the pass, which has its decoding finished with the
@@ -29,7 +31,7 @@
 // What it has heard so far (heard()) is the live text of the recording: the
 // words of the windows decoded and the open window's best hypothesis.
 // Thread-safe.
-class PocketSphinxLookahead {
+class PocketSphinxLookahead : public std::enable_shared_from_this<PocketSphinxLookahead> {
 public:
     // A decoded window: its decoded part.
     struct Window {
@@ -37,6 +39,7 @@ public:
         qint64 length = 0;
         QByteArray hash; // of the samples, see hash()
         QList<PocketSphinxDecoder::Stretch> stretches;
+        bool searchedAgain = false; // see PocketSphinxLookahead::searchedAgain()
 
         // The part of a window starting `start` samples into the recording
         // that the window's decoding decodes (see
@@ -89,6 +92,11 @@ public:
     // `start` samples into the recording, is the open window handed over,
     // with every sample decoded so far the same.
     bool canFinishOpenWindow(std::span<const int16_t> window, qint64 start) const;
+    // After finish(): the stretches of the `window`th window decoded as a
+    // decoder that searches twice gives them, once it has, when the window
+    // was searched again; none when it was not or the decoder failed. For
+    // worker threads: it may wait as long as the decoding takes.
+    std::optional<QList<PocketSphinxDecoder::Stretch>> searchedAgain(qsizetype window) const;
     // After finish(): decodes the rest of the open window handed over, when
     // canFinishOpenWindow() says it is `window`, and gives its decoder back
     // to the pool. Its stretches, or none when the decoder failed.
@@ -127,6 +135,10 @@ private:
     // Decodes what is settled of the open window starting `start` samples
     // into the file. False when the decoder failed.
     bool advanceOpenWindow(std::span<const int16_t> window, qint64 start);
+    // Has the `index`th window decoded, `window` starting `start` samples
+    // into the recording, decoded again by a decoder that searches twice,
+    // on another worker.
+    void searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start);
     // Sets what the open window has been heard to say so far.
     void hearOpenWindow(QList<SpeechTranscription::Word> words);
 
@@ -141,6 +153,11 @@ private:
     bool m_handingOver = false;
     bool m_running = true;
     QList<Window> m_windows;
+    struct SecondSearch {
+        bool ended = false;
+        std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
+    };
+    std::vector<SecondSearch> m_secondSearches; // of m_windows
     bool m_openWindowDecoded = false;
     qint64 m_samplesRead = 0;
     QList<SpeechTranscription::Word> m_wordsHeard; // of the windows decoded

@@ -173,6 +173,6 @@ int PocketSphinxSpeech::decodersLoaded() const
 {
     int loaded = 0;
     for (const auto& pool : m_decoders)
-        loaded += pool->loadedCount();
+        loaded += pool->loadedCount() + (pool->secondSearches() ? pool->secondSearches()->loadedCount() : 0);
     return loaded;
 }

@@ -142,6 +142,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
             std::optional<qsizetype> open; // the window the work ahead finishes
+            // The windows the work ahead searches again, and where among its windows.
+            std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
             auto span = [&](qsizetype window) {
                 return std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window]));
             };
@@ -149,10 +151,17 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
                     ++match;
-                if (match < ready.size() && ready[match].decodesLike(parts[window])) {
-                    decoding->results[size_t(window)] = ready[match].stretches;
+                const bool again = PocketSphinxWindows::searchedAgain(
+                    bounds[window + 1] - bounds[window], bounds.last() - bounds[window + 1]);
+                if (match < ready.size() && ready[match].decodesLike(parts[window])
+                    && (!again || ready[match].searchedAgain)) {
+                    if (again)
+                        searchedAhead[size_t(window)] = match;
+                    else
+                        decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
-                } else if (!open && lookahead && lookahead->canFinishOpenWindow(span(window), bounds[window])) {
+                } else if (!open && !again && lookahead
+                    && lookahead->canFinishOpenWindow(span(window), bounds[window])) {
                     open = window;
                     ++reused;
                 } else {
@@ -177,7 +186,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 decoding->settle(*open, lookahead->finishOpenWindow(span(*open), bounds[*open]));
 
             for (qsizetype window = 0; window < windows; ++window) {
-                const std::optional<Stretches> stretches = decoding->take(window);
+                const std::optional<qsizetype> ahead = searchedAhead[size_t(window)];
+                const std::optional<Stretches> stretches
+                    = ahead ? lookahead->searchedAgain(*ahead) : decoding->take(window);
                 if (stopped())
                     return;
                 if (!stretches) {

@@ -14,6 +14,8 @@ class PocketSphinxLookahead;
 // is decoded as one utterance, and its words are grouped into stretches of
 // speech wherever a pause of at least 0.4 seconds (silence or noise) lies
 // between two words. Each stretch is one final result with its time range.
+// A long window followed by enough of the recording is decoded
+// by a decoder that searches twice (PocketSphinxWindows::searchedAgain()).
 // Windows decoded while the recording was being written (by the
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by

@@ -1,6 +1,7 @@
 #include "platform/speech/linux/PocketSphinxWindowDecoding.h"
 
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 
 void PocketSphinxWindowDecoding::startWorkers(int count, const std::function<void(std::function<void()>)>& start)
 {
@@ -25,8 +26,18 @@ void PocketSphinxWindowDecoding::work()
             break;
         const qsizetype window = left[claimed];
         const qint64 from = bounds[window];
-        auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
-            *decoder, std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from, voiceBefore);
+        const std::span<const int16_t> windowSamples
+            = std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from));
+        PocketSphinxDecoderPool* const twice = decoders->secondSearches();
+        std::optional<Stretches> stretches;
+        if (twice && PocketSphinxWindows::searchedAgain(bounds[window + 1] - from, bounds.last() - bounds[window + 1])) {
+            if (auto searcher = twice->acquire()) {
+                stretches = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, windowSamples, from, voiceBefore);
+                twice->release(std::move(searcher));
+            }
+        } else {
+            stretches = PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, windowSamples, from, voiceBefore);
+        }
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);

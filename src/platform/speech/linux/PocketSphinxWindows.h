@@ -19,6 +19,19 @@ inline constexpr double longWindowSeconds = 10.0;
 // words into stretches of speech.
 inline constexpr double pauseSeconds = 0.4;
 
+// A window of at least this length is searched a second time (see
+// PocketSphinxDecoder::create()) when the recording goes on after it for at
+// least as long as the window: the work ahead decodes it again meanwhile,
+// while the rest is recorded (in two fifths of its length under hiss), before
+// the text is awaited. In shorter windows the second search finds as many
+// words right as the first.
+inline constexpr double secondSearchSeconds = 5.0;
+
+inline bool searchedAgain(qint64 windowLength, qint64 recordedAfter)
+{
+    return windowLength >= qint64(secondSearchSeconds * 16000) && recordedAfter >= windowLength;
+}
+
 // Where to cut 16 kHz samples into windows: 0.15 seconds into the first
 // pause (at least 0.3 quiet seconds) once a window is `minimumSeconds`
 // long, 0.08 seconds into the first 0.16 quiet seconds once it is
