@@ -6,6 +6,7 @@
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCryptographicHash>
+#include <malloc.h>
 
 using namespace std::chrono_literals;
 
@@ -174,7 +175,14 @@ void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t
         if (decoders && wanted()) {
             if (auto decoder = decoders->acquire()) {
                 stretches = PocketSphinxWindowFeed(start, self->m_voiceBefore).finish(*decoder, *samples);
+                // The lattice of its best path (some 5 MB for 20 seconds of
+                // hiss) goes at once, not with the decoder's next utterance,
+                // and the memory freed goes back to the system: the work
+                // ahead's decoder is decoding meanwhile.
+                decoder->startUtterance();
+                decoder->endUtterance();
                 decoders->release(std::move(decoder));
+                malloc_trim(0);
             }
         }
         {
