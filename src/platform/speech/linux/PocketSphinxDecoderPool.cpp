@@ -176,6 +176,20 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
     m_returned.notify_all();
 }
 
+void PocketSphinxDecoderPool::discard(std::unique_ptr<PocketSphinxDecoder> decoder)
+{
+    if (!decoder)
+        return;
+    decoder.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_activity;
+        --m_inUse;
+        --m_loaded;
+    }
+    m_returned.notify_all();
+}
+
 void PocketSphinxDecoderPool::prepare(int spare)
 {
     std::unique_ptr<PocketSphinxDecoder> replaced;

@@ -43,6 +43,8 @@ public:
     std::unique_ptr<PocketSphinxDecoder> acquire();
     // Hands a decoder back (its utterance, if any, is ended).
     void release(std::unique_ptr<PocketSphinxDecoder> decoder);
+    // Frees a decoder handed out, whose utterance is not wanted.
+    void discard(std::unique_ptr<PocketSphinxDecoder> decoder);
     // Frees the most grown idle decoder unless it is the only one loaded,
     // then loads a decoder unless `spare` are idle or being loaded for no
     // task, or no more may be loaded (call it off the main thread).

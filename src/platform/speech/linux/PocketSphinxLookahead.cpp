@@ -167,22 +167,33 @@ void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t
     m_runtime->threads->start([self = shared_from_this(), index, samples, start] {
         std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
         PocketSphinxDecoderPool* const decoders = self->m_decoders->secondSearches();
-        // Not wanted once the work was stopped for good.
+        const qint64 length = qint64(samples->size());
+        // Not wanted once the work was stopped for good, or once the
+        // recording has ended too soon after the window.
         const auto wanted = [&] {
             std::lock_guard lock(self->m_mutex);
-            return !(self->m_stopping && !self->m_handingOver) && !self->m_runtime->stopping;
+            return !(self->m_stopping && !self->m_handingOver) && !self->m_runtime->stopping
+                && (!self->m_recordingLength
+                    || PocketSphinxWindows::searchedAgain(length, *self->m_recordingLength - start - length));
         };
         if (decoders && wanted()) {
             if (auto decoder = decoders->acquire()) {
-                stretches = PocketSphinxWindowFeed(start, self->m_voiceBefore).finish(*decoder, *samples);
-                // The lattice of its best path (some 5 MB for 20 seconds of
-                // hiss) goes at once, not with the decoder's next utterance,
-                // and the memory freed goes back to the system: the work
-                // ahead's decoder is decoding meanwhile.
-                decoder->startUtterance();
-                decoder->endUtterance();
-                decoders->release(std::move(decoder));
-                malloc_trim(0);
+                PocketSphinxWindowFeed feed(start, self->m_voiceBefore);
+                if (feed.advance(*decoder, *samples, [&] { return !wanted(); }) && wanted())
+                    stretches = feed.finish(*decoder, *samples);
+                if (stretches) {
+                    // The lattice of its best path (some 5 MB for 20 seconds
+                    // of hiss) goes at once, not with the decoder's next
+                    // utterance, and the memory freed goes back to the
+                    // system while the work ahead's decoder grows.
+                    decoder->startUtterance();
+                    decoder->endUtterance();
+                    decoders->release(std::move(decoder));
+                    malloc_trim(0);
+                } else {
+                    // Ending what it has heard would search it again for nothing.
+                    decoders->discard(std::move(decoder));
+                }
             }
         }
         {
@@ -191,6 +202,12 @@ void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t
         }
         self->m_changed.notify_all();
     });
+}
+
+void PocketSphinxLookahead::recordingEnded(qint64 length)
+{
+    std::lock_guard lock(m_mutex);
+    m_recordingLength = length;
 }
 
 std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::searchedAgain(qsizetype window) const

@@ -92,10 +92,13 @@ public:
     // `start` samples into the recording, is the open window handed over,
     // with every sample decoded so far the same.
     bool canFinishOpenWindow(std::span<const int16_t> window, qint64 start) const;
+    // Tells the work the length of the finished recording, in samples: the
+    // second searches of windows that are not searched again stop.
+    void recordingEnded(qint64 length);
     // After finish(): the stretches of the `window`th window decoded as a
     // decoder that searches twice gives them, once it has, when the window
-    // was searched again; none when it was not or the decoder failed. For
-    // worker threads: it may wait as long as the decoding takes.
+    // was searched again; none when it was not, was stopped, or the decoder
+    // failed. For worker threads: it may wait as long as the decoding takes.
     std::optional<QList<PocketSphinxDecoder::Stretch>> searchedAgain(qsizetype window) const;
     // After finish(): decodes the rest of the open window handed over, when
     // canFinishOpenWindow() says it is `window`, and gives its decoder back
@@ -158,6 +161,7 @@ private:
         std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
     };
     std::vector<SecondSearch> m_secondSearches; // of m_windows
+    std::optional<qint64> m_recordingLength; // once the recording has ended
     bool m_openWindowDecoded = false;
     qint64 m_samplesRead = 0;
     QList<SpeechTranscription::Word> m_wordsHeard; // of the windows decoded

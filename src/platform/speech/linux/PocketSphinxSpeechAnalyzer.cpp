@@ -138,6 +138,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 }
             }
             int reused = 0;
+            if (lookahead)
+                lookahead->recordingEnded(qint64(samples.size()));
             const QList<PocketSphinxLookahead::Window> ready
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
@@ -187,8 +189,16 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             for (qsizetype window = 0; window < windows; ++window) {
                 const std::optional<qsizetype> ahead = searchedAhead[size_t(window)];
-                const std::optional<Stretches> stretches
+                std::optional<Stretches> stretches
                     = ahead ? lookahead->searchedAgain(*ahead) : decoding->take(window);
+                // A second search ahead that failed is done again here.
+                PocketSphinxDecoderPool* const twice = decoders->secondSearches();
+                if (ahead && !stretches && twice && !stopped()) {
+                    if (auto decoder = twice->acquire()) {
+                        stretches = decodeWindow(*decoder, span(window), bounds[window], decoding->voiceBefore);
+                        twice->release(std::move(decoder));
+                    }
+                }
                 if (stopped())
                     return;
                 if (!stretches) {
