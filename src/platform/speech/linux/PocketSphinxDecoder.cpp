@@ -79,9 +79,7 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
         cmd_ln_free_r(config);
         return nullptr;
     }
-    auto made = std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
-    made->m_searchesTwice = twice;
-    return made;
+    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
 }
 
 PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config)

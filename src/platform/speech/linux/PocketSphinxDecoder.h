@@ -40,7 +40,6 @@ public:
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;
 
     static constexpr double framesPerSecond = 100.0;
-    bool searchesTwice() const { return m_searchesTwice; }
 
     // Each false answer means the decoder failed.
     //
@@ -118,7 +117,6 @@ private:
     ps_decoder_s* m_decoder;
     cmd_ln_s* m_config;
 
-    bool m_searchesTwice = false;
     bool m_inUtterance = false;
     void count(size_t samples);
     size_t m_utteranceSamples = 0;
