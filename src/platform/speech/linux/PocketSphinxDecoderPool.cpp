@@ -188,6 +188,9 @@ void PocketSphinxDecoderPool::discard(std::unique_ptr<PocketSphinxDecoder> decod
         --m_loaded;
     }
     m_returned.notify_all();
+    // Its memory goes back to the system now, not when the next one is
+    // loaded beside it.
+    malloc_trim(0);
 }
 
 void PocketSphinxDecoderPool::prepare(int spare)
