@@ -69,9 +69,17 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // that end within two frames of each other count as one candidate, and
     // only those within ten frames of a frame are searched: a third of the
     // library's span, as accurate here.
+    //
+    // Hiss makes many words end in every frame. At most twenty of them are
+    // kept a frame: the best path through what is kept, which the library
+    // looks for when an utterance's words are asked for, takes a fifth of the
+    // time (0.09 s rather than 0.42 s for 11 seconds under hiss, on the
+    // critical path for a recording's last window), the decoder grows by a
+    // quarter less, and the word-error bench makes one error fewer (ten
+    // kept: four more).
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
         dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-pl_window", "0", "-maxhmmpf",
-        "3000", "-fwdflat", twice ? "yes" : "no", "-fwdflatefwid", "2", "-fwdflatsfwin", "10", nullptr);
+        "3000", "-fwdflat", twice ? "yes" : "no", "-fwdflatefwid", "2", "-fwdflatsfwin", "10", "-maxwpf", "20", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);
