@@ -531,25 +531,27 @@ QCoro::Task<void> AppStore::finishRecording()
     }
 
     setHoldState(HoldToTalkState());
-    const QString text = keepFinalText(raw, wallDuration);
+    const QString text = TextProcessor::process(raw, m_vocabulary, m_snippets, m_settings);
     const bool complete = m_transcriber->transcriptionComplete();
     if (!complete) {
         // Say why, and where the audio was kept.
         setErrorMessage(m_transcriber->errorMessage().value_or(
             QStringLiteral("The complete transcription could not be confirmed. Automatic paste was skipped.")));
     }
+    // A paste waits for its target to be in front before the keystroke. It
+    // starts first: the text is shown, put in the history and written to the
+    // library in that wait, so that it is on disk before it lands and none
+    // of it adds to the wait.
+    std::optional<QCoro::Task<bool>> pasting;
+    if (!text.isEmpty() && complete && m_recordingShouldPaste)
+        pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
+    keepText(text, wallDuration);
     if (text.isEmpty()) {
         setStatusMessage(complete ? std::optional(QStringLiteral("No speech detected. Try again when you’re ready."))
                                   : std::nullopt);
         end();
         co_return;
     }
-    // A paste waits for its target to be in front before the keystroke: the
-    // library is written in that wait, so the text is on disk before it lands
-    // and the save adds nothing to the wait.
-    std::optional<QCoro::Task<bool>> pasting;
-    if (complete && m_recordingShouldPaste)
-        pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
     // The recording goes once this has the text on disk.
     const bool saved = save();
     if (!saved && !complete && m_persistenceEnabled) {
@@ -579,9 +581,13 @@ QCoro::Task<void> AppStore::finishRecording()
     end();
 }
 
-QString AppStore::keepFinalText(const QString& raw, double wallDuration)
+void AppStore::keepFinalText(const QString& raw, double wallDuration)
 {
-    const QString text = TextProcessor::process(raw, m_vocabulary, m_snippets, m_settings);
+    keepText(TextProcessor::process(raw, m_vocabulary, m_snippets, m_settings), wallDuration);
+}
+
+void AppStore::keepText(const QString& text, double wallDuration)
+{
     TranscriptDisplay display = m_transcriptDisplay;
     display.finish(text);
     setTranscriptDisplay(display);
@@ -593,7 +599,7 @@ QString AppStore::keepFinalText(const QString& raw, double wallDuration)
             setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: ")
                 + recording->url());
         }
-        return text;
+        return;
     }
     const double recorded = m_transcriber->recordedDuration();
     const double duration = recorded > 0 && std::isfinite(recorded) ? recorded : wallDuration;
@@ -608,7 +614,6 @@ QString AppStore::keepFinalText(const QString& raw, double wallDuration)
     QList<TranscriptRecord> history = m_history;
     history.prepend(record);
     setHistory(std::move(history));
-    return text;
 }
 
 QCoro::Task<void> AppStore::recoverInterruptedDictations(QStringList folders)

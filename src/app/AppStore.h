@@ -243,12 +243,13 @@ private:
     QCoro::Task<void> runStartTask(bool holdToTalk, CancellationToken cancelled);
     QCoro::Task<void> finishRecording();
     void finishInBackground();
-    // Cleans the final text, shows it and, unless it is empty, puts its record
-    // at the front of the history. Answers the text. The recording that the
-    // transcriber hands over goes at once when its transcription was complete
-    // and there is no text to keep; else it is kept until a save has the text
-    // on disk.
-    QString keepFinalText(const QString& raw, double wallDuration);
+    // Cleans the final text and keeps it (keepText()).
+    void keepFinalText(const QString& raw, double wallDuration);
+    // Shows the cleaned final text and, unless it is empty, puts its record
+    // at the front of the history. The recording that the transcriber hands
+    // over goes at once when its transcription was complete and there is no
+    // text to keep; else it is kept until a save has the text on disk.
+    void keepText(const QString& text, double wallDuration);
     QCoro::Task<void> recoverInterruptedDictations(QStringList folders);
     // Names where the newest recording whose text is not saved is kept.
     QString unsavedRecordingNote() const;
