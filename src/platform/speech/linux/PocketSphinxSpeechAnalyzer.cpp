@@ -105,6 +105,11 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // The whole file, as the decoder hears it.
             auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
             SpeechAudioConverter converter;
+            // Room for all of it at once: grown as it is read, the samples
+            // of a long recording would take twice their size for a moment.
+            if (const double rate = reader->processingFormat().sampleRate; rate > 0)
+                decoding->samples.reserve(
+                    size_t(double(reader->length()) * SpeechAudioConverter::outputRate / rate) + 16);
             try {
                 for (;;) {
                     if (stopped())
