@@ -318,8 +318,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         expectSameResults(outcome, fresh);
-        // Only the rest of the last pause, and the changed window, were left.
-        EXPECT_EQ(reused, replaced ? phrases - 1 : phrases);
+        // Every window was decoded ahead, the rest of the last pause with the
+        // file complete, but for the changed one.
+        EXPECT_EQ(reused, replaced ? phrases : phrases + 1);
         ASSERT_FALSE(outcome.results.isEmpty());
         EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text),
             QStringList({ "go", "forward", "ten", "meters" }));

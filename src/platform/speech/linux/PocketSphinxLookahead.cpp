@@ -6,6 +6,7 @@
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QCryptographicHash>
+#include <functional>
 #include <malloc.h>
 
 using namespace std::chrono_literals;
@@ -139,8 +140,15 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     if (!stretches)
         return false;
     decoded.stretches = std::move(*stretches);
-    // Whether the recording goes on long enough after it is not known yet.
-    const bool again = PocketSphinxWindows::searchedAgain(qint64(window.size()), qint64(window.size()));
+    // Whether the recording goes on long enough after it is known once it has ended.
+    std::optional<qint64> recorded;
+    {
+        std::lock_guard lock(m_mutex);
+        recorded = m_recordingLength;
+    }
+    const qint64 length = qint64(window.size());
+    const bool again
+        = PocketSphinxWindows::searchedAgain(length, recorded ? *recorded - start - length : length);
     decoded.searchedAgain = again;
     const QList<SpeechTranscription::Word> words
         = m_decoder->words(double(decoded.start) / SpeechAudioConverter::outputRate);
@@ -296,6 +304,12 @@ bool PocketSphinxLookahead::shouldStop() const
     return m_stopping || m_runtime->stopping;
 }
 
+bool PocketSphinxLookahead::stoppedForGood() const
+{
+    std::lock_guard lock(m_mutex);
+    return (m_stopping && !m_handingOver) || m_runtime->stopping;
+}
+
 void PocketSphinxLookahead::run()
 {
     SpeechAudioConverter converter;
@@ -311,15 +325,16 @@ void PocketSphinxLookahead::run()
         std::lock_guard lock(m_mutex);
         m_decoder = std::move(decoder);
     }
-    while (!failed && !shouldStop()) {
-        // What was added to the file since the last look. A file that cannot
-        // be read now (not written yet, or its header being rewritten) is
-        // tried again at the next look; the pass reads it on its own anyway.
+    // Reads what was added to the file since the last look, all of it when
+    // `whole`, else until the work is told to stop. A file that cannot be
+    // read now (not written yet, or its header being rewritten) is tried
+    // again at the next look; the pass reads it on its own anyway.
+    const auto readMore = [&](bool whole) {
         try {
             const auto reader = m_runtime->audioFiles->openFile(m_path);
             if (reader->length() > framesRead) {
                 reader->setFramePosition(framesRead);
-                while (!shouldStop()) {
+                while (whole || !shouldStop()) {
                     const AudioPCMBuffer buffer = reader->read(65536);
                     if (buffer.isEmpty())
                         break;
@@ -327,39 +342,78 @@ void PocketSphinxLookahead::run()
                     framesRead += buffer.frameLength();
                 }
             }
+            return true;
         } catch (const AudioFileError&) {
+            return false;
         }
-
-        // Every window whose end is known now, then what is settled of the
-        // open one.
+    };
+    // Decodes every window whose end is known now, until `stop` answers
+    // true, and drops its samples. How many samples were dropped, or none
+    // when the decoder failed.
+    const auto decodeClosedWindows = [&](const std::function<bool()>& stop) -> std::optional<qint64> {
         const QList<qint64> cuts = PocketSphinxWindows::windowCuts(samples);
         qint64 from = 0;
+        bool ok = true;
         for (const qint64 cut : cuts) {
-            if (shouldStop())
+            if (stop())
                 break;
-            if (!decodeClosedWindow(std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from)) {
-                failed = true; // the pass decodes what is left
+            ok = decodeClosedWindow(std::span(samples).subspan(size_t(from), size_t(cut - from)), base + from);
+            if (!ok)
                 break;
-            }
             from = cut;
         }
         samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(from));
         base += from;
+        if (!ok)
+            return std::nullopt;
+        return from;
+    };
+    const auto noteSamplesRead = [&] {
+        std::lock_guard lock(m_mutex);
+        m_samplesRead = base + qint64(samples.size());
+    };
+
+    while (!failed && !shouldStop()) {
+        readMore(false);
+        // Every window whose end is known now, then what is settled of the
+        // open one.
+        const std::optional<qint64> dropped = decodeClosedWindows([this] { return shouldStop(); });
+        failed = !dropped; // the pass decodes what is left
         if (!failed && !shouldStop() && !samples.empty())
             failed = !advanceOpenWindow(samples, base);
-        {
-            std::lock_guard lock(m_mutex);
-            m_samplesRead = base + qint64(samples.size());
-        }
+        noteSamplesRead();
 
         // Decoding a window takes a while, and the file has grown meanwhile:
         // look again at once.
-        if (from > 0)
+        if (dropped.value_or(0) > 0)
             continue;
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, pollInterval, [this] { return m_stopping; });
     }
+
+    // Handed over, the recording is complete: its last samples are read and
+    // its last windows decoded here, the very last one ended by the end of
+    // the file, while the pass reads the file for itself. Should the file
+    // not be read, the open window is left for the pass to finish.
+    if (!failed && !stoppedForGood() && readMore(true)) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_recordingLength)
+                m_recordingLength = base + qint64(samples.size());
+        }
+        failed = !decodeClosedWindows([this] { return stoppedForGood(); });
+        if (!failed && !samples.empty() && !stoppedForGood()) {
+            failed = !decodeClosedWindow(samples, base);
+            if (!failed) {
+                base += qint64(samples.size());
+                samples.clear();
+            }
+        }
+        noteSamplesRead();
+    }
+
     std::unique_ptr<PocketSphinxDecoder> decoder;
+    bool handedOver = false;
     {
         std::lock_guard lock(m_mutex);
         // The open window waits for the pass, unless the work stops for good.
@@ -367,9 +421,14 @@ void PocketSphinxLookahead::run()
             m_open.reset();
             decoder = std::move(m_decoder);
         }
+        handedOver = m_handingOver;
         m_running = false;
         ++m_heardRevision;
     }
     m_decoders->release(std::move(decoder));
     m_changed.notify_all();
+    // The recording has ended: a decoder that searches twice and has
+    // nothing to search goes now, while the pass takes its memory.
+    if (PocketSphinxDecoderPool* const twice = m_decoders->secondSearches(); twice && handedOver)
+        twice->rest();
 }

@@ -24,9 +24,12 @@
 // (PocketSphinxWindows::searchedAgain()) is decoded once more, by a decoder
 // that searches twice, on a worker of its own. Each decoded window is kept with a hash of the part
 // decoded: the pass reuses a window only when that part's place and its very
-// samples are the same, and it starts from the same voice heard before. The window still open when the recording ends is
-// handed over to the pass, which has its decoding finished with the
-// complete window (finishOpenWindow()). Holds one decoder of the pool while
+// samples are the same, and it starts from the same voice heard before. Handed over once the recording is complete, the
+// worker reads the rest of the file and decodes the last windows, the last
+// one ended by the end of the file, while the pass reads the file for itself;
+// should it fail to read the file, the window still open is handed over to
+// the pass, which has its decoding finished with the complete window
+// (finishOpenWindow()). Holds one decoder of the pool while
 // it follows the file, and until the open window has been handed over.
 // What it has heard so far (heard()) is the live text of the recording: the
 // words of the windows decoded and the open window's best hypothesis.
@@ -78,15 +81,16 @@ public:
     // piece it is decoding, and its decoder goes back to the pool (at once,
     // with the open window it kept, if it has ended).
     void stop();
-    // Stops following the file without waiting, for the pass over the
-    // complete file: the worker ends after the piece it is decoding and
-    // keeps the window it was decoding as it arrived, with its decoder, for
+    // Tells the worker that the file is complete, for the pass over it,
+    // without waiting: after the piece it is decoding, the worker reads the
+    // rest of the file and decodes the windows left, the last one ended by
+    // the end of the file. Should it fail to read the file, it keeps the
+    // window it was decoding as it arrived, with its decoder, for
     // finishOpenWindow().
     void handOver();
-    // Stops following the file (as handOver() does unless stop() came
-    // first), waits until the worker has ended and answers the windows
-    // decoded, in order. For worker threads: it may wait as long as one
-    // window takes to decode.
+    // Hands the work over (unless stop() came first), waits until the
+    // worker has ended and answers the windows decoded, in order. For worker
+    // threads: it may wait as long as the last windows take to decode.
     QList<Window> finish();
     // After finish(): whether `window`, the complete window that starts
     // `start` samples into the recording, is the open window handed over,
@@ -131,6 +135,8 @@ private:
         std::shared_ptr<PocketSphinxRuntime> runtime, std::shared_ptr<PocketSphinxDecoderPool> decoders, QString path);
     void run();
     bool shouldStop() const;
+    // Whether the work was stopped other than to hand it over.
+    bool stoppedForGood() const;
     // Decodes the window that starts `start` samples into the file, whose end
     // is known now, and keeps it; what the open window's decoding did so far
     // is used when it is this window. False when the decoder failed.
