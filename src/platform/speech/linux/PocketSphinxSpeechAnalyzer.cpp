@@ -136,11 +136,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             decoding->results.resize(size_t(windows));
             QList<PocketSphinxLookahead::Window> parts;
             if (lookahead) {
-                for (qsizetype window = 0; window < windows; ++window) {
-                    const qint64 from = bounds[window];
-                    parts.append(PocketSphinxLookahead::Window::partOf(
-                        std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from)), from));
-                }
+                for (qsizetype window = 0; window < windows; ++window)
+                    parts.append(PocketSphinxLookahead::Window::partOf(decoding->span(window), bounds[window]));
             }
             int reused = 0;
             if (lookahead)
@@ -151,15 +148,11 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             std::optional<qsizetype> open; // the window the work ahead finishes
             // The windows the work ahead searches again, and where among its windows.
             std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
-            auto span = [&](qsizetype window) {
-                return std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window]));
-            };
             for (qsizetype window = 0; window < windows; ++window) {
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
                     ++match;
-                const bool again = PocketSphinxWindows::searchedAgain(
-                    bounds[window + 1] - bounds[window], bounds.last() - bounds[window + 1]);
+                const bool again = decoding->searchedAgain(window);
                 if (match < ready.size() && ready[match].decodesLike(parts[window])
                     && (!again || ready[match].searchedAgain)) {
                     if (again)
@@ -168,7 +161,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
                 } else if (!open && !again && lookahead
-                    && lookahead->canFinishOpenWindow(span(window), bounds[window])) {
+                    && lookahead->canFinishOpenWindow(decoding->span(window), bounds[window])) {
                     open = window;
                     ++reused;
                 } else {
@@ -190,20 +183,15 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 });
             // Meanwhile the open window's last piece, and its finishing.
             if (open)
-                decoding->settle(*open, lookahead->finishOpenWindow(span(*open), bounds[*open]));
+                decoding->settle(*open, lookahead->finishOpenWindow(decoding->span(*open), bounds[*open]));
 
             for (qsizetype window = 0; window < windows; ++window) {
                 const std::optional<qsizetype> ahead = searchedAhead[size_t(window)];
                 std::optional<Stretches> stretches
                     = ahead ? lookahead->searchedAgain(*ahead) : decoding->take(window);
                 // A second search ahead that failed is done again here.
-                PocketSphinxDecoderPool* const twice = decoders->secondSearches();
-                if (ahead && !stretches && twice && !stopped()) {
-                    if (auto decoder = twice->acquire()) {
-                        stretches = decodeWindow(*decoder, span(window), bounds[window], decoding->voiceBefore);
-                        twice->release(std::move(decoder));
-                    }
-                }
+                if (ahead && !stretches && !stopped())
+                    stretches = decoding->searchTwice(window);
                 if (stopped())
                     return;
                 if (!stretches) {

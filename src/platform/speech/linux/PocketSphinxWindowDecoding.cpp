@@ -16,6 +16,28 @@ void PocketSphinxWindowDecoding::startWorkers(int count, const std::function<voi
         start([this] { work(); });
 }
 
+std::span<const int16_t> PocketSphinxWindowDecoding::span(qsizetype window) const
+{
+    return std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window]));
+}
+
+bool PocketSphinxWindowDecoding::searchedAgain(qsizetype window) const
+{
+    return PocketSphinxWindows::searchedAgain(bounds[window + 1] - bounds[window], bounds.last() - bounds[window + 1]);
+}
+
+std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::searchTwice(qsizetype window) const
+{
+    PocketSphinxDecoderPool* const twice = decoders ? decoders->secondSearches() : nullptr;
+    auto searcher = twice ? twice->acquire() : nullptr;
+    if (!searcher)
+        return std::nullopt;
+    std::optional<Stretches> stretches
+        = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, span(window), bounds[window], voiceBefore);
+    twice->release(std::move(searcher));
+    return stretches;
+}
+
 void PocketSphinxWindowDecoding::work()
 {
     std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
@@ -25,19 +47,9 @@ void PocketSphinxWindowDecoding::work()
         if (claimed >= left.size() || stopped())
             break;
         const qsizetype window = left[claimed];
-        const qint64 from = bounds[window];
-        const std::span<const int16_t> windowSamples
-            = std::span(samples).subspan(size_t(from), size_t(bounds[window + 1] - from));
-        PocketSphinxDecoderPool* const twice = decoders->secondSearches();
-        std::optional<Stretches> stretches;
-        if (twice && PocketSphinxWindows::searchedAgain(bounds[window + 1] - from, bounds.last() - bounds[window + 1])) {
-            if (auto searcher = twice->acquire()) {
-                stretches = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, windowSamples, from, voiceBefore);
-                twice->release(std::move(searcher));
-            }
-        } else {
-            stretches = PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, windowSamples, from, voiceBefore);
-        }
+        std::optional<Stretches> stretches = decoders->secondSearches() && searchedAgain(window)
+            ? searchTwice(window)
+            : PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, span(window), bounds[window], voiceBefore);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);

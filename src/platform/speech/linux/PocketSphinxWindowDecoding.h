@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The windows of a recording that are left to decode, shared by the decoding
@@ -26,6 +27,14 @@ struct PocketSphinxWindowDecoding {
     std::shared_ptr<PocketSphinxDecoderPool> decoders;
     PocketSphinxDecoder::CepstralMean voiceBefore; // see PocketSphinxWindowFeed
     std::vector<std::optional<Stretches>> results; // by window; those known already filled in
+
+    // The samples of `window`.
+    std::span<const int16_t> span(qsizetype window) const;
+    // Whether `window` is searched a second time (PocketSphinxWindows::searchedAgain()).
+    bool searchedAgain(qsizetype window) const;
+    // Decodes `window` with a decoder that searches twice; none when there
+    // is none to be had or it failed.
+    std::optional<Stretches> searchTwice(qsizetype window) const;
 
     // Starts `count` workers, each through `start`, which runs
     // the work it is given on some thread, maybe at once on this one.
