@@ -333,8 +333,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
 
 // A recording from a source that goes digitally silent when nobody speaks:
 // its last words are decoded before the recording ends, once more silence
-// follows them than a window keeps, and the pass has that decoding finished;
-// a sound after them is decoded with them, from the window's start again.
+// follows them than a window keeps, and the work ahead finishes that
+// decoding once the recording is complete; a sound after them is decoded with
+// them, from the window's start again.
 TEST(PocketSphinxSpeechAnalyzerTest, TheLastWordsBeforeDigitalSilenceAreDecodedWhileTheRecordingIsWritten)
 {
     QTemporaryDir dir;

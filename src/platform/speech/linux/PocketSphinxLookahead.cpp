@@ -44,17 +44,11 @@ PocketSphinxLookahead::~PocketSphinxLookahead()
 
 void PocketSphinxLookahead::stop()
 {
-    std::unique_ptr<PocketSphinxDecoder> decoder;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         m_handingOver = false;
-        if (!m_running) {
-            m_open.reset();
-            decoder = std::move(m_decoder);
-        }
     }
-    m_decoders->release(std::move(decoder));
     m_changed.notify_all();
 }
 
@@ -74,30 +68,6 @@ QList<PocketSphinxLookahead::Window> PocketSphinxLookahead::finish()
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_running; });
     return m_windows;
-}
-
-bool PocketSphinxLookahead::canFinishOpenWindow(std::span<const int16_t> window, qint64 start) const
-{
-    std::lock_guard lock(m_mutex);
-    return !m_running && m_decoder && m_open && m_open->started() && m_open->start() == start
-        && m_open->continuesWith(window);
-}
-
-std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::finishOpenWindow(
-    std::span<const int16_t> window, qint64 start)
-{
-    std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
-    if (canFinishOpenWindow(window, start)) {
-        std::lock_guard lock(m_mutex);
-        stretches = m_open->finish(*m_decoder, window);
-    }
-    dropOpenWindow();
-    return stretches;
-}
-
-void PocketSphinxLookahead::dropOpenWindow()
-{
-    stop();
 }
 
 int PocketSphinxLookahead::windowsDecoded() const
@@ -393,8 +363,7 @@ void PocketSphinxLookahead::run()
 
     // Handed over, the recording is complete: its last samples are read and
     // its last windows decoded here, the very last one ended by the end of
-    // the file, while the pass reads the file for itself. Should the file
-    // not be read, the open window is left for the pass to finish.
+    // the file, while the pass reads the file for itself.
     if (!failed && !stoppedForGood() && readMore(true)) {
         {
             std::lock_guard lock(m_mutex);
@@ -416,11 +385,8 @@ void PocketSphinxLookahead::run()
     bool handedOver = false;
     {
         std::lock_guard lock(m_mutex);
-        // The open window waits for the pass, unless the work stops for good.
-        if (failed || !m_handingOver || !m_open || !m_open->started()) {
-            m_open.reset();
-            decoder = std::move(m_decoder);
-        }
+        m_open.reset();
+        decoder = std::move(m_decoder);
         handedOver = m_handingOver;
         m_running = false;
         ++m_heardRevision;

@@ -24,13 +24,11 @@
 // (PocketSphinxWindows::searchedAgain()) is decoded once more, by a decoder
 // that searches twice, on a worker of its own. Each decoded window is kept with a hash of the part
 // decoded: the pass reuses a window only when that part's place and its very
-// samples are the same, and it starts from the same voice heard before. Handed over once the recording is complete, the
-// worker reads the rest of the file and decodes the last windows, the last
-// one ended by the end of the file, while the pass reads the file for itself;
-// should it fail to read the file, the window still open is handed over to
-// the pass, which has its decoding finished with the complete window
-// (finishOpenWindow()). Holds one decoder of the pool while
-// it follows the file, and until the open window has been handed over.
+// samples are the same, and it starts from the same voice heard before.
+// Handed over once the recording is complete, the worker reads the rest of
+// the file and decodes the last windows, the last one ended by the end of the
+// file, while the pass reads the file for itself. Holds one decoder of the
+// pool while it follows the file.
 // What it has heard so far (heard()) is the live text of the recording: the
 // words of the windows decoded and the open window's best hypothesis.
 // Thread-safe.
@@ -78,24 +76,18 @@ public:
     // starts from (PocketSphinxDecoderPool::voiceHeard() when it started).
     const PocketSphinxDecoder::CepstralMean& voiceBefore() const { return m_voiceBefore; }
     // Stops following the file without waiting: the worker ends after the
-    // piece it is decoding, and its decoder goes back to the pool (at once,
-    // with the open window it kept, if it has ended).
+    // piece it is decoding, and its decoder goes back to the pool.
     void stop();
     // Tells the worker that the file is complete, for the pass over it,
     // without waiting: after the piece it is decoding, the worker reads the
     // rest of the file and decodes the windows left, the last one ended by
-    // the end of the file. Should it fail to read the file, it keeps the
-    // window it was decoding as it arrived, with its decoder, for
-    // finishOpenWindow().
+    // the end of the file. Should it fail to read the file, the pass decodes
+    // what is left.
     void handOver();
     // Hands the work over (unless stop() came first), waits until the
     // worker has ended and answers the windows decoded, in order. For worker
     // threads: it may wait as long as the last windows take to decode.
     QList<Window> finish();
-    // After finish(): whether `window`, the complete window that starts
-    // `start` samples into the recording, is the open window handed over,
-    // with every sample decoded so far the same.
-    bool canFinishOpenWindow(std::span<const int16_t> window, qint64 start) const;
     // Tells the work the length of the finished recording, in samples: the
     // second searches of windows that are not searched again stop.
     void recordingEnded(qint64 length);
@@ -104,14 +96,6 @@ public:
     // was searched again; none when it was not, was stopped, or the decoder
     // failed. For worker threads: it may wait as long as the decoding takes.
     std::optional<QList<PocketSphinxDecoder::Stretch>> searchedAgain(qsizetype window) const;
-    // After finish(): decodes the rest of the open window handed over, when
-    // canFinishOpenWindow() says it is `window`, and gives its decoder back
-    // to the pool. Its stretches, or none when the decoder failed.
-    std::optional<QList<PocketSphinxDecoder::Stretch>> finishOpenWindow(
-        std::span<const int16_t> window, qint64 start);
-    // After finish(): drops the open window handed over, and gives its
-    // decoder back to the pool.
-    void dropOpenWindow();
 
     // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;
@@ -173,7 +157,7 @@ private:
     QList<SpeechTranscription::Word> m_wordsHeard; // of the windows decoded
     QList<SpeechTranscription::Word> m_openWords; // the open window's hypothesis
     std::uint64_t m_heardRevision = 0;
-    // The worker's while it runs; then the pass's, when handed over.
+    // The worker's while it runs.
     std::unique_ptr<PocketSphinxDecoder> m_decoder;
     std::optional<PocketSphinxWindowFeed> m_open; // the open window, decoded as it arrives
 };

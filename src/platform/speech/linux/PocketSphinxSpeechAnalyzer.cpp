@@ -145,7 +145,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             const QList<PocketSphinxLookahead::Window> ready
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
-            std::optional<qsizetype> open; // the window the work ahead finishes
             // The windows the work ahead searches again, and where among its windows.
             std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
             for (qsizetype window = 0; window < windows; ++window) {
@@ -160,16 +159,10 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     else
                         decoding->results[size_t(window)] = ready[match].stretches;
                     ++reused;
-                } else if (!open && !again && lookahead
-                    && lookahead->canFinishOpenWindow(decoding->span(window), bounds[window])) {
-                    open = window;
-                    ++reused;
                 } else {
                     decoding->left.push_back(window);
                 }
             }
-            if (lookahead && !open)
-                lookahead->dropOpenWindow();
             post([reused](auto& analyzer) { analyzer.m_windowsReused = reused; });
 
             decoding->stopped = stopped;
@@ -181,9 +174,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 [decoding, runtime](std::function<void()> work) {
                     runtime->threads->start([decoding, work = std::move(work)] { work(); });
                 });
-            // Meanwhile the open window's last piece, and its finishing.
-            if (open)
-                decoding->settle(*open, lookahead->finishOpenWindow(decoding->span(*open), bounds[*open]));
 
             for (qsizetype window = 0; window < windows; ++window) {
                 const std::optional<qsizetype> ahead = searchedAhead[size_t(window)];

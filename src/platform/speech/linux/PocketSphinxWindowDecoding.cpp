@@ -64,16 +64,6 @@ void PocketSphinxWindowDecoding::work()
     m_changed.notify_all();
 }
 
-void PocketSphinxWindowDecoding::settle(qsizetype window, std::optional<Stretches> stretches)
-{
-    std::lock_guard lock(m_mutex);
-    if (stretches)
-        results[size_t(window)] = std::move(stretches);
-    else if (!m_failure)
-        m_failure = QStringLiteral("Speech recognition failed while decoding the audio.");
-    m_changed.notify_all();
-}
-
 std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::take(qsizetype window)
 {
     std::unique_lock lock(m_mutex);

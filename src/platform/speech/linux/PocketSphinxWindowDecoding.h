@@ -39,9 +39,6 @@ struct PocketSphinxWindowDecoding {
     // Starts `count` workers, each through `start`, which runs
     // the work it is given on some thread, maybe at once on this one.
     void startWorkers(int count, const std::function<void(std::function<void()>)>& start);
-    // Gives the stretches of `window`, decoded elsewhere; none when the
-    // decoder failed there.
-    void settle(qsizetype window, std::optional<Stretches> stretches);
     // Waits for the stretches of `window`; none when the work stopped or failed.
     std::optional<Stretches> take(qsizetype window);
     // Why the work failed, if it did.
