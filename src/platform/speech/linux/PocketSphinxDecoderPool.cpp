@@ -154,15 +154,7 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
         // decoder is freed as it is instead, and a task that needs one more
         // loads a new one in less time.
         if (grown(*decoder)) {
-            {
-                std::lock_guard lock(m_mutex);
-                ++m_activity;
-                --m_inUse;
-                --m_loaded;
-            }
-            m_returned.notify_all();
-            decoder.reset();
-            malloc_trim(0);
+            discard(std::move(decoder));
             return;
         }
         decoder->endUtterance();
