@@ -41,7 +41,8 @@ void expectSameStretches(const std::optional<PocketSphinxWindowFeed::Stretches>&
 // A window decoded as its samples arrive, in blocks of any size, by a decoder
 // that has decoded other audio before, gives exactly what the window decoded
 // at once by a new decoder gives: over digital silence and over hiss, with
-// and without a voice heard before.
+// and without a voice heard before. With the voice heard before, every
+// sample is decoded as soon as it arrives.
 TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindowAtOnce)
 {
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
@@ -78,6 +79,9 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindo
         for (const size_t block : { 700, 5000, 13, 16000, 2400, 30001 }) {
             arrived = std::min(samples.size(), arrived + block);
             ASSERT_TRUE(feed.advance(*busy, std::span(samples).first(arrived)));
+            // With the voice known, nothing that has arrived waits for more.
+            if (heardBefore)
+                EXPECT_TRUE(feed.caughtUpWith(std::span(samples).first(arrived))) << arrived;
         }
         EXPECT_GT(feed.samplesUsed(), 16000);
         EXPECT_TRUE(feed.continuesWith(samples));

@@ -19,8 +19,8 @@
 // depends only on the samples before it, see
 // PocketSphinxWindows::windowCuts()) and decodes each window as its
 // samples arrive (PocketSphinxWindowFeed), up to where a later cut may still
-// fall; when a cut ends the window, only its last piece and the decoder's
-// finishing are left. A window that may be searched again
+// fall; when a cut ends the window, only what was not given yet and the
+// decoder's finishing are left. A window that may be searched again
 // (PocketSphinxWindows::searchedAgain()) is decoded once more, by a decoder
 // that searches twice, on a worker of its own. Each decoded window is kept with a hash of the part
 // decoded: the pass reuses a window only when that part's place and its very

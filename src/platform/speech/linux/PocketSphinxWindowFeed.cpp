@@ -83,18 +83,19 @@ bool PocketSphinxWindowFeed::feed(
         m_started = true;
     }
     bool ok = true;
-    while (ok && m_fed < available && (complete || m_fed + pieceSamples <= available)) {
+    while (ok && m_fed < available) {
         if (stop && stop())
             break;
-        const qsizetype piece = std::min(pieceSamples, available - m_fed);
-        // The mean a piece is normalised with: of the part up to the piece's end.
-        const qsizetype heard = std::max(m_opening, m_fed + piece);
+        const qsizetype pieceStart = m_fed / pieceSamples * pieceSamples;
+        const qsizetype end = std::min(pieceStart + pieceSamples, available);
+        // The mean a piece is normalised with: of the part up to the piece's start.
+        const qsizetype heard = std::max(m_opening, pieceStart);
         if (heard > m_heardLength) {
             ok = decoder.hear(window.subspan(size_t(partStart + m_heardLength), size_t(heard - m_heardLength)));
             m_heardLength = heard;
         }
-        ok = ok && decoder.process(window.subspan(size_t(partStart + m_fed), size_t(piece)));
-        m_fed += piece;
+        ok = ok && decoder.process(window.subspan(size_t(partStart + m_fed), size_t(end - m_fed)));
+        m_fed = end;
     }
     const qsizetype used = partStart + std::max(m_fed, m_opening);
     m_seen.insert(m_seen.end(), window.begin() + qsizetype(m_seen.size()), window.begin() + used);

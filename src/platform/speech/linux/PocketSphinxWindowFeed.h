@@ -8,27 +8,31 @@
 #include <vector>
 
 // One window of a recording decoded as its samples arrive, so that when the
-// window ends only its last piece and the decoder's finishing are left. The
-// window's decoded part (PocketSphinxWindows::decodedPart(): all of
+// window ends only the samples not yet given and the decoder's finishing are
+// left. The window's decoded part (PocketSphinxWindows::decodedPart(): all of
 // it but the digital silence beyond 0.3 seconds at either end) is given to
-// the decoder in pieces of 0.1 seconds counted from the part's start, each
-// piece with the cepstral mean of the part up to the piece's end
-// (PocketSphinxDecoder::startWindow(), hear()). The mean starts from the voice
-// heard before, when there is one (the user's earlier dictations, or else the
-// model's own starting voice): then the first piece is decoded as soon as it
-// is known. Without it a mean over a
-// tenth of a second is no mean: the first piece waits until the part's first
-// two seconds are known (or the whole part, once digital silence beyond what
-// a window keeps has ended it), and the mean is at least that opening's (an
+// the decoder as it arrives, in pieces of 0.05 seconds counted from the
+// part's start, each piece with the cepstral mean of the part before it
+// (PocketSphinxDecoder::startWindow(), hear()): a piece is given sample by
+// sample as it is known, so that only what was not recorded yet waits when
+// the key comes up. (The mean of the part up to each piece's end made a piece
+// wait for its last sample: at release, a tenth of a second of a hissing
+// microphone was left to decode, 30 to 130 ms. The word errors are the same.)
+// The mean starts from the voice heard before, when there is one (the user's
+// earlier dictations, or else the model's own starting voice): then the first
+// piece is decoded as soon as it is known. Without it a mean over a tenth of
+// a second is no mean: the first piece waits until the part's first two
+// seconds are known (or the whole part, once digital silence beyond what a
+// window keeps has ended it), and the mean is at least that opening's (an
 // opening of one second made one word in sixty more wrong). The decoder is
-// thus given the same pieces however the samples arrived: a window decoded as
-// it was recorded decodes exactly as the same window decoded at once. Not
-// thread-safe.
+// thus given the same pieces, each normalised alike, however the samples
+// arrived: a window decoded as it was recorded decodes exactly as the same
+// window decoded at once. Not thread-safe.
 class PocketSphinxWindowFeed {
 public:
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
-    static constexpr qsizetype pieceSamples = 1600;
+    static constexpr qsizetype pieceSamples = 800;
     static constexpr qsizetype openingSamples = 32000;
 
     // A window that starts `start` samples into the recording, in a voice
@@ -53,7 +57,7 @@ public:
 
     // Gives the decoder what `window` (the window's samples so far, from its
     // start; each call's the previous call's and more) surely holds of the
-    // decoded part, a piece at a time, until `stop` answers true. False when
+    // decoded part, up to a piece at a time, until `stop` answers true. False when
     // the decoder failed.
     bool advance(PocketSphinxDecoder& decoder, std::span<const int16_t> window,
         const std::function<bool()>& stop = nullptr);
