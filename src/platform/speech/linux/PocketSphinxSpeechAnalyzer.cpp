@@ -97,8 +97,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 if (lookahead)
                     lookahead->stop();
             });
-            // The file is complete: what is left is decoded here, but for the
-            // window the work ahead was decoding as it arrived.
+            // The file is complete: the work ahead decodes its last windows
+            // while the file is read here; what it did not decode is decoded here.
             if (lookahead)
                 lookahead->handOver();
 
