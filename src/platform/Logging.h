@@ -8,7 +8,9 @@
 //   tovaly.store    the status and error messages the window shows
 //   tovaly.paste    why a dictation was pasted or only copied
 //   tovaly.hotkey   grabbing the shortcut
+//   tovaly.recovery what the start made of the recordings earlier runs left
 Q_DECLARE_LOGGING_CATEGORY(tovalyApp)
 Q_DECLARE_LOGGING_CATEGORY(tovalyStore)
 Q_DECLARE_LOGGING_CATEGORY(tovalyPaste)
 Q_DECLARE_LOGGING_CATEGORY(tovalyHotkey)
+Q_DECLARE_LOGGING_CATEGORY(tovalyRecovery)

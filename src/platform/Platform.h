@@ -16,6 +16,7 @@ class KeyEvents;
 class SettingsPanes;
 class Workspace;
 class SavePanel;
+class FolderFiles;
 
 // Every platform piece the store and the services use, made once in main (the
 // Linux backends) or by a test (the doubles). Nothing reaches a backend in any
@@ -44,4 +45,6 @@ struct Platform {
 
     // Files.
     SavePanel* savePanel = nullptr;
+    // The recovery area's folders; none means the real ones (PosixFolderFiles).
+    FolderFiles* folderFiles = nullptr;
 };

@@ -20,6 +20,7 @@ StoreFixture::StoreFixture()
     platform.speechRecognition = &recognition;
     platform.wholeFileTranscription = &wholeFile;
     platform.savePanel = &savePanel;
+    platform.folderFiles = &folderFiles;
 
     microphone.setAutomaticAnswer(true);
     // The final pass transcribes the recording in pieces.

@@ -6,6 +6,7 @@
 #include "ScriptedSavePanel.h"
 #include "ScriptedSpeechRecognition.h"
 #include "ScriptedWholeFileTranscription.h"
+#include "StoppableFolderFiles.h"
 #include "TestAudioFiles.h"
 #include "app/AppStore.h"
 
@@ -75,6 +76,7 @@ public:
     ScriptedSpeechRecognition recognition;
     ScriptedWholeFileTranscription wholeFile;
     ScriptedSavePanel savePanel;
+    StoppableFolderFiles folderFiles;
     std::unique_ptr<QSettings> firstLaunch;
     Platform platform;
 
