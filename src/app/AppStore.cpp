@@ -17,6 +17,7 @@
 #include "services/SpeechTranscriber.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
@@ -110,7 +111,7 @@ AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeReposi
     refreshPermissions();
     // The recordings of earlier runs, listed before this run makes any.
     if (m_persistenceEnabled) {
-        if (QStringList folders = RecordingRecovery::dictationFolders(recoveryRoot); !folders.isEmpty())
+        if (QStringList folders = RecordingRecovery::dictationFolders(recoveryRoot, folderFilesOf(m_platform)); !folders.isEmpty())
             recoverInterruptedDictations(std::move(folders));
     }
 }
@@ -634,23 +635,37 @@ QCoro::Task<void> AppStore::recoverInterruptedDictations(QStringList folders)
     m_recovery.reset();
 
     m_unrecoverableRecordings = outcome.unrecoverable;
+    for (const RecordingRecovery::Outcome::Kept& kept : outcome.kept)
+        m_keptAudio.insert(kept.record, kept.url);
     QList<TranscriptRecord> history = m_history;
     int recovered = 0;
+    QStringList unnoted;
     for (RecordingRecovery::Recovered& each : outcome.recovered) {
         const QString text = TextProcessor::process(each.text, m_vocabulary, m_snippets, m_settings);
         if (text.isEmpty()) {
-            KeptRecording::noteNotRecoverable(each.recording->directory(), QStringLiteral("No words were left."));
+            each.recording->noteNotRecoverable(QStringLiteral("No words were left."));
             m_unrecoverableRecordings << each.recording->url();
             continue;
         }
         const TranscriptRecord record(QUuid::createUuid(), each.recordedAt, text, each.duration);
+        // Without a note of its record, the next start would make the text
+        // again: it stays a recording until then.
+        if (!each.recording->noteRecord(record.id)) {
+            unnoted << each.recording->directory();
+            continue;
+        }
         // Newest first: before the first record that is older.
         const auto at = std::find_if(history.begin(), history.end(),
             [&](const TranscriptRecord& other) { return other.createdAt < record.createdAt; });
         history.insert(at, record);
-        each.recording->noteRecord(record.id);
+        m_recoveredRecordings.insert(each.recording->url());
         m_unsavedRecordings.push_back(std::move(each.recording));
         ++recovered;
+    }
+    if (!unnoted.isEmpty()) {
+        setErrorMessage(QStringLiteral("Tovaly cannot write in %1, so it did not recover the dictation there. Let "
+                                       "Tovaly write in that folder, or move the folder out of %2.")
+                            .arg(unnoted.join(QStringLiteral(", ")), QFileInfo(unnoted.first()).path()));
     }
     if (recovered == 0) {
         emit changed(); // the recordings that could not be recovered are named now
@@ -759,13 +774,27 @@ bool AppStore::save()
         setErrorMessage(std::nullopt);
     // The texts are safe now: their audio is no longer needed.
     QStringList notRemoved;
+    QStringList recoveredNotRemoved;
     for (const std::unique_ptr<KeptRecording>& recording : std::exchange(m_unsavedRecordings, {})) {
-        if (!recording->release())
-            notRemoved << recording->url();
+        const bool recovered = m_recoveredRecordings.remove(recording->url());
+        const bool released = recording->release();
+        if (!recording->isComplete())
+            m_keptAudio.insert(recording->record(), recording->url());
+        else if (released)
+            continue;
+        else if (recovered)
+            recoveredNotRemoved << recording->location();
+        else
+            notRemoved << KeptRecording::recordingIn(recording->location());
     }
     if (!notRemoved.isEmpty()) {
         setErrorMessage(QStringLiteral("Transcription is complete, but the temporary audio could not be removed: ")
             + notRemoved.join(QStringLiteral(", ")));
+    }
+    if (!recoveredNotRemoved.isEmpty()) {
+        setErrorMessage(QStringLiteral("The recording of a recovered dictation could not be removed. Delete %1 "
+                                       "yourself when you no longer need it.")
+                            .arg(recoveredNotRemoved.join(QStringLiteral(", "))));
     }
     return true;
 }
@@ -781,11 +810,37 @@ void AppStore::deleteTranscript(const TranscriptRecord& record)
     QList<TranscriptRecord> history = m_history;
     history.removeIf([&](const TranscriptRecord& each) { return each.id == record.id; });
     setHistory(std::move(history));
+    sayWhereDeletedAudioStays({ record.id });
 }
 
 void AppStore::clearHistory()
 {
+    QList<QUuid> deleted;
+    for (const TranscriptRecord& record : std::as_const(m_history))
+        deleted << record.id;
     setHistory({});
+    sayWhereDeletedAudioStays(deleted);
+}
+
+void AppStore::sayWhereDeletedAudioStays(const QList<QUuid>& deleted)
+{
+    QStringList kept;
+    for (const QUuid& id : deleted) {
+        if (const auto found = m_keptAudio.constFind(id); found != m_keptAudio.cend()) {
+            kept << *found;
+            m_keptAudio.erase(found);
+        }
+    }
+    if (kept.size() == 1) {
+        setStatusMessage(QStringLiteral("The dictation’s audio is still kept at %1. Delete its folder when you no "
+                                        "longer need it.")
+                             .arg(kept.first()));
+    } else if (!kept.isEmpty()) {
+        setStatusMessage(QStringLiteral("The audio of %1 of these dictations is still kept in %2. Delete their "
+                                        "folders when you no longer need them.")
+                             .arg(kept.size())
+                             .arg(QFileInfo(QFileInfo(kept.first()).path()).path()));
+    }
 }
 
 std::optional<QString> AppStore::saveVocabulary(const VocabularyEntry& entry)

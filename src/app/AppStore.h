@@ -17,8 +17,10 @@
 #include "services/SystemIntegration.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -253,6 +255,8 @@ private:
     QCoro::Task<void> recoverInterruptedDictations(QStringList folders);
     // Names where the newest recording whose text is not saved is kept.
     QString unsavedRecordingNote() const;
+    // Says where the kept audio of deleted records stays.
+    void sayWhereDeletedAudioStays(const QList<QUuid>& deleted);
     void presentSetup(SetupStep step);
 
     // What the banner says when a dictation clears its error: nothing, or the
@@ -319,6 +323,12 @@ private:
     // recordings it could not turn into text.
     std::optional<CancellationSource> m_recovery;
     QStringList m_unrecoverableRecordings;
+    // Which of the unsaved recordings the recovery made: their removal that
+    // fails is said in its own words.
+    QSet<QString> m_recoveredRecordings;
+    // The audio kept for the incomplete texts in the history, by record: a
+    // deletion of such a record says where its audio stays.
+    QHash<QUuid, QString> m_keptAudio;
     // The recovery's message while a dictation is under way, for its end.
     std::optional<QString> m_pendingRecoveryNotice;
     bool m_persistenceEnabled = true;

@@ -55,14 +55,15 @@ AudioRecording::RecordingError::RecordingError(Case kind)
 {
 }
 
-AudioRecording::AudioRecording(const AudioFormat& format, const QString& baseDirectory, AudioFiles& files)
+AudioRecording::AudioRecording(
+    const AudioFormat& format, const QString& baseDirectory, AudioFiles& files, FolderFiles& folders)
 {
     OwnerOnlyFile::createFolders(baseDirectory);
     m_directory = QDir(baseDirectory).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     makeSessionFolder(m_directory);
     // Claimed before the recording exists: no other copy of the application
     // takes it for one left behind.
-    m_claim = FolderClaim::tryClaim(m_directory);
+    m_claim = FolderClaim::tryClaim(folders, m_directory);
     m_url = QDir(m_directory).filePath(recordingFileName);
     m_sampleRate = format.sampleRate;
     try {

@@ -5,6 +5,7 @@
 #include "core/TovalyError.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioPCMBuffer.h"
+#include "platform/files/PosixFolderFiles.h"
 
 #include <QMutex>
 #include <QString>
@@ -67,7 +68,8 @@ public:
     // a rate of 0 or no channel). Throws the file system's or the audio
     // files' error unchanged; on failure, the folder and file made so far are
     // removed again.
-    AudioRecording(const AudioFormat& format, const QString& baseDirectory, AudioFiles& files);
+    AudioRecording(const AudioFormat& format, const QString& baseDirectory, AudioFiles& files,
+        FolderFiles& folders = PosixFolderFiles::shared());
     ~AudioRecording();
     AudioRecording(const AudioRecording&) = delete;
     AudioRecording& operator=(const AudioRecording&) = delete;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class FolderClaim;
+class FolderFiles;
 
 // The recording of one finished dictation, kept on disk until the
 // dictation's text is safe in the library. It has one owner at a time: the
@@ -16,9 +17,14 @@ class FolderClaim;
 // stays on disk, and the next start recovers its text (RecordingRecovery).
 //
 // The recovery folder of a dictation can hold, beside "recording.caf", two
-// small notes that a later start reads:
-//   "record"           the id of the history record that holds its text, and
-//                      whether that text came from a complete transcription;
+// small notes that a later start reads (see FolderClaim for where they are
+// kept when the folder cannot take them):
+//   "record"           the id of the history record that holds its text,
+//                      whether that text came from a complete transcription,
+//                      and, once a save had the record on disk, "saved": a
+//                      record noted as saved that the library no longer holds
+//                      was deleted by the user, while one not noted as saved
+//                      was lost when the run ended before the save;
 //   "not-recoverable"  the reason why its text could not be recovered; such a
 //                      recording is not tried again.
 class KeptRecording {
@@ -27,15 +33,17 @@ public:
     struct RecordNote {
         QUuid id;
         bool complete = false;
+        bool saved = false;
     };
 
     // `claim` is the claim on the folder (see FolderClaim), held until the
-    // recording is released or destroyed.
+    // recording is released or destroyed; without one the folder is claimed
+    // here, when no one else holds it.
     KeptRecording(QString directory, QString url, bool complete, std::shared_ptr<FolderClaim> claim = nullptr);
     KeptRecording(const KeptRecording&) = delete;
     KeptRecording& operator=(const KeptRecording&) = delete;
     // Leaves the folder as it is.
-    ~KeptRecording() = default;
+    ~KeptRecording();
 
     // The dictation's folder and its "recording.caf".
     const QString& directory() const { return m_directory; }
@@ -43,30 +51,46 @@ public:
     // Whether the text was confirmed complete. The audio of an incomplete
     // text stays for the user after the text is saved.
     bool isComplete() const { return m_complete; }
+    // The record whose text it holds, once noted.
+    const QUuid& record() const { return m_record; }
 
     // Notes in the folder that the history record `id` holds the text, before
     // the library is saved: a start after a crash that finds the record in
     // the library then does not make the text a second time. Answers whether
     // the note was written.
-    bool noteRecord(const QUuid& id) const;
+    bool noteRecord(const QUuid& id);
+    // The record that the folder's note names already.
+    void setRecord(const QUuid& id) { m_record = id; }
 
-    // The text is safe: the folder of a complete recording is removed (answers
-    // false when that failed); an incomplete one stays where it is.
+    // The text is safe: the folder of a complete recording is removed, and an
+    // incomplete one stays where it is, its record noted as saved. Answers
+    // false when that failed; a complete one that could not be removed is
+    // noted as saved instead, where it can be.
     bool release();
+    // Where the recording's folder is now: a removal that could not finish
+    // leaves it under another name.
+    QString location() const;
 
     // The notes of a recovery folder.
     static std::optional<RecordNote> recordNote(const QString& directory);
+    static std::optional<RecordNote> recordNote(const FolderClaim& claim);
     static std::optional<QString> notRecoverableReason(const QString& directory);
-    // Notes that the recording in `directory` gave no text; answers whether
-    // the note was written.
-    static bool noteNotRecoverable(const QString& directory, const QString& reason);
+    static std::optional<QString> notRecoverableReason(const FolderClaim& claim);
+    // Notes that the recording of `claim` gave no text; answers whether the
+    // note was written.
+    static bool noteNotRecoverable(FolderClaim& claim, const QString& reason);
+    bool noteNotRecoverable(const QString& reason);
 
     // The "recording.caf" of the dictation folder `directory`.
     static QString recordingIn(const QString& directory);
 
 private:
+    bool writeRecordNote(bool saved);
+
     QString m_directory;
     QString m_url;
     bool m_complete;
     std::shared_ptr<FolderClaim> m_claim;
+    QUuid m_record;
+    QString m_location;
 };

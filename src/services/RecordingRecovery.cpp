@@ -8,36 +8,53 @@
 #include "services/FolderClaim.h"
 #include "services/LongFormFileRecognition.h"
 
+#include "platform/Logging.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
+const QString recordingName = QStringLiteral("recording.caf");
+
 // When the recording was last written to, in whole seconds as the library
-// holds it.
+// holds it. A link is not followed.
 QDateTime recordedAt(const QString& url)
 {
-    const QDateTime written = QFileInfo(url).lastModified().toUTC();
-    return written.isValid() ? QDateTime::fromSecsSinceEpoch(written.toSecsSinceEpoch(), Qt::UTC) : written;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(url).constData(), &status) != 0)
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, Qt::UTC);
 }
 
 } // namespace
 
-QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot)
+QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot, FolderFiles& files)
 {
-    const QDir root(recoveryRoot);
+    FolderClaim::removeLeftovers(files, recoveryRoot);
+    const int root = files.openFolder(recoveryRoot);
+    if (root < 0)
+        return {};
     struct Folder {
         QString path;
         QDateTime written;
     };
     QList<Folder> folders;
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (QUuid::fromString(name).isNull() || name.size() != 36)
+    for (const FolderFiles::Entry& entry : files.entries(root)) {
+        if (QUuid::fromString(entry.name).isNull() || entry.name.size() != 36)
             continue;
-        const QString path = root.filePath(name);
+        const QString path = QDir(recoveryRoot).filePath(entry.name);
+        if (entry.kind == FolderFiles::Kind::link) {
+            qCInfo(tovalyRecovery).noquote() << path << "is a symbolic link: left alone";
+            continue;
+        }
+        if (entry.kind != FolderFiles::Kind::folder)
+            continue;
         folders.append({ path, recordedAt(KeptRecording::recordingIn(path)) });
     }
+    files.close(root);
     std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
         return a.written < b.written || (a.written == b.written && a.path < b.path);
     });
@@ -50,30 +67,44 @@ QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot)
 QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform platform, QStringList folders,
     QString localeIdentifier, QSet<QUuid> savedRecords, CancellationToken cancellation)
 {
+    FolderFiles& files = folderFilesOf(platform);
     Outcome outcome;
     for (const QString& folder : std::as_const(folders)) {
         if (cancellation.isCancelled())
             break;
         const QString url = KeptRecording::recordingIn(folder);
         // Held by a running copy of the application: its dictation, not ours.
-        const std::shared_ptr<FolderClaim> claim = FolderClaim::tryClaim(folder);
+        const std::shared_ptr<FolderClaim> claim = FolderClaim::tryClaim(files, folder);
         if (!claim)
             continue;
-        if (KeptRecording::notRecoverableReason(folder)) {
-            if (QFileInfo::exists(url))
+        if (claim->holdsLink()) {
+            qCInfo(tovalyRecovery).noquote() << folder << "holds a symbolic link: left alone";
+            continue;
+        }
+        const bool hasRecording = claim->kindOf(recordingName) == FolderFiles::Kind::file;
+        if (KeptRecording::notRecoverableReason(*claim)) {
+            if (hasRecording)
                 outcome.unrecoverable << url;
             continue;
         }
-        if (const auto note = KeptRecording::recordNote(folder); note && savedRecords.contains(note->id)) {
-            // Its text reached the library before the run ended.
-            KeptRecording(folder, url, note->complete, claim).release();
-            continue;
+        if (const auto note = KeptRecording::recordNote(*claim)) {
+            const bool inLibrary = savedRecords.contains(note->id);
+            if (inLibrary || note->saved) {
+                KeptRecording kept(folder, url, note->complete, claim);
+                kept.setRecord(note->id);
+                if (note->complete || (inLibrary && !note->saved))
+                    kept.release(); // removed, or noted as saved
+                if (!note->complete && inLibrary && hasRecording)
+                    outcome.kept.push_back({ note->id, url });
+                continue;
+            }
+            // The run ended before the save that was to hold its text.
         }
-        if (!QFileInfo(url).isFile())
+        if (!hasRecording)
             continue;
 
         const auto giveUp = [&](const QString& reason) {
-            KeptRecording::noteNotRecoverable(folder, reason);
+            KeptRecording::noteNotRecoverable(*claim, reason);
             outcome.unrecoverable << url;
         };
         double duration = 0;

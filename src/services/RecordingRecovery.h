@@ -2,6 +2,7 @@
 
 #include "core/CancellationToken.h"
 #include "platform/Platform.h"
+#include "platform/files/PosixFolderFiles.h"
 #include "services/KeptRecording.h"
 
 #include <QDateTime>
@@ -21,16 +22,22 @@
 // Each folder directly inside the recovery root that is named by a UUID is
 // one dictation (see KeptRecording for its notes):
 // - marked not recoverable: left as it is and named among `unrecoverable`;
-// - noted as the record of a text that the library holds: a complete one is
-//   removed (its text is safe), an incomplete one is left for the user;
-// - otherwise its "recording.caf" is transcribed with the whole-file pass.
+// - noted as the record of a complete text that the library holds, or held
+//   once (noted as saved): removed, its text was safe;
+// - noted as the record of an incomplete text: left for the user; when the
+//   library holds the record it is named among `kept`, and noted as saved;
+//   when the user deleted the record, it stays deleted;
+// - otherwise (also when the run ended before the save of its noted record)
+//   its "recording.caf" is transcribed with the whole-file pass.
 //   A text becomes one of `recovered`, whose KeptRecording the caller
 //   releases once the text is saved. A recording that cannot be read, whose
 //   pass fails or that gives no words is marked not recoverable, so that it
 //   is not tried again on every start. When the pass is not possible (the
 //   language's model is not installed) the recording stays for a later start.
 // Folders without a recording, and folders that another running copy of the
-// application has claimed (FolderClaim), are left alone. Nothing is pasted or
+// application has claimed (FolderClaim), are left alone. So is anything that
+// is a symbolic link, and every folder that holds one: what a link points to
+// is never read, written or removed; the log names it. Nothing is pasted or
 // copied.
 namespace RecordingRecovery {
 
@@ -43,11 +50,18 @@ struct Recovered {
 struct Outcome {
     std::vector<Recovered> recovered; // oldest first
     QStringList unrecoverable; // the "recording.caf" paths, oldest first
+    // The kept audio of incomplete texts that the library holds.
+    struct Kept {
+        QUuid record;
+        QString url;
+    };
+    std::vector<Kept> kept;
 };
 
 // The dictation folders in `recoveryRoot` as they are now, oldest
-// recording first. Taken at start-up, before any dictation of this run.
-QStringList dictationFolders(const QString& recoveryRoot);
+// recording first. Taken at start-up, before any dictation of this run; it
+// first clears what removals cut short by a crash left behind.
+QStringList dictationFolders(const QString& recoveryRoot, FolderFiles& files = PosixFolderFiles::shared());
 
 // Deals with `folders` as described above, one after another. `savedRecords`
 // are the ids of the records in the library. A cancellation ends the work

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/audio/MicrophoneAuthorization.h"
+#include "platform/files/PosixFolderFiles.h"
 #include "platform/speech/SpeechAuthorization.h"
 #include "platform/speech/SpeechRecognition.h"
 #include "platform/speech/SpeechRecognizer.h"
@@ -252,7 +253,8 @@ QCoro::Task<void> SpeechTranscriber::runStart(
     if (!(format.sampleRate > 0) || format.channelCount <= 0)
         throw TranscriptionError(Case::unavailableInput);
 
-    m_capture = std::make_shared<AudioRecording>(format, m_recoveryRoot, *m_platform.audioFiles);
+    m_capture = std::make_shared<AudioRecording>(
+        format, m_recoveryRoot, *m_platform.audioFiles, folderFilesOf(m_platform));
     setRecoveryAudioPath(std::nullopt);
     // The whole-file pass may begin on the recording while it is written.
     WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription;

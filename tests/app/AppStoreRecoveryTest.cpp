@@ -2,8 +2,10 @@
 #include "core/OwnerOnlyFile.h"
 #include "services/FolderClaim.h"
 #include "services/KeptRecording.h"
+#include "StoppableFolderFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -387,4 +389,287 @@ TEST_F(AppStoreRecoveryTest, ADictationHoldsItsFolderUntilItsTextIsSaved)
     EXPECT_EQ(wholeFile.analyzersMade(), 0);
     EXPECT_TRUE(QFileInfo::exists(folder));
     second.shutdown();
+}
+
+// The recovery area as a hostile or careless hand leaves it.
+
+namespace {
+
+// Every file and folder under `root` with what it holds, its mode and when it
+// was written; links are listed as links, never followed.
+QStringList tree(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString line = info.filePath() + u' ' + QString::number(int(info.permissions()), 16) + u' '
+            + QString::number(info.lastModified().toMSecsSinceEpoch());
+        if (info.isSymLink()) {
+            line += QStringLiteral(" -> ") + info.symLinkTarget();
+        } else if (info.isFile()) {
+            QFile file(info.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                line += u' ' + QString::fromLatin1(file.readAll().toHex());
+        }
+        found << line;
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+TEST_F(AppStoreRecoveryTest, NothingInTheRecoveryAreaIsFollowedThroughALink)
+{
+    const TranscriptRecord saved(at(1), QStringLiteral("Saved."), 1);
+    saveLibrary({ saved });
+    // Outside the recovery area: a folder of audio, an unreadable recording
+    // and a note that names a saved record.
+    const QString outside = m_temp.filePath(QStringLiteral("outside"));
+    const QString audio = outside + QStringLiteral("/audio");
+    const QString unreadable = outside + QStringLiteral("/unreadable");
+    ASSERT_TRUE(QDir().mkpath(audio));
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    TestAudioFiles::writeFile(audio + QStringLiteral("/recording.caf"), mono, QList<float>(16000, 0.25f));
+    {
+        QFile other(audio + QStringLiteral("/keep.txt"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("not Tovaly's");
+        QFile bad(unreadable + QStringLiteral("/recording.caf"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not audio");
+        QFile note(outside + QStringLiteral("/record"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(saved.id.toString(QUuid::WithoutBraces).toUtf8() + " complete\n");
+    }
+    const auto newFolder = [this] {
+        return recoveryRoot() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    };
+    OwnerOnlyFile::createFolders(recoveryRoot());
+    // A folder that is a link, to audio and to unreadable audio.
+    ASSERT_TRUE(QFile::link(audio, newFolder()));
+    ASSERT_TRUE(QFile::link(unreadable, newFolder()));
+    // A recording that is a link.
+    const QString linkedRecording = newFolder();
+    OwnerOnlyFile::createFolders(linkedRecording);
+    ASSERT_TRUE(QFile::link(audio + QStringLiteral("/recording.caf"), linkedRecording + QStringLiteral("/recording.caf")));
+    // A note that is a link, beside a real recording.
+    const QString linkedNote = folderOf(leaveRecording(at(5), 1));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/record"), linkedNote + QStringLiteral("/record")));
+    const QStringList outsideBefore = tree(outside);
+    const QStringList areaBefore = tree(recoveryRoot());
+    wholeFile.setAvailable(true);
+
+    for (int start = 1; start <= 3; ++start) {
+        makeStore();
+        runUntil([] { return false; });
+        EXPECT_EQ(wholeFile.analyzersMade(), 0) << "start " << start;
+        EXPECT_EQ(store().history(), QList<TranscriptRecord> { saved }) << "start " << start;
+        EXPECT_EQ(store().recoveryAudioPath(), std::nullopt);
+        destroyStore();
+        EXPECT_EQ(tree(outside), outsideBefore) << "start " << start;
+        EXPECT_EQ(tree(recoveryRoot()), areaBefore) << "start " << start;
+    }
+}
+
+TEST_F(AppStoreRecoveryTest, AFolderThatCannotBeWrittenIsRecoveredOnceAndNamedOnce)
+{
+    const QString url = leaveRecording(at(10), 1);
+    const QString folder = folderOf(url);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const WithoutPermissionOverride asOwner;
+    ASSERT_TRUE(asOwner.isHeld());
+    wholeFile.setAvailable(true);
+
+    makeStore();
+    answer(1, QStringLiteral("from a locked folder"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("From a locked folder."));
+    EXPECT_EQ(savedHistory(), store().history());
+    // Said once, in words, with the folder that needs the user.
+    ASSERT_TRUE(store().errorMessage().has_value());
+    EXPECT_TRUE(store().errorMessage()->contains(QFileInfo(folder).fileName())) << store().errorMessage()->toStdString();
+    EXPECT_TRUE(store().errorMessage()->contains(QStringLiteral("Delete"))) << store().errorMessage()->toStdString();
+
+    for (int start = 2; start <= 3; ++start) {
+        restart();
+        runUntil([] { return false; });
+        EXPECT_EQ(wholeFile.analyzersMade(), 1) << "start " << start;
+        EXPECT_EQ(store().history().size(), 1) << "start " << start;
+        EXPECT_EQ(store().errorMessage(), std::nullopt) << "start " << start;
+        EXPECT_EQ(store().statusMessage(), std::nullopt) << "start " << start;
+    }
+    destroyStore();
+    // Its audio is still there for the user.
+    QStringList left;
+    QDirIterator it(recoveryRoot(), { QStringLiteral("recording.caf") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    EXPECT_EQ(left.size(), 1);
+    for (const QString& each : left)
+        QFile::setPermissions(QFileInfo(each).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(AppStoreRecoveryTest, ARecordingThatCannotBeNotedAnywhereIsNotRecovered)
+{
+    // Neither its folder nor the recovery area takes a note: a text added now
+    // would be added again at every start.
+    const QString url = leaveRecording(at(10), 1);
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(folderOf(url), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(recoveryRoot(), readOnly));
+    {
+        const WithoutPermissionOverride asOwner;
+        ASSERT_TRUE(asOwner.isHeld());
+        wholeFile.setAvailable(true);
+        makeStore();
+        answer(1, QStringLiteral("nowhere to note"));
+        ASSERT_TRUE(runUntil([&] { return store().errorMessage().has_value(); }));
+        EXPECT_TRUE(store().history().isEmpty());
+        EXPECT_FALSE(libraryExists());
+        EXPECT_TRUE(store().errorMessage()->contains(folderOf(url))) << store().errorMessage()->toStdString();
+        destroyStore();
+    }
+    EXPECT_TRUE(QFile::exists(url));
+    QFile::setPermissions(recoveryRoot(), readOnly | QFile::WriteOwner);
+    QFile::setPermissions(folderOf(url), readOnly | QFile::WriteOwner);
+}
+
+// A deleted record stays deleted, however its audio was kept.
+
+TEST_F(AppStoreRecoveryTest, ADeletedRecordNeverComesBackFromItsKeptAudio)
+{
+    for (const bool clearAll : { false, true }) {
+        SCOPED_TRACE(clearAll ? "History cleared" : "record deleted");
+        removeLibrary();
+        QDir(recoveryRoot()).removeRecursively();
+        wholeFile.setAvailable(false);
+        makeStore();
+        pieceText = QStringLiteral("hello there");
+        pieceError = QStringLiteral("Recognition timed out before a complete result was available.");
+        dictateWithHotkey(QStringLiteral("hello there"));
+        ASSERT_EQ(store().history().size(), 1);
+        ASSERT_EQ(folders().size(), 1);
+        const QString kept = recoveryRoot() + u'/' + folders().first() + QStringLiteral("/recording.caf");
+
+        if (clearAll)
+            store().clearHistory();
+        else
+            store().deleteTranscript(store().history().first());
+        // It says where the audio stays.
+        ASSERT_TRUE(store().statusMessage().has_value());
+        EXPECT_TRUE(store().statusMessage()->contains(kept)) << store().statusMessage()->toStdString();
+        ASSERT_TRUE(store().save());
+
+        wholeFile.setAvailable(true);
+        const int passes = wholeFile.analyzersMade();
+        for (int start = 1; start <= 2; ++start) {
+            restart();
+            runUntil([] { return false; });
+            EXPECT_EQ(wholeFile.analyzersMade(), passes);
+            EXPECT_TRUE(store().history().isEmpty());
+            EXPECT_TRUE(QFile::exists(kept));
+        }
+        destroyStore();
+    }
+}
+
+TEST_F(AppStoreRecoveryTest, DeletingARecordWhoseAudioAnEarlierRunKeptSaysWhereItIs)
+{
+    const TranscriptRecord incomplete(at(2), QStringLiteral("Incomplete."), 1);
+    saveLibrary({ incomplete });
+    const QString url = leaveRecording(at(2), 1);
+    ASSERT_TRUE(KeptRecording(folderOf(url), url, false).noteRecord(incomplete.id));
+    makeStore();
+    runUntil([] { return false; });
+    store().deleteTranscript(incomplete);
+    ASSERT_TRUE(store().statusMessage().has_value());
+    EXPECT_TRUE(store().statusMessage()->contains(url)) << store().statusMessage()->toStdString();
+    ASSERT_TRUE(store().save());
+
+    wholeFile.setAvailable(true);
+    restart();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 0);
+    EXPECT_TRUE(store().history().isEmpty());
+    EXPECT_TRUE(QFile::exists(url));
+}
+
+// A kill at any instant of a save: after each step that changes the recovery
+// area, and between each two (where the library is written), the next start
+// makes the text exactly once, and the start after it changes nothing.
+
+TEST_F(AppStoreRecoveryTest, AKillAtAnyInstantOfASaveNeverMakesATextTwice)
+{
+    enum class Flow { dictation, recovery };
+    for (const Flow flow : { Flow::dictation, Flow::recovery }) {
+        for (int steps = 0;; ++steps) {
+            bool reachedTheEnd = false;
+            for (const bool beforeNext : { false, true }) {
+                SCOPED_TRACE(::testing::Message() << (flow == Flow::dictation ? "dictation" : "recovery")
+                                                  << ", killed " << (beforeNext ? "before step " : "after step ")
+                                                  << (beforeNext ? steps + 1 : steps));
+                removeLibrary();
+                QDir(recoveryRoot()).removeRecursively();
+                OwnerOnlyFile::createFolders(recoveryRoot());
+                folderFiles.reset();
+                std::optional<QByteArray> libraryAtTheKill;
+                const auto kill = [&] { libraryAtTheKill = libraryExists() ? readLibrary() : QByteArray(); };
+                const QString said = QStringLiteral("Kill me once.");
+                if (flow == Flow::dictation) {
+                    // A whole second of the microphone's audio each time.
+                    engine.setSamples(QList<float>(16000 * 10, 0.25f));
+                    wholeFile.setAvailable(false);
+                    makeStore();
+                    folderFiles.stopAfter(steps, beforeNext, kill);
+                    dictateWithHotkey(QStringLiteral("kill me once"));
+                } else {
+                    leaveRecording(at(10), 1);
+                    wholeFile.setAvailable(true);
+                    folderFiles.stopAfter(steps, beforeNext, kill);
+                    const int before = wholeFile.analyzersMade();
+                    makeStore();
+                    answer(before + 1, QStringLiteral("kill me once"));
+                    runUntil([] { return false; });
+                }
+                destroyStore();
+                if (!folderFiles.stopped()) {
+                    reachedTheEnd = true;
+                    continue;
+                }
+                // The disk as the kill left it.
+                if (libraryAtTheKill->isEmpty())
+                    removeLibrary();
+                else
+                    writeLibrary(*libraryAtTheKill);
+
+                folderFiles.reset();
+                wholeFile.setAvailable(true);
+                const int passes = wholeFile.analyzersMade();
+                makeStore();
+                runUntil([] { return false; });
+                if (wholeFile.analyzersMade() > passes) {
+                    answer(wholeFile.analyzersMade(), QStringLiteral("kill me once"));
+                    runUntil([&] { return !store().history().isEmpty(); });
+                }
+                ASSERT_EQ(store().history().size(), 1);
+                EXPECT_EQ(store().history()[0].text, said);
+                EXPECT_EQ(savedHistory(), store().history());
+                const int afterRecovery = wholeFile.analyzersMade();
+                restart();
+                runUntil([] { return false; });
+                EXPECT_EQ(wholeFile.analyzersMade(), afterRecovery);
+                EXPECT_EQ(store().history().size(), 1);
+                destroyStore();
+                EXPECT_EQ(QDir(recoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                    QStringList());
+            }
+            if (reachedTheEnd)
+                break;
+            ASSERT_LT(steps, 40) << "the save never ends";
+        }
+    }
 }
