@@ -7,12 +7,14 @@
 #include "RealSpeechSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
@@ -256,6 +258,57 @@ void BM_LongCapture(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LongCapture)->Args({ 30, 1 })->Iterations(1)->Unit(benchmark::kSecond);
+
+QCoro::Task<void> firstResults(SpeechAnalyzer& analyzer, QString path, int wanted, int& received, bool& done)
+{
+    try {
+        co_await analyzer.start(path);
+        while (received < wanted && co_await analyzer.nextResult())
+            ++received;
+    } catch (const std::exception&) {
+    }
+    done = true;
+}
+
+QCoro::Task<void> stopPass(SpeechAnalyzer& analyzer, bool& stopped)
+{
+    co_await analyzer.cancelAndFinishNow();
+    stopped = true;
+}
+
+// The whole-file pass over a long recording (state.range(0) minutes of
+// speech, as recovery meets a dictation that ran for hours), until its first
+// 20 results have come, when the recording has been read and its decoding
+// is under way; then it is cancelled. Counters: resident memory before the
+// pass and at its highest, in MiB, and the recording's size on disk. Run it
+// on its own (--benchmark_filter): the highest mark is the process's.
+void BM_WholeFilePassMemory(benchmark::State& state)
+{
+    const double minutes = double(state.range(0));
+    QTemporaryDir dir;
+    const QString source = dir.filePath("recording.caf");
+    writeSpeech(source, minutes * 60);
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    for (auto _ : state) {
+        state.counters["rss_before_MiB"] = memoryMiB("VmRSS");
+        auto analyzer = speech.makeAnalyzer(QStringLiteral("en-US"));
+        int received = 0;
+        bool done = false;
+        auto pass = firstResults(*analyzer, source, 20, received, done);
+        if (!RealSpeech::waitUntil([&] { return done; }, 60min)) {
+            state.SkipWithError("the pass gave no results");
+            return;
+        }
+        bool stopped = false;
+        auto stop = stopPass(*analyzer, stopped);
+        RealSpeech::waitUntil([&] { return stopped; }, 10min);
+        state.counters["results"] = received;
+        state.counters["peak_rss_MiB"] = memoryMiB("VmHWM");
+        state.counters["file_MiB"] = double(QFileInfo(source).size()) / (1024 * 1024);
+    }
+}
+BENCHMARK(BM_WholeFilePassMemory)->Arg(560)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

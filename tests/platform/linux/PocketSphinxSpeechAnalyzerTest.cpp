@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -114,6 +115,30 @@ TEST(PocketSphinxSpeechAnalyzerTest, EachStretchOfSpeechIsOneFinalResultWithItsT
         EXPECT_NEAR(result.start, i * second + 0.46, 0.15);
         EXPECT_NEAR(result.start + result.duration, i * second + 2.12, 0.15);
     }
+}
+
+// What a power loss leaves: a recording whose header claims twice the audio
+// that the file holds. The speech that is there is transcribed.
+TEST(PocketSphinxSpeechAnalyzerTest, ARecordingCutShortByAPowerLossIsTranscribed)
+{
+    SndfileAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    QTemporaryDir dir;
+    const QString path = writeCaf(dir.filePath("recording.caf"), RealSpeech::readRaw16(testDataPath("goforward.raw")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray caf = file.readAll();
+    const qsizetype data = caf.indexOf("data", caf.indexOf("free"));
+    ASSERT_GT(data, 0);
+    qToBigEndian<qint64>(2 * (caf.size() - data), caf.data() + data + 4);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(caf), caf.size());
+    file.close();
+
+    const Outcome outcome = analyseFile(speech, path);
+    EXPECT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.results.size(), 1);
+    EXPECT_EQ(RealSpeech::normalisedWords(outcome.results[0].text), QStringList({ "go", "forward", "ten", "meters" }));
 }
 
 TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWindows)

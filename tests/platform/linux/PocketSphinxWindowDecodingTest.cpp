@@ -13,13 +13,15 @@ namespace {
 std::shared_ptr<PocketSphinxWindowDecoding> twoWindows(const QString& modelRoot)
 {
     auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
+    std::vector<int16_t> samples;
     for (const float sample : RealSpeech::readRaw16(testDataPath("goforward.raw")))
-        decoding->samples.push_back(int16_t(sample * 32767.0f));
-    const qint64 half = qint64(decoding->samples.size());
-    decoding->samples.insert(decoding->samples.end(), decoding->samples.begin(), decoding->samples.end());
+        samples.push_back(int16_t(sample * 32767.0f));
+    const qint64 half = qint64(samples.size());
     decoding->bounds = { 0, half, 2 * half };
     decoding->left = { 0, 1 };
     decoding->results.resize(2);
+    decoding->provide(0, samples);
+    decoding->provide(1, samples);
     decoding->decoders
         = std::make_shared<PocketSphinxDecoderPool>(*PocketSphinxModel::forLocale("en-US", modelRoot), 2);
     return decoding;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -134,4 +135,110 @@ TEST(SndfileAudioFilesTest, ARecordingKilledMidwayStaysReadable)
         frames += buffer.frameLength();
     }
     EXPECT_EQ(frames, reader->length());
+}
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Where the chunk of `type` starts in a CAF file, walking its chunks.
+qsizetype chunkAt(const QByteArray& caf, const QByteArray& type)
+{
+    qsizetype at = 8;
+    while (at + 12 <= caf.size()) {
+        if (caf.mid(at, 4) == type)
+            return at;
+        at += 12 + qFromBigEndian<qint64>(caf.constData() + at + 4);
+    }
+    return -1;
+}
+
+QByteArray withDataSize(QByteArray caf, qint64 size)
+{
+    qToBigEndian<qint64>(size, caf.data() + chunkAt(caf, "data") + 4);
+    return caf;
+}
+
+// Every frame the file at `path` gives, read in small pieces.
+QList<float> allSamples(AudioFileReader& reader)
+{
+    QList<float> samples;
+    for (AudioPCMBuffer buffer = reader.read(300); !buffer.isEmpty(); buffer = reader.read(300))
+        samples += buffer.samples();
+    return samples;
+}
+
+} // namespace
+
+// What a power loss leaves: a recording whose header claims more audio than
+// the file holds, cut anywhere. Every whole frame that is there is read, the
+// file is not changed, and a file whose format is not there is refused.
+TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("recording.caf");
+    SndfileAudioFiles files;
+    for (const AudioFormat format : { AudioFormat { 16000, 1 }, AudioFormat { 44100, 2 } }) {
+        SCOPED_TRACE(format.channelCount);
+        QFile::remove(path);
+        const qint64 frames = 700;
+        const QList<float> samples = ramp(frames, format.channelCount, 0.5f);
+        files.createFile(path, format)->write(AudioPCMBuffer(format, samples));
+        const QByteArray whole = contentsOf(path);
+        const qsizetype data = chunkAt(whole, "data");
+        ASSERT_GT(data, 0);
+        const qsizetype payload = data + 16;
+        const qsizetype frameBytes = 4 * format.channelCount;
+        ASSERT_EQ(whole.size(), payload + frames * frameBytes);
+        const qsizetype described = chunkAt(whole, "desc") + 12 + 32;
+
+        struct Case {
+            QByteArray bytes;
+            qint64 frames; // -1: refused
+        };
+        QList<Case> cases;
+        // Cut at every byte: inside the header, at each chunk's start,
+        // inside the data chunk's header, mid-sample and mid-frame.
+        for (qsizetype cut = 0; cut < whole.size(); ++cut)
+            cases.append({ whole.left(cut), cut < described ? -1 : std::max<qint64>(0, (cut - payload) / frameBytes) });
+        // A header that claims more than is there, or "up to the end" (-1).
+        cases.append({ withDataSize(whole, 4 + 2 * frames * frameBytes), frames });
+        cases.append({ withDataSize(whole, 4 + frames * frameBytes + 1), frames });
+        cases.append({ withDataSize(whole, -1), frames });
+        cases.append({ withDataSize(whole, -1).left(payload + 5 * frameBytes + 3), 5 });
+        // No audio at all.
+        cases.append({ withDataSize(whole.left(payload), 4), 0 });
+        cases.append({ withDataSize(whole.left(payload), -1), 0 });
+
+        for (const Case& test : std::as_const(cases)) {
+            SCOPED_TRACE(testing::Message() << "size " << test.bytes.size() << ", frames " << test.frames);
+            replaceFile(path, test.bytes);
+            if (test.frames < 0) {
+                EXPECT_THROW(files.openFile(path), AudioFileError);
+                continue;
+            }
+            {
+                auto reader = files.openFile(path);
+                EXPECT_EQ(reader->processingFormat(), format);
+                ASSERT_EQ(reader->length(), test.frames);
+                EXPECT_EQ(allSamples(*reader), samples.mid(0, test.frames * format.channelCount));
+                reader->setFramePosition(test.frames / 2);
+                EXPECT_EQ(reader->read(frames).samples(),
+                    samples.mid((test.frames / 2) * format.channelCount,
+                        (test.frames - test.frames / 2) * format.channelCount));
+            }
+            EXPECT_EQ(contentsOf(path), test.bytes);
+        }
+    }
 }

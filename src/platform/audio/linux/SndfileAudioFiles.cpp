@@ -1,6 +1,7 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 
 #include "platform/audio/AudioFileError.h"
+#include "platform/audio/linux/MendedCaf.h"
 
 #include <QFile>
 #include <cerrno>
@@ -54,16 +55,33 @@ private:
     qint64 m_length = 0;
 };
 
+// What a reader reads from: the file's descriptor and, for a file cut
+// short, the mended view of it that libsndfile reads in its place.
+struct ReadSource {
+    int fd = -1;
+    std::unique_ptr<MendedCaf> mended;
+
+    ReadSource() = default;
+    ReadSource(const ReadSource&) = delete;
+    ReadSource& operator=(const ReadSource&) = delete;
+    ~ReadSource()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 class SndfileReader final : public AudioFileReader {
 public:
-    SndfileReader(SNDFILE* file, QString path, const SF_INFO& info)
+    SndfileReader(SNDFILE* file, std::unique_ptr<ReadSource> source, QString path, const SF_INFO& info)
         : m_file(file)
+        , m_source(std::move(source))
         , m_path(std::move(path))
         , m_format { double(info.samplerate), info.channels }
         , m_length(info.frames)
     {
     }
-    ~SndfileReader() override { sf_close(m_file); }
+    ~SndfileReader() override { sf_close(m_file); } // before the source it reads
 
     AudioFormat processingFormat() const override { return m_format; }
     qint64 length() const override { return m_length; }
@@ -91,6 +109,7 @@ public:
 
 private:
     SNDFILE* m_file;
+    std::unique_ptr<ReadSource> m_source;
     QString m_path;
     AudioFormat m_format;
     qint64 m_length;
@@ -128,11 +147,17 @@ std::unique_ptr<AudioFileWriter> SndfileAudioFiles::createFile(const QString& pa
 std::unique_ptr<AudioFileReader> SndfileAudioFiles::openFile(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto source = std::make_unique<ReadSource>();
+    source->fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (source->fd < 0)
         throw AudioFileError(QStringLiteral("Could not open %1: %2").arg(path, systemError(errno)));
     SF_INFO info {};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd when it fails
+    // A recording cut short by a power loss: its header claims more than
+    // the file holds (libsndfile refuses it, or reads less than is there).
+    // The samples that are there are read.
+    source->mended = MendedCaf::of(source->fd);
+    SNDFILE* file = source->mended ? sf_open_virtual(MendedCaf::io(), SFM_READ, &info, source->mended.get())
+                                   : sf_open_fd(source->fd, SFM_READ, &info, SF_FALSE);
     if (!file) {
         const QString reason = sndfileError(nullptr);
         throw AudioFileError(QStringLiteral("Could not open %1: %2").arg(path, reason));
@@ -141,5 +166,5 @@ std::unique_ptr<AudioFileReader> SndfileAudioFiles::openFile(const QString& path
         sf_close(file);
         throw AudioFileError(QStringLiteral("Could not open %1: it holds no usable audio.").arg(path));
     }
-    return std::make_unique<SndfileReader>(file, path, info);
+    return std::make_unique<SndfileReader>(file, std::move(source), path, info);
 }

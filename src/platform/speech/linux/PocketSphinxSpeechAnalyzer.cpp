@@ -6,6 +6,7 @@
 #include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxWindowDecoding.h"
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
+#include "platform/speech/linux/PocketSphinxWindowReader.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <deque>
 #include <qcoro/qcorofuture.h>
 
 // What the worker shares with the analyser: the cancel flag, and the way back
@@ -102,51 +104,43 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             if (lookahead)
                 lookahead->handOver();
 
-            // The whole file, as the decoder hears it.
+            // The recording is read twice, a window at a time, so that a
+            // recording of any length takes the same memory: first to know
+            // its windows, then to decode them.
             auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
-            SpeechAudioConverter converter;
-            // Room for all of it at once: grown as it is read, the samples
-            // of a long recording would take twice their size for a moment.
-            if (const double rate = reader->processingFormat().sampleRate; rate > 0)
-                decoding->samples.reserve(
-                    size_t(double(reader->length()) * SpeechAudioConverter::outputRate / rate) + 16);
+            const auto endProvision = qScopeGuard([&] { decoding->endProvision(); });
+            QList<qint64>& bounds = decoding->bounds;
+            // The windows decoded ahead, where the same samples lie in the
+            // same place: the part of each window that its decoding decodes.
+            QList<PocketSphinxLookahead::Window> parts;
             try {
-                for (;;) {
+                PocketSphinxWindowReader windows(*reader);
+                while (const std::optional<PocketSphinxWindowReader::Window> window = windows.next()) {
                     if (stopped())
                         return;
-                    const AudioPCMBuffer buffer = reader->read(65536);
-                    if (buffer.isEmpty())
-                        break;
-                    converter.convert(buffer, decoding->samples);
+                    bounds.append(window->start);
+                    if (lookahead)
+                        parts.append(PocketSphinxLookahead::Window::partOf(window->samples, window->start));
                 }
+                bounds.append(windows.position());
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
-            const std::vector<int16_t>& samples = decoding->samples;
-            QList<qint64>& bounds = decoding->bounds;
-            bounds = PocketSphinxWindows::windowCuts(samples);
-            bounds.prepend(0);
-            bounds.append(qint64(samples.size()));
             const qsizetype windows = bounds.size() - 1;
 
-            // The windows decoded ahead, where the same samples lie in the same
-            // place. What the windows decode is known, and hashed, while the
-            // work ahead finishes its last window.
+            // What the windows decode is known, and hashed, while the work
+            // ahead finishes its last window.
             decoding->results.resize(size_t(windows));
-            QList<PocketSphinxLookahead::Window> parts;
-            if (lookahead) {
-                for (qsizetype window = 0; window < windows; ++window)
-                    parts.append(PocketSphinxLookahead::Window::partOf(decoding->span(window), bounds[window]));
-            }
             int reused = 0;
             if (lookahead)
-                lookahead->recordingEnded(qint64(samples.size()));
+                lookahead->recordingEnded(bounds.last());
             const QList<PocketSphinxLookahead::Window> ready
                 = lookahead ? lookahead->finish() : QList<PocketSphinxLookahead::Window>();
             qsizetype match = 0;
             // The windows the work ahead searches again, and where among its windows.
             std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
+            std::vector<bool> decodedHere(static_cast<size_t>(windows));
             for (qsizetype window = 0; window < windows; ++window) {
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
@@ -161,8 +155,10 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     ++reused;
                 } else {
                     decoding->left.push_back(window);
+                    decodedHere[size_t(window)] = true;
                 }
             }
+            parts.clear();
             post([reused](auto& analyzer) { analyzer.m_windowsReused = reused; });
 
             decoding->stopped = stopped;
@@ -170,29 +166,77 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // The voice the work ahead started from, if it did: its windows
             // are reused.
             decoding->voiceBefore = lookahead ? lookahead->voiceBefore() : decoders->voiceHeard();
-            decoding->startWorkers(decodingWorkers(qsizetype(decoding->left.size())),
-                [decoding, runtime](std::function<void()> work) {
-                    runtime->threads->start([decoding, work = std::move(work)] { work(); });
-                });
+            const int workers = decodingWorkers(qsizetype(decoding->left.size()));
+            decoding->startWorkers(workers, [decoding, runtime](std::function<void()> work) {
+                runtime->threads->start([decoding, work = std::move(work)] { work(); });
+            });
 
-            for (qsizetype window = 0; window < windows; ++window) {
-                const std::optional<qsizetype> ahead = searchedAhead[size_t(window)];
+            // The second reading: each window's samples go to the workers a
+            // few windows ahead of the result taken next, and the results
+            // are given in order. The recording's last samples (its last
+            // window's length at most) are kept for its voice.
+            struct Read {
+                qsizetype window;
+                std::vector<int16_t> samples; // kept for a second search ahead that failed
+            };
+            std::deque<Read> read;
+            const size_t ahead = size_t(2 * workers + 2);
+            const size_t voiced = size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate);
+            std::vector<int16_t> lastSamples;
+            const auto giveResults = [&](const Read& next) {
+                const qsizetype window = next.window;
+                const std::optional<qsizetype> searched = searchedAhead[size_t(window)];
                 std::optional<Stretches> stretches
-                    = ahead ? lookahead->searchedAgain(*ahead) : decoding->take(window);
+                    = searched ? lookahead->searchedAgain(*searched) : decoding->take(window);
                 // A second search ahead that failed is done again here.
-                if (ahead && !stretches && !stopped())
-                    stretches = decoding->searchTwice(window);
+                if (searched && !stretches && !stopped())
+                    stretches = decoding->searchTwice(window, next.samples);
                 if (stopped())
-                    return;
+                    return false;
                 if (!stretches) {
                     fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
-                    return;
+                    return false;
                 }
                 for (const auto& stretch : *stretches) {
                     const SpeechAnalyzerResult result { stretch.text, stretch.start, stretch.end - stretch.start,
                         true };
                     post([result](auto& analyzer) { analyzer.deliverResult(result); });
                 }
+                return true;
+            };
+            try {
+                PocketSphinxWindowReader again(*reader);
+                for (qsizetype window = 0; window < windows; ++window) {
+                    std::optional<PocketSphinxWindowReader::Window> samples = again.next();
+                    if (stopped())
+                        return;
+                    if (!samples || samples->start != bounds[window]
+                        || qint64(samples->samples.size()) != bounds[window + 1] - bounds[window]) {
+                        fail(QStringLiteral("The recording changed while it was being transcribed."));
+                        return;
+                    }
+                    lastSamples.insert(lastSamples.end(), samples->samples.begin(), samples->samples.end());
+                    if (lastSamples.size() > voiced)
+                        lastSamples.erase(lastSamples.begin(), lastSamples.end() - std::ptrdiff_t(voiced));
+                    Read next { window, {} };
+                    if (decodedHere[size_t(window)])
+                        decoding->provide(window, std::move(samples->samples));
+                    else if (searchedAhead[size_t(window)])
+                        next.samples = std::move(samples->samples);
+                    read.push_back(std::move(next));
+                    if (read.size() > ahead) {
+                        if (!giveResults(read.front()))
+                            return;
+                        read.pop_front();
+                    }
+                }
+            } catch (const AudioFileError& error) {
+                fail(error.description());
+                return;
+            }
+            for (; !read.empty(); read.pop_front()) {
+                if (!giveResults(read.front()))
+                    return;
             }
             // The next recording starts from this one's voice, as heard in
             // its last window's length at most (a hundredth of a second for
@@ -202,9 +246,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             post([](auto& analyzer) { analyzer.finishResults(); });
             PocketSphinxDecoder::CepstralMean voice;
             const auto heard = qScopeGuard([&] { decoders->hearVoice(voice, true); });
-            const size_t voiced = std::min(
-                samples.size(), size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate));
-            voice = PocketSphinxDecoder::meanOf(decoders->model(), std::span(samples).last(voiced));
+            voice = PocketSphinxDecoder::meanOf(decoders->model(), lastSamples);
         });
     co_return;
 }

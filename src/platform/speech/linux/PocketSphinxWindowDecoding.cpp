@@ -16,26 +16,48 @@ void PocketSphinxWindowDecoding::startWorkers(int count, const std::function<voi
         start([this] { work(); });
 }
 
-std::span<const int16_t> PocketSphinxWindowDecoding::span(qsizetype window) const
-{
-    return std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window]));
-}
-
 bool PocketSphinxWindowDecoding::searchedAgain(qsizetype window) const
 {
     return PocketSphinxWindows::searchedAgain(bounds[window + 1] - bounds[window], bounds.last() - bounds[window + 1]);
 }
 
-std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::searchTwice(qsizetype window) const
+std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::searchTwice(
+    qsizetype window, std::span<const int16_t> samples) const
 {
     PocketSphinxDecoderPool* const twice = decoders ? decoders->secondSearches() : nullptr;
     auto searcher = twice ? twice->acquire() : nullptr;
     if (!searcher)
         return std::nullopt;
     std::optional<Stretches> stretches
-        = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, span(window), bounds[window], voiceBefore);
+        = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, samples, bounds[window], voiceBefore);
     twice->release(std::move(searcher));
     return stretches;
+}
+
+void PocketSphinxWindowDecoding::provide(qsizetype window, std::vector<int16_t> samples)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_samples[window] = std::make_shared<const std::vector<int16_t>>(std::move(samples));
+    }
+    m_changed.notify_all();
+}
+
+void PocketSphinxWindowDecoding::endProvision()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_provisionEnded = true;
+    }
+    m_changed.notify_all();
+}
+
+PocketSphinxWindowDecoding::Samples PocketSphinxWindowDecoding::samplesOf(qsizetype window)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_samples.contains(window) || m_provisionEnded || stopped(); });
+    const auto found = m_samples.find(window);
+    return found == m_samples.end() ? nullptr : found->second;
 }
 
 void PocketSphinxWindowDecoding::work()
@@ -47,9 +69,12 @@ void PocketSphinxWindowDecoding::work()
         if (claimed >= left.size() || stopped())
             break;
         const qsizetype window = left[claimed];
+        const Samples samples = samplesOf(window);
+        if (!samples)
+            break;
         std::optional<Stretches> stretches = decoders->secondSearches() && searchedAgain(window)
-            ? searchTwice(window)
-            : PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, span(window), bounds[window], voiceBefore);
+            ? searchTwice(window, *samples)
+            : PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, *samples, bounds[window], voiceBefore);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);
@@ -59,7 +84,7 @@ void PocketSphinxWindowDecoding::work()
     }
     decoders->release(std::move(decoder));
     std::lock_guard lock(m_mutex);
-    if (--m_workers == 0 && !m_failure && m_next < left.size() && !stopped())
+    if (--m_workers == 0 && !m_failure && m_next < left.size() && !stopped() && !m_provisionEnded)
         m_failure = QStringLiteral("The speech recognition model could not be loaded.");
     m_changed.notify_all();
 }
@@ -68,6 +93,7 @@ std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding:
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return results[size_t(window)] || m_failure || m_workers == 0; });
+    m_samples.erase(window);
     return std::exchange(results[size_t(window)], std::nullopt);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,11 +17,12 @@
 // The windows of a recording that are left to decode, shared by the decoding
 // workers (each with a decoder of its own from the pool, which lends at most
 // two at once, so a third worker waits for one; each takes the next window
-// left) and the whole-file pass, which takes the results over in order.
+// left) and the whole-file pass, which gives the windows' samples in order,
+// a few windows ahead of the one whose result it takes over next, so that a
+// recording of any length is decoded holding only a few windows at once.
 struct PocketSphinxWindowDecoding {
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
-    std::vector<int16_t> samples;
     QList<qint64> bounds; // the start of every window, then the end
     std::vector<qsizetype> left; // the windows to decode, in order
     std::function<bool()> stopped = [] { return false; };
@@ -28,14 +30,17 @@ struct PocketSphinxWindowDecoding {
     PocketSphinxDecoder::CepstralMean voiceBefore; // see PocketSphinxWindowFeed
     std::vector<std::optional<Stretches>> results; // by window; those known already filled in
 
-    // The samples of `window`.
-    std::span<const int16_t> span(qsizetype window) const;
     // Whether `window` is searched a second time (PocketSphinxWindows::searchedAgain()).
     bool searchedAgain(qsizetype window) const;
-    // Decodes `window` with a decoder that searches twice; none when there
-    // is none to be had or it failed.
-    std::optional<Stretches> searchTwice(qsizetype window) const;
+    // Decodes the `window`th window, `samples`, with a decoder that searches
+    // twice; none when there is none to be had or it failed.
+    std::optional<Stretches> searchTwice(qsizetype window, std::span<const int16_t> samples) const;
 
+    // Gives the workers the samples of a window left to decode; kept until
+    // its result is taken.
+    void provide(qsizetype window, std::vector<int16_t> samples);
+    // No more samples come: a worker waiting for a window's samples ends.
+    void endProvision();
     // Starts `count` workers, each through `start`, which runs
     // the work it is given on some thread, maybe at once on this one.
     void startWorkers(int count, const std::function<void(std::function<void()>)>& start);
@@ -45,11 +50,17 @@ struct PocketSphinxWindowDecoding {
     std::optional<QString> failure() const;
 
 private:
+    using Samples = std::shared_ptr<const std::vector<int16_t>>;
+
     void work();
+    // Waits for the samples of `window`; none once no more come or the work stopped.
+    Samples samplesOf(qsizetype window);
 
     std::atomic<size_t> m_next { 0 };
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::map<qsizetype, Samples> m_samples; // of the windows given and not taken
+    bool m_provisionEnded = false;
     std::optional<QString> m_failure;
     int m_workers = 0; // still decoding
 };

@@ -1,0 +1,50 @@
+#include "platform/speech/linux/PocketSphinxWindowReader.h"
+
+#include "platform/audio/AudioFileReader.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
+
+namespace {
+
+// The longest window, in samples (as windowCuts() counts it), and one more:
+// enough to know where the window that starts first is cut.
+constexpr size_t decidingSamples
+    = size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate) + 1;
+
+} // namespace
+
+PocketSphinxWindowReader::PocketSphinxWindowReader(AudioFileReader& reader, qint64 blockFrames)
+    : m_reader(reader)
+    , m_blockFrames(std::max<qint64>(blockFrames, 1))
+{
+    m_reader.setFramePosition(0);
+}
+
+void PocketSphinxWindowReader::fill(size_t count)
+{
+    while (!m_ended && m_held.size() < count) {
+        const AudioPCMBuffer buffer = m_reader.read(m_blockFrames);
+        if (buffer.isEmpty())
+            m_ended = true;
+        else
+            m_converter.convert(buffer, m_held);
+        m_mostHeld = std::max(m_mostHeld, m_held.size());
+    }
+}
+
+std::optional<PocketSphinxWindowReader::Window> PocketSphinxWindowReader::next()
+{
+    fill(decidingSamples);
+    if (m_held.empty())
+        return std::nullopt;
+    const std::span<const int16_t> deciding = std::span(m_held).first(std::min(m_held.size(), decidingSamples));
+    const QList<qint64> cuts = PocketSphinxWindows::windowCuts(deciding);
+    // Without a cut the window runs to the end of the recording: what is
+    // held is all there is (a window that would outgrow the maximum is cut).
+    const size_t length = cuts.isEmpty() ? m_held.size() : size_t(cuts.first());
+    Window window;
+    window.start = m_base;
+    window.samples.assign(m_held.begin(), m_held.begin() + std::ptrdiff_t(length));
+    m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(length));
+    m_base += qint64(length);
+    return window;
+}
