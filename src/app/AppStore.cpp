@@ -7,6 +7,7 @@
 #include "core/UnicodeText.h"
 #include "platform/AuthorizationStatus.h"
 #include "platform/Clock.h"
+#include "platform/Logging.h"
 #include "platform/audio/MicrophoneAuthorization.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Workspace.h"
@@ -37,13 +38,43 @@ constexpr auto autosaveDelay = 250ms;
 
 const QString preparingText = QStringLiteral("Preparing microphone…");
 const QString saveFailurePrefix = QStringLiteral("Could not save the library: ");
-// What to do with a text that was only copied, and why it was not pasted.
-QString pasteFallbackHint(const Accessibility& accessibility)
+// How to paste a text that was only copied, and what kept it from being pasted.
+QString pasteFallbackHint(const Accessibility& accessibility, SystemIntegration::PasteFailure failure)
 {
-    const QString reason = accessibility.pasteUnavailableReason();
-    if (!reason.isEmpty())
-        return QStringLiteral("Paste with Ctrl+V; ") + reason + QStringLiteral(".");
-    return QStringLiteral("Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
+    using enum SystemIntegration::PasteFailure;
+    QString reason;
+    switch (failure) {
+    case unavailable:
+        reason = accessibility.pasteUnavailableReason();
+        if (reason.isEmpty())
+            reason = QStringLiteral("automatic paste needs an X11 session whose server has the XTEST extension");
+        break;
+    case noDestination:
+        reason = QStringLiteral("there was no other window to paste into when the dictation began");
+        break;
+    case noFocusedElement:
+        reason = QStringLiteral("no window had the keyboard focus when the dictation began");
+        break;
+    case windowGone:
+        reason = QStringLiteral("the window you were typing in has closed");
+        break;
+    case notBroughtBack:
+        reason = QStringLiteral("the window you were typing in could not be brought back to the front");
+        break;
+    case anotherWindowActive:
+        reason = QStringLiteral("a dialog or another window of that program now takes the keys");
+        break;
+    case focusNotRestored:
+        reason = QStringLiteral("the keyboard focus could not be given back to where you were typing");
+        break;
+    case keyStrokesFailed:
+        reason = QStringLiteral("the paste keys could not be sent");
+        break;
+    case cancelled:
+        reason = QStringLiteral("the dictation was cancelled");
+        break;
+    }
+    return QStringLiteral("Paste with Ctrl+V (Shift+Insert in a terminal); ") + reason + u'.';
 }
 
 QString speechPermissionText(AuthorizationStatus status)
@@ -513,9 +544,12 @@ QCoro::Task<void> AppStore::finishRecording()
     m_finishing.emplace().wallDuration = wallDuration;
     const CancellationToken shutDown = m_finishing->shutDown.token();
 
+    // Where the time from the release to the paste goes, for a bug report.
+    const QDateTime stopAsked = m_platform.clock->now();
     const QString raw = co_await m_transcriber->stop();
     if (!self)
         co_return;
+    const QDateTime stopped = m_platform.clock->now();
     m_finishing->awaitingText = false;
     const auto end = [this] {
         m_finishing.reset();
@@ -543,7 +577,7 @@ QCoro::Task<void> AppStore::finishRecording()
     // starts first: the text is shown, put in the history and written to the
     // library in that wait, so that it is on disk before it lands and none
     // of it adds to the wait.
-    std::optional<QCoro::Task<bool>> pasting;
+    std::optional<QCoro::Task<SystemIntegration::PasteResult>> pasting;
     if (!text.isEmpty() && complete && m_recordingShouldPaste)
         pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
     keepText(text, wallDuration);
@@ -568,15 +602,26 @@ QCoro::Task<void> AppStore::finishRecording()
     outcome.persistenceEnabled = m_persistenceEnabled;
     outcome.pasteRequested = pasting.has_value();
     if (pasting) {
-        outcome.pasted = co_await *pasting;
+        const QDateTime saved = m_platform.clock->now();
+        const SystemIntegration::PasteResult pasted = co_await *pasting;
         if (!self)
             co_return;
+        outcome.pasted = pasted.pasted();
+        if (pasted.failure)
+            outcome.pasteFallbackHint = pasteFallbackHint(*m_platform.accessibility, *pasted.failure);
+        qCInfo(tovalyPaste).noquote() << QStringLiteral(
+            "Dictation %1 %2 ms after the release: transcription %3 ms, keeping the text %4 ms, then %5 ms more "
+            "until the paste ended")
+                                             .arg(pasted.pasted() ? QStringLiteral("pasted") : QStringLiteral("copied"))
+                                             .arg(stopAsked.msecsTo(m_platform.clock->now()))
+                                             .arg(stopAsked.msecsTo(stopped))
+                                             .arg(stopped.msecsTo(saved))
+                                             .arg(saved.msecsTo(m_platform.clock->now()));
     } else {
         // An incomplete text is only copied: the error tells where the
         // transcriber kept the audio.
         SystemIntegration::copy(m_platform, text);
     }
-    outcome.pasteFallbackHint = pasteFallbackHint(*m_platform.accessibility);
     outcome.unsavedRecordingNote = unsavedRecordingNote();
     setStatusMessage(outcome.statusMessage());
     end();

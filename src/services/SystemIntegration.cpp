@@ -9,26 +9,77 @@
 #include "platform/desktop/SettingsPanes.h"
 #include "platform/desktop/Workspace.h"
 
+#include <QStringList>
+
 using namespace std::chrono_literals;
 
 namespace {
 
 // How long after asking for it an activation may take to happen, and how
-// often the front application is looked at meanwhile.
-constexpr std::chrono::milliseconds activationTimeout = 2000ms;
+// often the front application is looked at meanwhile. A window manager
+// starved of processor time by a busy machine can take seconds to get to the
+// request: long enough that giving up would miss the paste, while a user
+// who moves on meanwhile ends the wait at once.
+constexpr std::chrono::milliseconds activationTimeout = 5000ms;
 constexpr std::chrono::milliseconds activationPoll = 20ms;
 
-// Why a paste ended with the text only copied, for a bug report.
-bool notPasted(const char* reason)
+const char* describe(SystemIntegration::PasteFailure failure)
 {
-    qCInfo(tovalyPaste) << "Copied only:" << reason;
-    return false;
+    using enum SystemIntegration::PasteFailure;
+    switch (failure) {
+    case cancelled:
+        return "the dictation was cancelled";
+    case unavailable:
+        return "automatic paste is not possible on this desktop";
+    case noDestination:
+        return "no window was in front when the dictation began";
+    case noFocusedElement:
+        return "the window that had the focus is not known";
+    case windowGone:
+        return "the target application or window is gone";
+    case notBroughtBack:
+        return "the target window did not come to the front";
+    case anotherWindowActive:
+        return "another window of the target program (a dialog, say) is where keys go now";
+    case focusNotRestored:
+        return "the focus could not be given back";
+    case keyStrokesFailed:
+        return "the key strokes could not be made";
+    }
+    return "";
 }
 
+// Where the time of one paste went, for a bug report: each step's end, in
+// milliseconds from the start of the paste.
+class PasteTimeline {
+public:
+    explicit PasteTimeline(const Clock& clock)
+        : m_clock(clock)
+        , m_start(clock.now())
+    {
+    }
+    void mark(const char* step) { m_steps << QStringLiteral("%1 at %2 ms").arg(QLatin1String(step)).arg(elapsedMs()); }
+    qint64 elapsedMs() const { return m_start.msecsTo(m_clock.now()); }
+    QString text() const { return m_steps.join(QStringLiteral(", ")); }
+
+private:
+    const Clock& m_clock;
+    QDateTime m_start;
+    QStringList m_steps;
+};
+
+SystemIntegration::PasteResult notPasted(SystemIntegration::PasteFailure failure, const PasteTimeline& timeline)
+{
+    qCInfo(tovalyPaste).noquote() << "Copied only after" << timeline.elapsedMs() << "ms:" << describe(failure)
+                                  << (timeline.text().isEmpty() ? QString() : QStringLiteral("(%1)").arg(timeline.text()));
+    return { failure };
+}
+
+// Whether a window of the application's program is the active one.
 bool isInFront(const Platform& platform, const RunningApplication& app)
 {
     const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
-    return front && front->isSameProcess(app);
+    return front && platform.workspace->isSameProgram(*front, app);
 }
 
 // Whether an application other than frontBefore is in front now.
@@ -36,6 +87,13 @@ bool anotherCameForward(const Platform& platform, const std::optional<RunningApp
 {
     const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
     return front && (!frontBefore || !front->isSameProcess(*frontBefore));
+}
+
+// Whether the window through which the target was in front is the active one.
+bool isWindowInFront(const Platform& platform, const RunningApplication& app)
+{
+    const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
+    return front && front->isSameProcess(app) && front->window == app.window;
 }
 
 bool hasFocus(const Platform& platform, const SystemIntegration::PasteDestination& destination)
@@ -88,61 +146,82 @@ std::optional<SystemIntegration::PasteDestination> SystemIntegration::captureDes
     return destination;
 }
 
-QCoro::Task<bool> SystemIntegration::paste(
+QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(
     Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token)
 {
+    using enum PasteFailure;
+    PasteTimeline timeline(*platform.clock);
     copy(platform, text);
     if (token.isCancelled())
-        co_return notPasted("the dictation was cancelled");
+        co_return notPasted(cancelled, timeline);
     if (!accessibilityGranted(platform))
-        co_return notPasted("automatic paste is not possible on this desktop");
+        co_return notPasted(unavailable, timeline);
     if (!destination)
-        co_return notPasted("no window was in front when the dictation began");
-    // Ctrl+V goes to whatever has the focus: without the element that had it
+        co_return notPasted(noDestination, timeline);
+    // Keys go to whatever has the focus: without the element that had it
     // when the dictation began there is no telling where the text would land.
     if (!destination->focusedElement)
-        co_return notPasted("the window that had the focus is not known");
+        co_return notPasted(noFocusedElement, timeline);
     const RunningApplication target = destination->app;
     if (platform.workspace->isTerminated(target))
-        co_return notPasted("the target application or window is gone");
+        co_return notPasted(windowGone, timeline);
     const std::optional<RunningApplication> frontAtRequest = platform.workspace->frontmostApplication();
-    const bool activationRequested = !isInFront(platform, target);
+    // A window of the target's own program in front (a dialog it opened
+    // meanwhile) is not brought down by an activation: the check after the
+    // wait tells it from the target's window.
+    const bool activationRequested = !(frontAtRequest && platform.workspace->isSameProgram(*frontAtRequest, target));
     if (activationRequested && !platform.workspace->activate(target))
-        co_return notPasted("the target window could not be brought back");
+        co_return notPasted(notBroughtBack, timeline);
+    timeline.mark(activationRequested ? "activation asked" : "already in front");
 
     // A cancelled wait is no error here: the check below ends the paste.
     std::chrono::milliseconds waited = 180ms;
     co_await platform.clock->sleep(waited, token);
+    timeline.mark("first wait over");
     // The window manager brings the window forward when it gets to the
     // request, which on a busy desktop can be well after the wait: an
     // activation that was asked for is given a while longer to happen, as
     // long as no third application comes forward meanwhile (the user went
     // elsewhere, and the request is stale).
-    while (activationRequested && !token.isCancelled() && !isInFront(platform, target)
-        && !anotherCameForward(platform, frontAtRequest) && waited < activationTimeout) {
-        // Counted in waits, not read off the wall clock, which may jump.
-        co_await platform.clock->sleep(activationPoll, token);
-        waited += activationPoll;
+    if (activationRequested && !isInFront(platform, target)) {
+        while (!token.isCancelled() && !isInFront(platform, target) && !anotherCameForward(platform, frontAtRequest)
+            && waited < activationTimeout) {
+            // Counted in waits, not read off the wall clock, which may jump.
+            co_await platform.clock->sleep(activationPoll, token);
+            waited += activationPoll;
+        }
+        timeline.mark("activation awaited");
     }
     if (token.isCancelled())
-        co_return notPasted("the dictation was cancelled");
+        co_return notPasted(cancelled, timeline);
     if (!isInFront(platform, target))
-        co_return notPasted("the target window did not come to the front");
+        co_return notPasted(notBroughtBack, timeline);
+    // Keys go to the active window: when that is not the one the dictation
+    // began in, the text would land in a field the user never chose.
+    if (!isWindowInFront(platform, target))
+        co_return notPasted(anotherWindowActive, timeline);
 
     if (!hasFocus(platform, *destination)) {
         if (!platform.accessibility->setFocus(*destination->focusedElement))
-            co_return notPasted("the focus could not be given back");
+            co_return notPasted(focusNotRestored, timeline);
         co_await platform.clock->sleep(80ms, token);
-        if (token.isCancelled() || !isInFront(platform, target) || !hasFocus(platform, *destination))
-            co_return notPasted("the focus moved elsewhere");
+        timeline.mark("focus given back");
+        if (token.isCancelled())
+            co_return notPasted(cancelled, timeline);
+        if (!isWindowInFront(platform, target))
+            co_return notPasted(isInFront(platform, target) ? anotherWindowActive : notBroughtBack, timeline);
+        if (!hasFocus(platform, *destination))
+            co_return notPasted(focusNotRestored, timeline);
     }
 
-    // A terminal pastes the primary selection on Shift+Insert: the text goes there too.
+    // Terminals, GNU Emacs, gvim and plain X clients paste the primary
+    // selection on Shift+Insert: the text goes there too.
     const PasteShortcut shortcut = platform.accessibility->pasteShortcut(*destination->focusedElement);
     if (shortcut == PasteShortcut::shiftInsert)
         platform.clipboard->setSelectionText(text);
     if (!platform.keyEvents->postPasteShortcut(shortcut))
-        co_return notPasted("the key strokes could not be made");
-    qCInfo(tovalyPaste) << "Pasted with" << (shortcut == PasteShortcut::shiftInsert ? "Shift+Insert" : "Ctrl+V");
-    co_return true;
+        co_return notPasted(keyStrokesFailed, timeline);
+    qCInfo(tovalyPaste).noquote() << "Pasted with" << (shortcut == PasteShortcut::shiftInsert ? "Shift+Insert" : "Ctrl+V")
+                                  << "after" << timeline.elapsedMs() << "ms (" + timeline.text() + ")";
+    co_return PasteResult {};
 }

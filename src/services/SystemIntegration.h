@@ -46,18 +46,52 @@ void copy(const Platform& platform, const QString& text);
 std::optional<PasteDestination> captureDestination(
     const Platform& platform, std::optional<RunningApplication> fallback, bool allowOwnApp = false);
 
+// Why a paste ended with the text only copied.
+enum class PasteFailure {
+    // The dictation was cancelled (Tovaly is quitting).
+    cancelled,
+    // Automatic paste is not possible in this session.
+    unavailable,
+    // No window was in front when the dictation began.
+    noDestination,
+    // Which element had the keyboard focus when the dictation began is not known.
+    noFocusedElement,
+    // The window (or its program) is gone.
+    windowGone,
+    // The window could not be brought back to the front.
+    notBroughtBack,
+    // Another window of the same program is where keys go now: a dialog
+    // that opened over it, say.
+    anotherWindowActive,
+    // The keyboard focus could not be given back to the element.
+    focusNotRestored,
+    // The key strokes could not be made.
+    keyStrokesFailed,
+};
+
+// What became of a paste: pasted, or only copied and why.
+struct PasteResult {
+    std::optional<PasteFailure> failure;
+
+    bool pasted() const { return !failure; }
+    bool operator==(const PasteResult&) const = default;
+};
+
 // Copies the text, then brings the destination back, gives the keyboard
-// focus back to the element that had it and posts Ctrl+V (Shift+Insert
-// into a terminal, with the text also in the primary selection). Answers true when
-// the key strokes were posted, false when any step failed or was not
-// possible (the text then stays on the clipboard). Pastes only into the
-// element captured with the destination: without one it only copies.
+// focus back to the element that had it and posts the window's paste key
+// (Shift+Insert into terminals, GNU Emacs, gvim and plain X clients, with
+// the text also in the primary selection; Ctrl+V elsewhere). Pasted when the
+// key strokes were posted; otherwise the text stays on the clipboard and the
+// answer says why. Pastes only into the element captured with the
+// destination, and only while its window is the one where keys go: a dialog
+// or another window of the program in front of it means copy only.
 // Waits 180 ms after the activation and 80 ms after giving the focus back,
 // on the platform's clock, without blocking; an activation that was asked
-// for and has not happened after the 180 ms is waited for up to 2 s after
+// for and has not happened after the 180 ms is waited for up to 5 s after
 // the request, unless an application other than the target and the one
-// in front at the request comes to the front meanwhile.
-QCoro::Task<bool> paste(
+// in front at the request comes to the front meanwhile. How long each step
+// took goes to the tovaly.paste log.
+QCoro::Task<PasteResult> paste(
     Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token = {});
 
 } // namespace SystemIntegration

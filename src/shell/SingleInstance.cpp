@@ -47,8 +47,7 @@ SingleInstance::Claim SingleInstance::claim()
         } else if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
             qCInfo(tovalyApp) << "Tovaly is already running: asking it to show its window";
             release();
-            handOver();
-            return Claim::handedOver;
+            return handOver() ? Claim::handedOver : Claim::notAnswered;
         } else {
             qCWarning(tovalyApp) << "Could not register" << m_serviceName
                                  << "on the session bus:" << reply.error().message();

@@ -22,6 +22,9 @@ public:
         primary,
         // Another copy runs on this bus; it was asked to show its window.
         handedOver,
+        // Another copy holds the name on this bus but did not answer when
+        // asked to show its window.
+        notAnswered,
         // Another copy that this one cannot reach holds the library's lock.
         libraryInUse,
     };

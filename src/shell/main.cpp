@@ -75,6 +75,9 @@ int main(int argc, char** argv)
             break;
         case SingleInstance::Claim::handedOver:
             return 0;
+        case SingleInstance::Claim::notAnswered:
+            std::fprintf(stderr, "Tovaly is already running but did not answer: its window could not be shown.\n");
+            return 1;
         case SingleInstance::Claim::libraryInUse:
             std::fprintf(
                 stderr, "Tovaly is already running with the library in %s.\n", folder.toLocal8Bit().constData());

@@ -8,8 +8,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString copyOnlyText = QStringLiteral(
-    "Saved and copied. Paste with Ctrl+V; automatic paste needs Accessibility access and the original text field.");
+// The status of a text that was only copied, for what kept it from the paste.
+QString copiedBecause(const QString& reason)
+{
+    return QStringLiteral("Saved and copied. Paste with Ctrl+V (Shift+Insert in a terminal); ") + reason + u'.';
+}
 const QString incompleteStart = QStringLiteral(
     "The complete transcription could not be confirmed. Automatic paste was skipped. Your original audio is saved at ");
 const QString timeoutText = QStringLiteral("Recognition timed out before a complete result was available.");
@@ -150,16 +153,19 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
                           {}, {}, QStringLiteral("Saved and paste requested at your cursor."), false,
                           QStringLiteral("Hello world."), QStringLiteral("Hello world."), 1 },
         FinishCase { "HotkeyWithoutAFocusedFieldOnlyCopies", true, QStringLiteral("hello world"), {},
-            [](StoreFixture& f) { f.desktop.accessibility.focus.reset(); }, {}, copyOnlyText, false,
+            [](StoreFixture& f) { f.desktop.accessibility.focus.reset(); }, {},
+            copiedBecause("no window had the keyboard focus when the dictation began"), false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
         FinishCase { "HotkeyWhenTheFocusCannotBeGivenBackOnlyCopies", true, QStringLiteral("hello world"), {}, {},
             [](StoreFixture& f) {
                 f.desktop.accessibility.focus = AccessibilityElement { 42, 4299 };
                 f.desktop.accessibility.setFocusSucceeds = false;
             },
-            copyOnlyText, false, QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+            copiedBecause("the keyboard focus could not be given back to where you were typing"), false,
+            QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
         FinishCase { "HotkeyWithoutAccessibilityOnlyCopies", true, QStringLiteral("hello world"), {},
-            [](StoreFixture& f) { f.desktop.accessibility.trusted = false; }, {}, copyOnlyText, false,
+            [](StoreFixture& f) { f.desktop.accessibility.trusted = false; }, {},
+            copiedBecause("automatic paste needs an X11 session whose server has the XTEST extension"), false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
         FinishCase { "HotkeyInAWaylandSessionOnlyCopiesAndSaysWhy", true, QStringLiteral("hello world"), {},
             [](StoreFixture& f) {
@@ -168,11 +174,27 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
                     = QStringLiteral("automatic paste is not available in a Wayland session");
             },
             {},
-            QStringLiteral(
-                "Saved and copied. Paste with Ctrl+V; automatic paste is not available in a Wayland session."),
+            copiedBecause("automatic paste is not available in a Wayland session"),
             false, QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
         FinishCase { "HotkeyIntoAnApplicationThatQuitMeanwhileOnlyCopies", true, QStringLiteral("hello world"), {}, {},
-            [](StoreFixture& f) { f.desktop.workspace.terminated.append(StoreFixture::otherApp); }, copyOnlyText, false,
+            [](StoreFixture& f) { f.desktop.workspace.terminated.append(StoreFixture::otherApp); },
+            copiedBecause("the window you were typing in has closed"), false, QStringLiteral("Hello world."),
+            QStringLiteral("Hello world."), 0 },
+        // The program opened a dialog meanwhile: its field never gets the text.
+        FinishCase { "HotkeyWhileADialogOfTheTargetTakesTheKeysOnlyCopies", true, QStringLiteral("hello world"), {},
+            {},
+            [](StoreFixture& f) {
+                const RunningApplication dialog { StoreFixture::otherApp.processIdentifier,
+                    StoreFixture::otherApp.processStartTime, StoreFixture::otherApp.window + 50 };
+                f.desktop.workspace.bringToFront(dialog);
+                f.desktop.accessibility.focus = AccessibilityElement { dialog.processIdentifier, dialog.window };
+            },
+            copiedBecause("a dialog or another window of that program now takes the keys"), false,
+            QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "HotkeyIntoAWindowThatCannotBeBroughtBackOnlyCopies", true, QStringLiteral("hello world"), {},
+            [](StoreFixture& f) { f.desktop.workspace.activationSucceeds = false; },
+            [](StoreFixture& f) { f.desktop.workspace.bringToFront(RunningApplication { 77, 7700, 7701 }); },
+            copiedBecause("the window you were typing in could not be brought back to the front"), false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
         FinishCase { "ButtonCopiesWithoutAutoPaste", false, QStringLiteral("hello world"), {}, {}, {},
             QStringLiteral("Saved to history and copied to the clipboard."), false, QStringLiteral("Hello world."),
@@ -715,8 +737,8 @@ TEST_F(AppStoreDictationTest, WithSavingDisabledNoDictationClaimsToBeSaved)
     desktop.accessibility.focus.reset();
     dictateWithHotkey(QStringLiteral("copied only"));
     EXPECT_EQ(store().statusMessage(),
-        QStringLiteral("Copied but not saved: saving is disabled. Paste with Ctrl+V; automatic paste needs "
-                       "Accessibility access and the original text field.")
+        QStringLiteral("Copied but not saved: saving is disabled. Paste with Ctrl+V (Shift+Insert in a terminal); no "
+                       "window had the keyboard focus when the dictation began.")
             + kept());
     EXPECT_EQ(store().errorMessage(), warning);
 

@@ -220,8 +220,8 @@ TEST_F(AppStoreStartupTest, StartedWithThisApplicationInFrontAButtonDictationOnl
     EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
     EXPECT_EQ(desktop.clipboard.text, QStringLiteral("Nowhere to go."));
     EXPECT_EQ(store().statusMessage(),
-        QStringLiteral("Saved and copied. Paste with Ctrl+V; automatic paste needs Accessibility access and the "
-                       "original text field."));
+        QStringLiteral("Saved and copied. Paste with Ctrl+V (Shift+Insert in a terminal); there was no other "
+                       "window to paste into when the dictation began."));
 }
 
 // The autosave.

@@ -7,6 +7,8 @@
 
 using namespace std::chrono_literals;
 using PasteDestination = SystemIntegration::PasteDestination;
+using PasteResult = SystemIntegration::PasteResult;
+using Why = SystemIntegration::PasteFailure;
 
 namespace {
 
@@ -15,6 +17,9 @@ const RunningApplication browser { 43, 7100, 0x500001 };
 const RunningApplication terminal { 44, 7200, 0x600001 };
 const AccessibilityElement editorField { 42, 0x400007 };
 const AccessibilityElement editorOtherField { 42, 0x400009 };
+// A dialog the editor opened: another window of the same process.
+const RunningApplication editorDialog { 42, 7000, 0x400020 };
+const PasteResult pasted {};
 
 class SystemIntegrationTest : public ::testing::Test {
 protected:
@@ -38,7 +43,7 @@ protected:
 
     FakeDesktop desktop;
     ManualClock& clock = desktop.clock;
-    std::optional<bool> answer;
+    std::optional<PasteResult> answer;
     QCoro::Task<void> task;
 };
 
@@ -118,7 +123,7 @@ TEST_F(SystemIntegrationTest, PasteIntoTheApplicationInFrontWithItsFocusUnchange
     EXPECT_EQ(answer, std::nullopt);
     EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
     clock.advance(1ms);
-    EXPECT_EQ(answer, true);
+    EXPECT_EQ(answer, pasted);
     EXPECT_EQ(desktop.journal, QStringList({ "copy hello", "postPaste" }));
     EXPECT_EQ(clock.activeTimerCount(), 0);
 }
@@ -131,7 +136,7 @@ TEST_F(SystemIntegrationTest, PasteIntoATerminalPutsTheTextInThePrimarySelection
     desktop.accessibility.terminalWindows = { shell.window };
     startPaste("ls -l", PasteDestination { terminal, shell });
     clock.advance(180ms);
-    EXPECT_EQ(answer, true);
+    EXPECT_EQ(answer, pasted);
     EXPECT_EQ(desktop.journal, QStringList({ "copy ls -l", "select ls -l", "postPaste Shift+Insert" }));
     EXPECT_EQ(desktop.clipboard.text, QString("ls -l"));
 
@@ -141,7 +146,7 @@ TEST_F(SystemIntegrationTest, PasteIntoATerminalPutsTheTextInThePrimarySelection
     desktop.accessibility.focus = editorField;
     startPaste("Dear Sam", PasteDestination { editor, editorField });
     clock.advance(180ms);
-    EXPECT_EQ(answer, true);
+    EXPECT_EQ(answer, pasted);
     EXPECT_EQ(desktop.journal, QStringList({ "copy Dear Sam", "postPaste" }));
     EXPECT_EQ(desktop.clipboard.selection, QString("ls -l"));
 }
@@ -159,16 +164,16 @@ TEST_F(SystemIntegrationTest, PasteBringsTheTargetBackAndGivesTheFocusBackBefore
     clock.advance(79ms);
     EXPECT_EQ(answer, std::nullopt);
     clock.advance(1ms);
-    EXPECT_EQ(answer, true);
+    EXPECT_EQ(answer, pasted);
     EXPECT_EQ(desktop.journal.last(), "postPaste");
     EXPECT_EQ(clock.elapsedMs(), 260);
 }
 
 // The window manager of a busy desktop brings the window forward only after
 // the first wait: the paste waits for the activation it asked for.
-TEST_F(SystemIntegrationTest, AnActivationThatHappensLateIsWaitedForUpToTwoSecondsAfterTheRequest)
+TEST_F(SystemIntegrationTest, AnActivationThatHappensLateIsWaitedForUpToFiveSecondsAfterTheRequest)
 {
-    for (const qint64 activatedAfterMs : { 700, 1990 }) {
+    for (const qint64 activatedAfterMs : { 700, 1990, 4990 }) {
         SCOPED_TRACE(activatedAfterMs);
         desktop.workspace.front = browser;
         desktop.workspace.activationBringsToFront = false;
@@ -178,9 +183,9 @@ TEST_F(SystemIntegrationTest, AnActivationThatHappensLateIsWaitedForUpToTwoSecon
         clock.advance(std::chrono::milliseconds(activatedAfterMs));
         EXPECT_EQ(answer, std::nullopt);
         desktop.workspace.bringToFront(editor);
-        while (!answer && clock.elapsedMs() - requestedAt < 3000)
+        while (!answer && clock.elapsedMs() - requestedAt < 6000)
             clock.advance(1ms);
-        EXPECT_EQ(answer, true);
+        EXPECT_EQ(answer, pasted);
         EXPECT_LE(clock.elapsedMs() - requestedAt, activatedAfterMs + 20);
         EXPECT_EQ(desktop.journal, QStringList({ "copy hello", "activate 42", "postPaste" }));
     }
@@ -188,9 +193,9 @@ TEST_F(SystemIntegrationTest, AnActivationThatHappensLateIsWaitedForUpToTwoSecon
 
 // Each case fails at a different step: the text is always on the clipboard,
 // no key stroke is posted, and the answer comes once the waits of the steps
-// before the failure are over (0, 180, 260 ms, or 2 s for an activation that
+// before the failure are over (0, 180, 260 ms, or 5 s for an activation that
 // never happens).
-struct PasteFailure {
+struct FailedPaste {
     const char* name;
     std::function<void(FakeDesktop&)> arrange;
     std::optional<PasteDestination> destination;
@@ -200,24 +205,26 @@ struct PasteFailure {
     std::function<void(FakeDesktop&)> duringSecondWait;
     qint64 answeredAfterMs;
     QStringList journal;
+    Why why;
 };
 
-class PasteFailureTest : public SystemIntegrationTest, public ::testing::WithParamInterface<PasteFailure> { };
+class PasteFailureTest : public SystemIntegrationTest, public ::testing::WithParamInterface<FailedPaste> { };
 
 TEST_P(PasteFailureTest, OnlyCopies)
 {
-    const PasteFailure& failure = GetParam();
+    const FailedPaste& failure = GetParam();
     if (failure.arrange)
         failure.arrange(desktop);
     startPaste("text", failure.destination);
-    while (!answer && clock.elapsedMs() < 3000) {
+    while (!answer && clock.elapsedMs() < 6000) {
         if (clock.elapsedMs() == 100 && failure.duringFirstWait)
             failure.duringFirstWait(desktop);
         if (clock.elapsedMs() == 200 && failure.duringSecondWait)
             failure.duringSecondWait(desktop);
         clock.advance(1ms);
     }
-    ASSERT_EQ(answer, false);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->failure, failure.why);
     EXPECT_EQ(clock.elapsedMs(), failure.answeredAfterMs);
     EXPECT_EQ(desktop.clipboard.text, QString("text"));
     EXPECT_EQ(desktop.keyEvents.pastesPosted, 0);
@@ -227,56 +234,86 @@ TEST_P(PasteFailureTest, OnlyCopies)
 const std::optional<PasteDestination> toEditor = PasteDestination { editor, editorField };
 
 INSTANTIATE_TEST_SUITE_P(SystemIntegration, PasteFailureTest,
-    ::testing::Values(PasteFailure { "NoDestination", nullptr, std::nullopt, nullptr, nullptr, 0, { "copy text" } },
-        PasteFailure { "NotTrusted", [](FakeDesktop& d) { d.accessibility.trusted = false; }, toEditor, nullptr,
-            nullptr, 0, { "copy text" } },
+    ::testing::Values(
+        FailedPaste { "NoDestination", nullptr, std::nullopt, nullptr, nullptr, 0, { "copy text" }, Why::noDestination },
+        FailedPaste { "NotTrusted", [](FakeDesktop& d) { d.accessibility.trusted = false; }, toEditor, nullptr,
+            nullptr, 0, { "copy text" }, Why::unavailable },
         // Without the element that had the focus, Ctrl+V would land wherever the focus is now.
-        PasteFailure { "NoCapturedFocus", nullptr, PasteDestination { editor, std::nullopt }, nullptr, nullptr, 0,
-            { "copy text" } },
-        PasteFailure { "TargetEnded", [](FakeDesktop& d) { d.workspace.terminated = { editor }; }, toEditor, nullptr,
-            nullptr, 0, { "copy text" } },
-        PasteFailure { "ActivationRefused",
+        FailedPaste { "NoCapturedFocus", nullptr, PasteDestination { editor, std::nullopt }, nullptr, nullptr, 0,
+            { "copy text" }, Why::noFocusedElement },
+        FailedPaste { "TargetEnded", [](FakeDesktop& d) { d.workspace.terminated = { editor }; }, toEditor, nullptr,
+            nullptr, 0, { "copy text" }, Why::windowGone },
+        FailedPaste { "ActivationRefused",
             [](FakeDesktop& d) {
                 d.workspace.front = browser;
                 d.workspace.activationSucceeds = false;
             },
-            toEditor, nullptr, nullptr, 0, { "copy text", "activate 42" } },
-        PasteFailure { "NoFrontApplicationAndActivationDoesNotHappenWithinTwoSeconds",
+            toEditor, nullptr, nullptr, 0, { "copy text", "activate 42" }, Why::notBroughtBack },
+        FailedPaste { "NoFrontApplicationAndActivationDoesNotHappenWithinFiveSeconds",
             [](FakeDesktop& d) {
                 d.workspace.front = std::nullopt;
                 d.workspace.activationBringsToFront = false;
             },
-            toEditor, nullptr, nullptr, 2000, { "copy text", "activate 42" } },
+            toEditor, nullptr, nullptr, 5000, { "copy text", "activate 42" }, Why::notBroughtBack },
         // The user went to a third application while the activation was awaited.
-        PasteFailure { "AThirdApplicationCameForwardWhileTheActivationWasAwaited",
+        FailedPaste { "AThirdApplicationCameForwardWhileTheActivationWasAwaited",
             [](FakeDesktop& d) {
                 d.workspace.front = browser;
                 d.workspace.activationBringsToFront = false;
             },
             toEditor, nullptr, [](FakeDesktop& d) { d.workspace.bringToFront(terminal); }, 220,
-            { "copy text", "activate 42" } },
-        PasteFailure { "AnotherApplicationCameToTheFrontDuringTheWait", nullptr, toEditor,
-            [](FakeDesktop& d) { d.workspace.bringToFront(browser); }, nullptr, 180, { "copy text" } },
-        PasteFailure { "SameProcessIdButAnotherProcess", nullptr, toEditor,
+            { "copy text", "activate 42" }, Why::notBroughtBack },
+        FailedPaste { "AnotherApplicationCameToTheFrontDuringTheWait", nullptr, toEditor,
+            [](FakeDesktop& d) { d.workspace.bringToFront(browser); }, nullptr, 180, { "copy text" },
+            Why::notBroughtBack },
+        FailedPaste { "SameProcessIdButAnotherProcess", nullptr, toEditor,
             [](FakeDesktop& d) {
                 d.workspace.front = RunningApplication { 42, 9999, 0x400001 };
             },
-            nullptr, 180, { "copy text" } },
-        PasteFailure { "FocusCannotBeGivenBack", nullptr, toEditor,
+            nullptr, 180, { "copy text" }, Why::notBroughtBack },
+        // A modal dialog of the target opened during the dictation: the keys
+        // would go to its field. The target is not activated over it.
+        FailedPaste { "ADialogOfTheTargetIsInFront",
+            [](FakeDesktop& d) {
+                d.workspace.front = editorDialog;
+                d.accessibility.focus = AccessibilityElement { 42, editorDialog.window };
+            },
+            toEditor, nullptr, nullptr, 180, { "copy text" }, Why::anotherWindowActive },
+        FailedPaste { "ADialogOfTheTargetOpensDuringTheWait", nullptr, toEditor,
+            [](FakeDesktop& d) {
+                d.workspace.bringToFront(editorDialog);
+                d.accessibility.focus = AccessibilityElement { 42, editorDialog.window };
+            },
+            nullptr, 180, { "copy text" }, Why::anotherWindowActive },
+        // Brought back from another application, the window manager hands the
+        // activation on to the dialog that the target has open.
+        FailedPaste { "TheActivationGoesToADialogOfTheTarget",
+            [](FakeDesktop& d) {
+                d.workspace.front = browser;
+                d.workspace.activationBringsToFront = false;
+            },
+            toEditor, [](FakeDesktop& d) { d.workspace.bringToFront(editorDialog); }, nullptr, 180,
+            { "copy text", "activate 42" }, Why::anotherWindowActive },
+        FailedPaste { "ADialogOpensWhileTheFocusIsGivenBack", nullptr, toEditor,
+            [](FakeDesktop& d) { d.accessibility.focus = editorOtherField; },
+            [](FakeDesktop& d) { d.workspace.bringToFront(editorDialog); }, 260,
+            { "copy text", "setFocus 42/4194311" }, Why::anotherWindowActive },
+        FailedPaste { "FocusCannotBeGivenBack", nullptr, toEditor,
             [](FakeDesktop& d) {
                 d.accessibility.focus = editorOtherField;
                 d.accessibility.setFocusSucceeds = false;
             },
-            nullptr, 180, { "copy text", "setFocus 42/4194311" } },
-        PasteFailure { "FocusMovedAgainAfterItWasGivenBack", nullptr, toEditor,
+            nullptr, 180, { "copy text", "setFocus 42/4194311" }, Why::focusNotRestored },
+        FailedPaste { "FocusMovedAgainAfterItWasGivenBack", nullptr, toEditor,
             [](FakeDesktop& d) { d.accessibility.focus = editorOtherField; },
             [](FakeDesktop& d) { d.accessibility.focus = editorOtherField; }, 260,
-            { "copy text", "setFocus 42/4194311" } },
-        PasteFailure { "FocusGoneAfterItWasGivenBack", nullptr, toEditor,
+            { "copy text", "setFocus 42/4194311" }, Why::focusNotRestored },
+        FailedPaste { "FocusGoneAfterItWasGivenBack", nullptr, toEditor,
             [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; },
-            [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; }, 260, { "copy text", "setFocus 42/4194311" } },
-        PasteFailure { "KeyStrokesCannotBeMade", [](FakeDesktop& d) { d.keyEvents.postSucceeds = false; }, toEditor,
-            nullptr, nullptr, 180, { "copy text", "postPaste" } }),
+            [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; }, 260, { "copy text", "setFocus 42/4194311" },
+            Why::focusNotRestored },
+        FailedPaste { "KeyStrokesCannotBeMade", [](FakeDesktop& d) { d.keyEvents.postSucceeds = false; }, toEditor,
+            nullptr, nullptr, 180, { "copy text", "postPaste" }, Why::keyStrokesFailed }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemIntegrationTest, ACancelledPasteOnlyCopies)
@@ -284,7 +321,7 @@ TEST_F(SystemIntegrationTest, ACancelledPasteOnlyCopies)
     CancellationSource before;
     before.cancel();
     startPaste("a", toEditor, before.token());
-    EXPECT_EQ(answer, false);
+    EXPECT_EQ(answer, PasteResult { Why::cancelled });
     EXPECT_EQ(desktop.journal, QStringList { "copy a" });
 
     // Cancelled during the first wait: the wait ends and nothing is posted.
@@ -294,7 +331,7 @@ TEST_F(SystemIntegrationTest, ACancelledPasteOnlyCopies)
     clock.advance(50ms);
     during.cancel();
     clock.advance(0ms);
-    EXPECT_EQ(answer, false);
+    EXPECT_EQ(answer, PasteResult { Why::cancelled });
     EXPECT_EQ(desktop.journal, QStringList { "copy b" });
 
     // Cancelled while waiting for the focus to come back.
@@ -305,7 +342,7 @@ TEST_F(SystemIntegrationTest, ACancelledPasteOnlyCopies)
     clock.advance(200ms);
     second.cancel();
     clock.advance(0ms);
-    EXPECT_EQ(answer, false);
+    EXPECT_EQ(answer, PasteResult { Why::cancelled });
     EXPECT_EQ(desktop.journal, QStringList({ "copy c", "setFocus 42/4194311" }));
 }
 

@@ -61,6 +61,22 @@ TEST_F(SingleInstanceTest, ALaterLaunchOnTheSameBusHandsOverToTheRunningOne)
     QDBusConnection::disconnectFromBus("third launch");
 }
 
+// A copy that holds the name but does not serve the call (hung, say): the
+// later launch says it was not answered instead of claiming a hand-over.
+TEST_F(SingleInstanceTest, ALaterLaunchThatIsNotAnsweredSaysSo)
+{
+    QDBusConnection holderBus = bus("silent holder");
+    const QDBusConnection secondBus = bus("unanswered launch");
+    if (!holderBus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    ASSERT_TRUE(holderBus.registerService(serviceName));
+
+    SingleInstance second(folder(), secondBus, serviceName);
+    EXPECT_EQ(second.claim(), Claim::notAnswered);
+    QDBusConnection::disconnectFromBus("silent holder");
+    QDBusConnection::disconnectFromBus("unanswered launch");
+}
+
 TEST_F(SingleInstanceTest, CopiesThatCannotReachEachOtherShareNoLibrary)
 {
     SingleInstance first(folder(), noBus(), serviceName);

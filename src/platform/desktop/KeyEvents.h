@@ -1,8 +1,9 @@
 #pragma once
 
 // The key that makes a window paste: Ctrl+V (the clipboard) in most windows,
-// Shift+Insert (the primary selection) in terminal emulators, where Ctrl+V
-// reaches the program inside as a control character.
+// Shift+Insert (the primary selection, or the clipboard) in terminal
+// emulators, GNU Emacs, gvim and plain X clients, which take Ctrl+V for
+// something else.
 enum class PasteShortcut { controlV, shiftInsert };
 
 // Synthetic key strokes posted to the desktop, as if typed.

@@ -19,6 +19,13 @@ public:
     virtual qint64 ownProcessIdentifier() const = 0;
     // True once the application's process has ended (or its id now names another process).
     virtual bool isTerminated(const RunningApplication& application) const = 0;
+    // Whether the two are windows of one program: the same process, or, for
+    // windows that name no process, one a dialog (transient) of the other or
+    // both made by the same client.
+    virtual bool isSameProgram(const RunningApplication& first, const RunningApplication& second) const
+    {
+        return first.isSameProcess(second);
+    }
     // Asks the desktop to bring the application's window to the front. False
     // when it cannot be asked: the process or the window is gone, or the
     // window now belongs to another process.

@@ -44,7 +44,7 @@ protected:
 
     bool paste(const QString& text, std::optional<SystemIntegration::PasteDestination> destination)
     {
-        return QCoro::waitFor(SystemIntegration::paste(platform, text, std::move(destination)));
+        return QCoro::waitFor(SystemIntegration::paste(platform, text, std::move(destination))).pasted();
     }
 
     SystemClock clock;

@@ -1,6 +1,6 @@
 #include "platform/desktop/linux/X11Accessibility.h"
 
-#include "platform/desktop/linux/TerminalWindows.h"
+#include "platform/desktop/linux/ShiftInsertWindows.h"
 #include "platform/desktop/linux/X11Workspace.h"
 
 #include <X11/Xatom.h>
@@ -101,12 +101,15 @@ bool X11Accessibility::setFocus(const AccessibilityElement& element)
 PasteShortcut X11Accessibility::pasteShortcut(const AccessibilityElement& element) const
 {
     // The focus may sit on a child window: the nearest window up the tree
-    // that has a WM_CLASS says whose it is.
+    // that has a WM_CLASS says whose it is. A plain X client (Xt and its Xaw
+    // or Motif widgets, Tk) names no process there; all of them paste on
+    // Shift+Insert, and Xaw takes Ctrl+V as "next page".
     unsigned long window = element.window;
     for (int depth = 0; window != 0 && depth < 64; ++depth) {
         if (const auto names = m_connection.windowClass(window)) {
-            return TerminalWindows::isTerminal(names->first, names->second) ? PasteShortcut::shiftInsert
-                                                                            : PasteShortcut::controlV;
+            const bool plainClient = !m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+            return plainClient || ShiftInsertWindows::isListed(names->first, names->second) ? PasteShortcut::shiftInsert
+                                                                                             : PasteShortcut::controlV;
         }
         window = m_connection.parentWindow(window).value_or(0);
     }

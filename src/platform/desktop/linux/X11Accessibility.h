@@ -18,7 +18,8 @@ public:
     void requestTrust() override { }
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
     bool setFocus(const AccessibilityElement& element) override;
-    // Shift+Insert into a terminal emulator's window, else Ctrl+V.
+    // Shift+Insert into the windows of terminal emulators, GNU Emacs, gvim and
+    // plain X clients (which name no process), else Ctrl+V.
     PasteShortcut pasteShortcut(const AccessibilityElement& element) const override;
 
 private:

@@ -72,6 +72,29 @@ bool X11Workspace::isTerminated(const RunningApplication& application) const
     return processStartTime(application.processIdentifier) != application.processStartTime;
 }
 
+bool X11Workspace::isTransientOf(unsigned long window, unsigned long owner) const
+{
+    for (int depth = 0; window != 0 && depth < 8; ++depth) {
+        if (window == owner)
+            return true;
+        window = m_connection.cardinalProperty(window, "WM_TRANSIENT_FOR", XA_WINDOW).value_or(0);
+    }
+    return false;
+}
+
+bool X11Workspace::isSameProgram(const RunningApplication& first, const RunningApplication& second) const
+{
+    if (first.isSameProcess(second))
+        return true;
+    if (first.processIdentifier != 0 || second.processIdentifier != 0 || !m_connection.isOpen())
+        return false;
+    if (isTransientOf(first.window, second.window) || isTransientOf(second.window, first.window))
+        return true;
+    const auto leader = m_connection.cardinalProperty(first.window, "WM_CLIENT_LEADER", XA_WINDOW);
+    return leader && *leader != 0
+        && m_connection.cardinalProperty(second.window, "WM_CLIENT_LEADER", XA_WINDOW) == leader;
+}
+
 bool X11Workspace::activate(const RunningApplication& application)
 {
     if (!m_connection.isOpen() || isTerminated(application))

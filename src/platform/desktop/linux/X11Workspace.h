@@ -17,6 +17,10 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     qint64 ownProcessIdentifier() const override;
     bool isTerminated(const RunningApplication& application) const override;
+    // Windows that name no process are one program's when one is transient
+    // for the other (up the WM_TRANSIENT_FOR chain) or both have the same
+    // WM_CLIENT_LEADER.
+    bool isSameProgram(const RunningApplication& first, const RunningApplication& second) const override;
     bool activate(const RunningApplication& application) override;
 
     // The start time of a process in clock ticks since boot (field 22 of
@@ -25,6 +29,8 @@ public:
 
 private:
     std::optional<RunningApplication> applicationOf(unsigned long window) const;
+    // Whether `window` is `owner` or a transient of it, up to a few levels.
+    bool isTransientOf(unsigned long window, unsigned long owner) const;
     void handleEvent(_XEvent& event);
 
     // Reading properties goes through the error trap, which is not const.

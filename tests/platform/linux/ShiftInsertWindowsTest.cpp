@@ -1,4 +1,4 @@
-#include "platform/desktop/linux/TerminalWindows.h"
+#include "platform/desktop/linux/ShiftInsertWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@ namespace {
 struct WindowClass {
     const char* instance;
     const char* className;
-    bool terminal;
+    bool listed;
 };
 
 // WM_CLASS as these programs set it.
-TEST(TerminalWindowsTest, TerminalsAreKnownByEitherNameOfTheirWindowClass)
+TEST(ShiftInsertWindowsTest, TerminalsEditorsAndXawAreKnownByEitherNameOfTheirWindowClass)
 {
     for (const WindowClass& window : {
              WindowClass { "xterm", "XTerm", true },
@@ -24,13 +24,19 @@ TEST(TerminalWindowsTest, TerminalsAreKnownByEitherNameOfTheirWindowClass)
              WindowClass { "xfce4-terminal", "Xfce4-terminal", true },
              WindowClass { "", "XTerm", true },
              WindowClass { "gedit", "Gedit", false },
-             WindowClass { "xedit", "Xedit", false },
+             WindowClass { "xedit", "Xedit", true },
+             WindowClass { "emacs", "Emacs", true },
+             WindowClass { "gvim", "Gvim", true },
+             WindowClass { "", "Emacs", true },
+             WindowClass { "kwrite", "kwrite", false },
+             WindowClass { "libreoffice", "libreoffice-writer", false },
              WindowClass { "Navigator", "firefox", false },
              WindowClass { "tovaly", "Tovaly", false },
              WindowClass { "", "", false },
              WindowClass { "xterminal-notes", "Notes", false },
+             WindowClass { "emacsclient-notes", "Notes", false },
          }) {
-        EXPECT_EQ(TerminalWindows::isTerminal(window.instance, window.className), window.terminal)
+        EXPECT_EQ(ShiftInsertWindows::isListed(window.instance, window.className), window.listed)
             << window.instance << " / " << window.className;
     }
 }

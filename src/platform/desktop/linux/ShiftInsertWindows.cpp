@@ -1,14 +1,15 @@
-#include "platform/desktop/linux/TerminalWindows.h"
+#include "platform/desktop/linux/ShiftInsertWindows.h"
 
 #include <QString>
 #include <array>
 
 namespace {
 
-// The one list. Names as the terminals set them in WM_CLASS, compared
+// The one list. Names as the programs set them in WM_CLASS, compared
 // without regard to case.
 // clang-format off
-constexpr std::array terminalNames {
+constexpr std::array programNames {
+    // terminal emulators
     "xterm", "uxterm", "koi8rxterm", "lxterm",
     "gnome-terminal", "gnome-terminal-server", "kgx", "org.gnome.console", "org.gnome.ptyxis",
     "vte", "tilix", "terminator", "guake", "tilda", "sakura", "mate-terminal", "xfce4-terminal",
@@ -17,13 +18,17 @@ constexpr std::array terminalNames {
     "alacritty", "kitty", "foot", "footclient", "wezterm", "org.wezfurlong.wezterm",
     "urxvt", "rxvt", "rxvt-unicode", "st", "st-256color", "eterm", "aterm", "mlterm",
     "termite", "cool-retro-term", "contour", "ghostty", "com.mitchellh.ghostty",
+    // editors
+    "emacs", "gvim",
+    // Xaw's editor (the other plain X clients name no process and are known by that)
+    "xedit",
 };
 // clang-format on
 
-bool isListed(const QByteArray& name)
+bool isListedName(const QByteArray& name)
 {
-    for (const char* terminal : terminalNames) {
-        if (QLatin1String(name).compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
+    for (const char* program : programNames) {
+        if (QLatin1String(name).compare(QLatin1String(program), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -31,7 +36,8 @@ bool isListed(const QByteArray& name)
 
 } // namespace
 
-bool TerminalWindows::isTerminal(const QByteArray& instanceName, const QByteArray& className)
+bool ShiftInsertWindows::isListed(const QByteArray& instanceName, const QByteArray& className)
 {
-    return (!instanceName.isEmpty() && isListed(instanceName)) || (!className.isEmpty() && isListed(className));
+    return (!instanceName.isEmpty() && isListedName(instanceName))
+        || (!className.isEmpty() && isListedName(className));
 }
