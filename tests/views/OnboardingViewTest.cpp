@@ -663,3 +663,42 @@ TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentat
     store().finishSetup();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The walkthrough as it looks here: every permission allowed and no settings
+// page; then a microphone not allowed with a sound settings page; then the
+// practice page without the hot key.
+TEST_F(OnboardingViewTest, Screenshots)
+{
+    auto view = makeView();
+    desktop.settingsPanes.exists = false;
+    const std::pair<SetupStep, const char*> steps[] = {
+        { SetupStep::welcome, "walkthrough-welcome" },
+        { SetupStep::microphone, "walkthrough-microphone-allowed" },
+        { SetupStep::speech, "walkthrough-speech-allowed" },
+        { SetupStep::accessibility, "walkthrough-pasting-allowed" },
+        { SetupStep::practice, "walkthrough-practice" },
+    };
+    for (const auto& [step, name] : steps) {
+        store().setSetupStep(step);
+        QApplication::processEvents();
+        saveScreenshot(*view, QString::fromLatin1(name));
+    }
+    desktop.settingsPanes.exists = true;
+    microphone.setStatus(AuthorizationStatus::denied);
+    store().setSetupStep(SetupStep::microphone);
+    store().refreshPermissions();
+    QApplication::processEvents();
+    EXPECT_NE(view->page()->findChild<PermissionPanelIllustration*>(), nullptr);
+    saveScreenshot(*view, QStringLiteral("walkthrough-microphone-denied"));
+    view.reset();
+    destroyStore();
+
+    desktop.hotkey.grabStatus = 10;
+    microphone.setStatus(AuthorizationStatus::authorized);
+    auto failed = makeView();
+    EXPECT_TRUE(isShown(failed->failureBanner()));
+    saveScreenshot(*failed, QStringLiteral("walkthrough-welcome-hotkey-failed"));
+    failed->setStep(4);
+    QApplication::processEvents();
+    saveScreenshot(*failed, QStringLiteral("walkthrough-practice-hotkey-failed"));
+}

@@ -354,6 +354,9 @@ TEST_F(TovSettingsViewTest, ShowSavedRecordingIsThereOnlyWhileARecordingIsKept)
 TEST_F(TovSettingsViewTest, Screenshot)
 {
     desktop.accessibility.trusted = false;
+    // As on this computer: recognition for English only.
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR"), QStringLiteral("de-DE"), QStringLiteral("es-ES"),
+        QStringLiteral("ja-JP") });
     makeStore();
     ContentView window(store());
     window.setPage(TovPage::settings);
@@ -366,7 +369,6 @@ TEST_F(TovSettingsViewTest, Screenshot)
     QApplication::processEvents();
     saveScreenshot(*view->languagePicker()->view()->window(), QStringLiteral("settings-language-list"));
     view->languagePicker()->hidePopup();
-    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
     AppSettings settings = store().settings();
     settings.languageIdentifier = QStringLiteral("fr-FR");
     store().setSettings(settings);
