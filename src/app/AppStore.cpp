@@ -283,7 +283,12 @@ void AppStore::setScratchpad(QString scratchpad)
 
 void AppStore::setSettings(AppSettings settings)
 {
+    const bool languageChanged = settings.languageIdentifier != m_settings.languageIdentifier;
     assign(m_settings, std::move(settings), &AppStore::settingsChanged);
+    // A dictation that failed for want of its language's recognition: once
+    // an installed language is chosen the error no longer holds.
+    if (languageChanged && m_errorIsMissingLanguage && isLanguageInstalled(m_settings.languageIdentifier))
+        clearErrorMessage();
 }
 
 void AppStore::setStatusMessage(std::optional<QString> message)
@@ -305,6 +310,7 @@ void AppStore::setFailureStatus(const QString& message)
 
 void AppStore::setErrorMessage(std::optional<QString> message)
 {
+    m_errorIsMissingLanguage = false;
     assign(m_errorMessage, std::move(message), &AppStore::errorMessageChanged);
 }
 
@@ -468,12 +474,14 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
         hints << snippet.trigger;
 
     bool failed = false;
+    bool missingLanguage = false;
     std::optional<SetupStep> failureSetupStep;
     QString failureDescription;
     try {
         co_await m_transcriber->start(m_settings.languageIdentifier, hints, cancelled);
     } catch (const SpeechTranscriber::TranscriptionError& error) {
         failed = true;
+        missingLanguage = error.kind() == SpeechTranscriber::TranscriptionError::Case::unavailableLanguage;
         failureSetupStep = error.permissionSetupStep();
         failureDescription = error.description();
     } catch (const std::exception& error) {
@@ -493,6 +501,7 @@ QCoro::Task<void> AppStore::runStartTask(bool holdToTalk, CancellationToken canc
             presentSetup(*failureSetupStep);
         } else {
             setErrorMessage(failureDescription);
+            m_errorIsMissingLanguage = missingLanguage;
             setStatusMessage(std::nullopt);
         }
         setHoldState(HoldToTalkState());
@@ -864,6 +873,11 @@ void AppStore::clearHistory()
     for (const TranscriptRecord& record : std::as_const(m_history))
         deleted << record.id;
     setHistory({});
+    // What the banner said about the dictations that are gone (their
+    // outcome, a copy, an export) no longer holds; a failure and a running
+    // dictation's progress stay.
+    if (m_statusMessage && !m_statusIsFailure && !m_isBusy && !isRecording())
+        setStatusMessage(std::nullopt);
     sayWhereDeletedAudioStays(deleted);
 }
 
@@ -1034,21 +1048,37 @@ std::unique_ptr<ClockTimer> AppStore::createTimer() const
     return m_platform.clock->createTimer();
 }
 
-bool AppStore::openPrivacySettings(SetupStep step) const
+namespace {
+
+std::optional<SystemIntegration::PrivacyPane> privacyPane(SetupStep step)
 {
     using Pane = SystemIntegration::PrivacyPane;
     switch (step) {
     case SetupStep::microphone:
-        return SystemIntegration::openPrivacySettings(m_platform, Pane::microphone);
+        return Pane::microphone;
     case SetupStep::speech:
-        return SystemIntegration::openPrivacySettings(m_platform, Pane::speech);
+        return Pane::speech;
     case SetupStep::accessibility:
-        return SystemIntegration::openPrivacySettings(m_platform, Pane::accessibility);
+        return Pane::accessibility;
     case SetupStep::welcome:
     case SetupStep::practice:
         break;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool AppStore::hasPrivacySettings(SetupStep step) const
+{
+    const auto pane = privacyPane(step);
+    return pane && m_platform.settingsPanes->hasPrivacyPane(*pane);
+}
+
+bool AppStore::openPrivacySettings(SetupStep step) const
+{
+    const auto pane = privacyPane(step);
+    return pane && SystemIntegration::openPrivacySettings(m_platform, *pane);
 }
 
 void AppStore::revealApplication() const

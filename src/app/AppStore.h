@@ -108,6 +108,9 @@ public:
     // Whether the status reports something that failed (the hot key could not
     // be registered) rather than something done; the banner shows it as such.
     bool isStatusFailure() const { return m_statusIsFailure; }
+    // Whether Ctrl+Alt+Space works: false when it could not be registered,
+    // and dictations start only from the windows and the tray menu.
+    bool isHotkeyRegistered() const { return m_hotkey->isRegistered(); }
     // Whether speech recognition for the language of `identifier` (a stored
     // language identifier such as "fr-FR") is installed on this computer.
     bool isLanguageInstalled(const QString& identifier) const;
@@ -283,6 +286,8 @@ private:
     std::optional<QString> m_statusMessage;
     std::optional<QString> m_errorMessage;
     bool m_statusIsFailure = false;
+    // The error says that the chosen language's recognition is not installed.
+    bool m_errorIsMissingLanguage = false;
     bool m_isBusy = false;
     bool m_isSetupPresented = true;
     SetupStep m_setupStep = SetupStep::welcome;
@@ -340,6 +345,8 @@ public:
     // What the walkthrough reaches of the desktop, through the store.
     // A timer on the platform's clock.
     std::unique_ptr<ClockTimer> createTimer() const;
+    // Whether the desktop has a settings page for the permission of `step`.
+    bool hasPrivacySettings(SetupStep step) const;
     // Opens the desktop's settings page for the permission of `step`. False on
     // the welcome and practice steps, and when the desktop has no such page.
     bool openPrivacySettings(SetupStep step) const;

@@ -197,10 +197,10 @@ QWidget* ContentView::makeStatusCard()
     state->addWidget(m_statusText, 1, Qt::AlignVCenter);
     layout->addLayout(state);
 
-    auto* shortcut = new TovLabel(tr("Hold Ctrl Alt Space"),
-        TovFont::system(12, QFont::Medium, TovFont::Design::Monospaced), TovPalette::muted(), card);
-    shortcut->setObjectName(QStringLiteral("statusShortcut"));
-    layout->addWidget(shortcut);
+    m_statusShortcut = new TovLabel({}, TovFont::system(12, QFont::Medium), TovPalette::muted(), card);
+    m_statusShortcut->setObjectName(QStringLiteral("statusShortcut"));
+    m_statusShortcut->setWordWrap(true);
+    layout->addWidget(m_statusShortcut);
     return card;
 }
 
@@ -291,9 +291,27 @@ void ContentView::dismissBanner()
 void ContentView::showRecordingState()
 {
     const bool recording = m_store.isRecording();
-    static_cast<Dot*>(m_statusDot)->setColor(
-        recording ? TovPalette::accent() : TovPalette::withOpacity(TovPalette::systemGreen(), 0.7));
-    m_statusText->setText(recording ? tr("Listening to you") : tr("Ready when you are"));
+    // Without the shortcut Tovaly is not ready the usual way: the card says
+    // so and where a dictation starts instead.
+    const bool hotkey = m_store.isHotkeyRegistered();
+    QColor dot = TovPalette::successText();
+    QString state = tr("Ready when you are");
+    if (recording) {
+        dot = TovPalette::accent();
+        state = tr("Listening to you");
+    } else if (!hotkey) {
+        dot = TovPalette::failureText();
+        state = tr("Shortcut unavailable");
+    }
+    static_cast<Dot*>(m_statusDot)->setColor(dot);
+    m_statusText->setText(state);
+    if (hotkey) {
+        m_statusShortcut->setText(tr("Hold Ctrl Alt Space"));
+        m_statusShortcut->setFont(TovFont::system(12, QFont::Medium, TovFont::Design::Monospaced));
+    } else {
+        m_statusShortcut->setText(tr("Use the microphone on Home"));
+        m_statusShortcut->setFont(TovFont::system(12, QFont::Medium));
+    }
 }
 
 QColor ContentView::statusDotColor() const

@@ -57,6 +57,7 @@ private:
     std::map<TovPage, TovSidebarButton*> m_sidebarButtons;
     QWidget* m_statusDot = nullptr;
     QLabel* m_statusText = nullptr;
+    QLabel* m_statusShortcut = nullptr;
     TovMessageBanner* m_banner = nullptr;
     QVBoxLayout* m_detail = nullptr;
     QPointer<QWidget> m_pageView;

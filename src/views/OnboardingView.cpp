@@ -10,6 +10,7 @@
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
 #include "views/TovLayout.h"
+#include "views/TovMessageBanner.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 #include "views/TovSymbolView.h"
@@ -32,6 +33,7 @@ constexpr int kPillSpacing = 8;
 constexpr int kPillVerticalPadding = 9;
 constexpr qreal kPillCornerRadius = 9;
 constexpr int kPageVerticalPadding = 20;
+constexpr int kFailureTop = 14;
 constexpr int kFooterTop = 20;
 constexpr int kNoteTop = 12;
 constexpr int kBadgeSpacing = 12;
@@ -86,20 +88,40 @@ QWidget* instruction(int number, const QString& heading, const QString& detail, 
     return row;
 }
 
+// What a permission page says. The picture of a settings page with a
+// switch for Tovaly is drawn only where such a switch grants the permission.
+struct PermissionPageText {
+    QString name;
+    QString title;
+    QString detail;
+    // The picture's pane, symbol and the settings section that holds it;
+    // no pane: no picture.
+    QString panel;
+    QString symbol;
+    QString section;
+    QString hint;
+    // Left out when empty.
+    QString note;
+};
+
 // A permission page: its title block, the picture of the settings pane that
 // grants the permission, a hint and a smaller note.
-QWidget* permissionPage(const QString& name, const QString& title, const QString& detail, const QString& panel,
-    const QString& symbol, const QString& section, const QString& hint, const QString& note)
+QWidget* permissionPage(const PermissionPageText& text)
 {
     auto* page = new QWidget;
-    page->setObjectName(name);
+    page->setObjectName(text.name);
     QVBoxLayout* layout = TovLayout::column(16, page);
-    layout->addWidget(titleBlock(title, detail, page));
-    layout->addWidget(new PermissionPanelIllustration(panel, symbol, section, page));
-    auto* hintLabel = wrappingLabel(hint, TovFont::system(12), {}, page);
+    layout->addWidget(titleBlock(text.title, text.detail, page));
+    if (!text.panel.isEmpty())
+        layout->addWidget(new PermissionPanelIllustration(text.panel, text.symbol, text.section, page));
+    auto* hintLabel = wrappingLabel(text.hint, TovFont::system(12), {}, page);
     hintLabel->setObjectName(QStringLiteral("permissionHint"));
     layout->addWidget(hintLabel);
-    layout->addWidget(wrappingLabel(note, TovFont::system(11), TovPalette::muted(), page));
+    if (!text.note.isEmpty()) {
+        auto* note = wrappingLabel(text.note, TovFont::system(11), TovPalette::muted(), page);
+        note->setObjectName(QStringLiteral("permissionNote"));
+        layout->addWidget(note);
+    }
     return page;
 }
 
@@ -125,7 +147,16 @@ OnboardingView::OnboardingView(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::setupStepChanged, this, &OnboardingView::showStep);
     for (auto signal : { &AppStore::microphoneGrantedChanged, &AppStore::speechGrantedChanged,
              &AppStore::accessibilityGrantedChanged })
-        connect(&m_store, signal, this, &OnboardingView::showBadges);
+        connect(&m_store, signal, this, &OnboardingView::showStep);
+    connect(&m_store, &AppStore::errorMessageChanged, this, &OnboardingView::showFailure);
+    connect(&m_store, &AppStore::statusMessageChanged, this, &OnboardingView::showFailure);
+    connect(m_failure, &TovMessageBanner::dismissed, this, [this] {
+        if (m_failure->isError())
+            m_store.setErrorMessage(std::nullopt);
+        else
+            m_store.setStatusMessage(std::nullopt);
+    });
+    showFailure();
     showStep();
     setFixedSize(guideSize());
 }
@@ -202,6 +233,13 @@ void OnboardingView::buildFrame()
     }
     layout->addLayout(pills);
 
+    // A failure the main window's banner reports (the library, the
+    // shortcut) would be hidden behind the walkthrough: it shows here too.
+    m_failure = new TovMessageBanner(this);
+    m_failure->setObjectName(QStringLiteral("walkthroughFailure"));
+    layout->addSpacing(kFailureTop);
+    layout->addWidget(m_failure);
+
     // The page scrolls; everything below it stays in view.
     m_pageArea = new QScrollArea(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
@@ -275,9 +313,17 @@ void OnboardingView::showStep()
     m_back->setVisible(number > 0);
     m_main->setText(number == lastStep() ? tr("Start using Tovaly") : tr("Continue"));
 
-    if (m_shownStep == current)
+    // A permission page says what holds for its permission now: it is made
+    // again when that changes.
+    const std::optional<PermissionActionBar::Permission> permission
+        = PermissionActionBar::permission(m_store, current);
+    const std::optional<bool> allowed = permission ? std::optional(permission->allowed) : std::nullopt;
+    if (m_shownStep == current && m_shownAllowed == allowed) {
+        showBadges();
         return;
+    }
     m_shownStep = current;
+    m_shownAllowed = allowed;
     m_practiceField = nullptr;
     m_badges.clear();
     if (m_page) {
@@ -294,35 +340,58 @@ QWidget* OnboardingView::makePage(SetupStep step)
     switch (step) {
     case SetupStep::welcome:
         return makeWelcomePage();
-    case SetupStep::microphone:
-    case SetupStep::speech: {
-        const bool microphone = step == SetupStep::microphone;
-        const QString panel = microphone ? tr("Microphone") : tr("Speech Recognition");
-        return permissionPage(QStringLiteral("permissionPage"),
-            microphone ? tr("Give your voice a way in.") : tr("Let this computer turn speech into text."),
-            microphone ? tr("Click Allow microphone below, then choose Allow if your desktop asks.")
-                       : tr("Click Allow Speech Recognition, then choose Allow if your desktop asks. Recognition runs "
-                            "on this computer, so your audio never leaves it."),
-            panel, microphone ? QStringLiteral("mic.fill") : QStringLiteral("waveform"),
-            // The page that "Open … settings" opens for both: the sound settings.
-            tr("Sound"),
-            microphone ? tr("If Tovaly hears nothing, open Settings → Sound, choose your microphone as the input "
-                            "and check that it is not muted.")
-                       : tr("Recognition uses the speech model installed on this computer. If dictation fails, "
-                            "check the microphone in Settings → Sound."),
-            microphone ? tr("Your desktop lets the applications you start use the microphone without asking; "
-                            "keep Tovaly switched on in its sound settings.")
-                       : tr("Nothing is sent anywhere, so speech recognition needs no permission of its own."));
+    case SetupStep::microphone: {
+        // The sound settings list the applications that record, each with
+        // its switch; the desktop asks nothing, so an allowed microphone
+        // needs no picture and no request.
+        const bool allowed = m_store.microphoneGranted();
+        PermissionPageText text;
+        text.name = QStringLiteral("permissionPage");
+        text.title = tr("Give your voice a way in.");
+        text.detail = allowed ? tr("Your microphone is ready: Tovaly records only while you dictate.")
+                              : tr("Click Allow microphone below, then choose Allow if your desktop asks.");
+        if (!allowed && m_store.hasPrivacySettings(step)) {
+            text.panel = tr("Microphone");
+            text.symbol = QStringLiteral("mic.fill");
+            text.section = tr("Sound");
+        }
+        text.hint = tr("If Tovaly hears nothing, open Settings → Sound, choose your microphone as the input and check "
+                       "that it is not muted.");
+        if (allowed) {
+            text.note = tr("Your desktop lets the applications you start use the microphone without asking; keep "
+                           "Tovaly switched on in its sound settings.");
+        }
+        return permissionPage(text);
     }
-    case SetupStep::accessibility:
-        return permissionPage(QStringLiteral("accessibilityPage"), tr("Put the words at your cursor."),
-            tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s optional "
-               "if you prefer to copy and paste yourself."),
-            tr("Accessibility"), QStringLiteral("accessibility"), tr("Accessibility"),
-            tr("Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. Under "
-               "Wayland, Tovaly copies and you paste."),
-            tr("If the text does not arrive, choose an X11 session when you sign in; the text is on the clipboard "
-               "either way."));
+    case SetupStep::speech: {
+        // Recognition runs here and no settings page has a switch for it.
+        const bool allowed = m_store.speechGranted();
+        PermissionPageText text;
+        text.name = QStringLiteral("permissionPage");
+        text.title = tr("Let this computer turn speech into text.");
+        text.detail = allowed ? tr("Speech recognition is ready. It runs on this computer, so your audio never "
+                                   "leaves it.")
+                              : tr("Click Allow Speech Recognition, then choose Allow if your desktop asks. "
+                                   "Recognition runs on this computer, so your audio never leaves it.");
+        text.hint = tr("Recognition uses the speech model installed on this computer. If dictation fails, check the "
+                       "microphone in Settings → Sound.");
+        if (allowed)
+            text.note = tr("Nothing is sent anywhere, so speech recognition needs no permission of its own.");
+        return permissionPage(text);
+    }
+    case SetupStep::accessibility: {
+        // Pasting depends on the session, not on a switch in the settings.
+        PermissionPageText text;
+        text.name = QStringLiteral("accessibilityPage");
+        text.title = tr("Put the words at your cursor.");
+        text.detail = tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s "
+                         "optional if you prefer to copy and paste yourself.");
+        text.hint = tr("Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without "
+                       "asking. Under Wayland, Tovaly copies and you paste.");
+        text.note = tr("If the text does not arrive, choose an X11 session when you sign in; the text is on the "
+                       "clipboard either way.");
+        return permissionPage(text);
+    }
     case SetupStep::practice:
         break;
     }
@@ -355,8 +424,11 @@ QWidget* OnboardingView::makePracticePage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("practicePage"));
     QVBoxLayout* layout = TovLayout::column(16, page);
-    layout->addWidget(titleBlock(tr("Hold. Speak. Release."),
-        tr("Try dictating into the practice field below, or use any text field in another app."), page));
+    const bool hotkey = m_store.isHotkeyRegistered();
+    layout->addWidget(titleBlock(hotkey ? tr("Hold. Speak. Release.") : tr("Click. Speak. Click."),
+        hotkey ? tr("Try dictating into the practice field below, or use any text field in another app.")
+               : tr("Once this guide is closed, dictate from Home and paste the text where you need it."),
+        page));
 
     auto* badges = TovLayout::row(kBadgeSpacing);
     for (const QString& text : { tr("Microphone"), tr("Speech"), tr("Pasting") }) {
@@ -372,12 +444,23 @@ QWidget* OnboardingView::makePracticePage()
     layout->addLayout(badges);
 
     layout->addWidget(instruction(1, tr("Click in a text field"), tr("This is where your words will go."), page));
-    layout->addWidget(instruction(2, tr("Hold Control + Alt + Space and speak"),
-        tr("A mini waveform and timer show that you’re recording. Keep holding through pauses."), page));
-    layout->addWidget(instruction(3, tr("Release the shortcut"),
-        tr("Wait for transcription. Dictionary substitutions are applied before the final text is saved and "
-           "pasted."),
-        page));
+    if (hotkey) {
+        layout->addWidget(instruction(2, tr("Hold Control + Alt + Space and speak"),
+            tr("A mini waveform and timer show that you’re recording. Keep holding through pauses."), page));
+        layout->addWidget(instruction(3, tr("Release the shortcut"),
+            tr("Wait for transcription. Dictionary substitutions are applied before the final text is saved and "
+               "pasted."),
+            page));
+    } else {
+        // Without the shortcut a dictation starts only from a button.
+        layout->addWidget(instruction(2, tr("Click the microphone on Home and speak"),
+            tr("The shortcut could not be registered, so dictations start and finish with the microphone button "
+               "once this guide is closed."),
+            page));
+        layout->addWidget(instruction(3, tr("Click it again to finish"),
+            tr("Wait for transcription. The text is saved to your history and copied, ready to paste with Ctrl+V."),
+            page));
+    }
 
     m_practiceField = new QPlainTextEdit(page);
     m_practiceField->setObjectName(QStringLiteral("practiceField"));
@@ -400,9 +483,11 @@ QWidget* OnboardingView::makePracticePage()
         [this, field = m_practiceField] { m_practice = field->toPlainText(); });
     layout->addWidget(m_practiceField);
 
-    layout->addWidget(wrappingLabel(tr("Click inside the box before holding the shortcut. Without paste access, use "
-                                       "Ctrl+V after transcription. You can also click the microphone on Home to "
-                                       "start and finish a recording."),
+    layout->addWidget(wrappingLabel(hotkey
+            ? tr("Click inside the box before holding the shortcut. Without paste access, use Ctrl+V after "
+                 "transcription. You can also click the microphone on Home to start and finish a recording.")
+            : tr("Without the shortcut, dictate from Home and paste the text into this box or any other field with "
+                 "Ctrl+V."),
         TovFont::system(11), TovPalette::muted(), page));
     return page;
 }
@@ -423,10 +508,24 @@ void OnboardingView::showBadges()
         return;
     const bool allowed[3] = { m_store.microphoneGranted(), m_store.speechGranted(), m_store.accessibilityGranted() };
     for (int i = 0; i < 3; ++i) {
-        const QColor& color = allowed[i] ? TovPalette::systemGreen() : TovPalette::muted();
+        const QColor& color = allowed[i] ? TovPalette::successText() : TovPalette::muted();
         m_badges[i].symbol->setSymbol(allowed[i] ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
         m_badges[i].symbol->setColor(color);
         m_badges[i].text->setTextColor(color);
+    }
+}
+
+// The store's error, or a status that reports a failure; nothing else.
+void OnboardingView::showFailure()
+{
+    if (const auto& error = m_store.errorMessage()) {
+        m_failure->setMessage(*error, true, true);
+        m_failure->show();
+    } else if (const auto& status = m_store.statusMessage(); status && m_store.isStatusFailure()) {
+        m_failure->setMessage(*status, false, true);
+        m_failure->show();
+    } else {
+        m_failure->hide();
     }
 }
 

@@ -20,6 +20,7 @@ class QScrollArea;
 class QVBoxLayout;
 class TovGround;
 class TovLabel;
+class TovMessageBanner;
 class TovPlainButton;
 class TovSymbolView;
 
@@ -83,6 +84,8 @@ public:
     };
     QList<Badge> badges() const { return m_badges; }
     bool isPolling() const;
+    // The failure that the main window's banner reports, shown over the page.
+    TovMessageBanner* failureBanner() const { return m_failure; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +95,7 @@ private:
     void buildFrame();
     void showStep();
     void showBadges();
+    void showFailure();
     QWidget* makePage(SetupStep step);
     QWidget* makeWelcomePage();
     QWidget* makePracticePage();
@@ -100,11 +104,14 @@ private:
     AppStore& m_store;
     QString m_practice;
     std::optional<SetupStep> m_shownStep;
+    // The shown permission page's state; none on the other pages.
+    std::optional<bool> m_shownAllowed;
     std::unique_ptr<ClockTimer> m_poll;
 
     QLabel* m_counter = nullptr;
     QList<TovGround*> m_pills;
     QList<TovLabel*> m_pillLabels;
+    TovMessageBanner* m_failure = nullptr;
     QScrollArea* m_pageArea = nullptr;
     QVBoxLayout* m_pageLayout = nullptr;
     QWidget* m_page = nullptr;

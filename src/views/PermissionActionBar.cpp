@@ -98,12 +98,18 @@ PermissionActionBar::PermissionActionBar(AppStore& store, QWidget* parent)
 std::optional<PermissionActionBar::Permission> PermissionActionBar::permission(const AppStore& store, SetupStep step)
 {
     switch (step) {
+    // The microphone, and the speech recognition that listens to it, are
+    // looked after in the sound settings.
     case SetupStep::microphone:
-        return Permission { store.microphoneGranted(), tr("Microphone"), tr("Allow microphone") };
+        return Permission { store.microphoneGranted(), tr("Microphone"), tr("Allow microphone"), tr("Sound") };
     case SetupStep::speech:
-        return Permission { store.speechGranted(), tr("Speech Recognition"), tr("Allow Speech Recognition") };
+        return Permission {
+            store.speechGranted(), tr("Speech Recognition"), tr("Allow Speech Recognition"), tr("Sound")
+        };
     case SetupStep::accessibility:
-        return Permission { store.accessibilityGranted(), tr("Accessibility"), tr("Request Accessibility access") };
+        return Permission {
+            store.accessibilityGranted(), tr("Accessibility"), tr("Request Accessibility access"), tr("Accessibility")
+        };
     case SetupStep::welcome:
     case SetupStep::practice:
         break;
@@ -130,14 +136,15 @@ void PermissionActionBar::follow()
         return;
 
     m_statusSymbol->setSymbol(shown->allowed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
-    const QColor& color = shown->allowed ? TovPalette::systemGreen() : TovPalette::muted();
+    const QColor& color = shown->allowed ? TovPalette::successText() : TovPalette::muted();
     m_statusSymbol->setColor(color);
     m_statusText->setText(shown->allowed ? tr("Access is enabled") : tr("Waiting for your permission"));
     m_statusText->setTextColor(color);
 
     m_request->setText(shown->allowed ? tr("Already allowed") : shown->requestTitle);
     m_request->setEnabled(!shown->allowed && !isRequestPending(step));
-    m_openSettings->setText(tr("Open %1 settings").arg(shown->panel));
+    m_openSettings->setText(tr("Open %1 settings").arg(shown->settingsPage));
+    m_openSettings->setVisible(m_store.hasPrivacySettings(step));
     m_actions->invalidate();
 }
 
@@ -180,7 +187,7 @@ void PermissionActionBar::openSettings()
     if (!shown)
         return;
     const bool opened = m_store.openPrivacySettings(step);
-    m_noSettingsNote->setText(tr("This desktop has no settings page for %1.").arg(shown->panel));
+    m_noSettingsNote->setText(tr("The %1 settings could not be opened.").arg(shown->settingsPage));
     m_noSettingsNote->setVisible(!opened);
 }
 

@@ -31,6 +31,8 @@ public:
         bool allowed = false;
         QString panel;
         QString requestTitle;
+        // The desktop's settings page that the open-settings button opens.
+        QString settingsPage;
     };
 
     explicit PermissionActionBar(AppStore& store, QWidget* parent = nullptr);
@@ -49,8 +51,9 @@ public:
     QPushButton* openSettingsButton() const { return m_openSettings; }
     QPushButton* revealButton() const { return m_reveal; }
     TovRowOrColumnLayout* actionsLayout() const { return m_actions; }
-    // Says that the desktop has no settings page to open; shown only after
-    // the open-settings button found none, until the step changes.
+    // Says that the desktop's settings page could not be opened; shown only
+    // after the open-settings button failed, until the step changes. Where
+    // the desktop has no such page the button is not offered at all.
     TovLabel* noSettingsNote() const { return m_noSettingsNote; }
 
     static constexpr int verticalPadding = 16;

@@ -45,7 +45,7 @@ void TovBorderedButtonStyle::drawButton(const QStyleOptionButton& button, QPaint
     }
     if (showsFocusRing(button)) {
         const QColor ring
-            = filled ? TovPalette::withOpacity(Qt::white, 0.7) : TovPalette::withOpacity(TovPalette::accent(), 0.6);
+            = filled ? TovPalette::withOpacity(Qt::white, 0.7) : TovPalette::focusRing();
         painter->setPen(QPen(ring, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(TovShape::continuousRoundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));

@@ -18,7 +18,7 @@ TovEditorSheet::TovEditorSheet(int width, const QString& title, const QString& s
     : QDialog(parent)
     , m_layout(new QVBoxLayout(this))
     , m_title(new TovLabel(title, TovFont::system(22, QFont::DemiBold, TovFont::Design::Rounded), this))
-    , m_error(new TovLabel({}, TovFont::system(11), TovPalette::systemRed(), this))
+    , m_error(new TovLabel({}, TovFont::system(11), TovPalette::failureText(), this))
     , m_cancel(new QPushButton(tr("Cancel"), this))
     , m_save(new QPushButton(saveTitle, this))
 {

@@ -56,7 +56,7 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     auto* menu = new QMenu(tools);
     menu->setAttribute(Qt::WA_WindowPropagation);
     m_deleteAll = menu->addAction(
-        TovIcons::icon(QStringLiteral("trash"), TovPalette::systemRed()), tr("Delete all history…"));
+        TovIcons::icon(QStringLiteral("trash"), TovPalette::failureText()), tr("Delete all history…"));
     m_deleteAll->setObjectName(QStringLiteral("deleteAllHistory"));
     m_options->setMenu(menu);
     toolRow->addWidget(m_search, 1);
@@ -161,8 +161,9 @@ void TovHistoryView::showHistory()
         if (search.isEmpty()) {
             m_emptyState->setIcon(QStringLiteral("clock"));
             m_emptyState->setTitle(tr("A fresh start."));
-            m_emptyState->setMessage(tr("Completed dictations are saved here automatically. Start from Home or use "
-                                        "Control Alt Space."));
+            m_emptyState->setMessage(m_store.isHotkeyRegistered()
+                    ? tr("Completed dictations are saved here automatically. Start from Home or use Control Alt Space.")
+                    : tr("Completed dictations are saved here automatically. Start from Home."));
         } else {
             m_emptyState->setIcon(QStringLiteral("magnifyingglass"));
             m_emptyState->setTitle(tr("No matching thoughts."));

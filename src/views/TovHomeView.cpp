@@ -206,9 +206,16 @@ QWidget* TovHomeView::makeDictationCard()
 
     m_idleStatus = new QWidget(status);
     auto* idle = TovLayout::column(10, m_idleStatus);
-    idle->addWidget(new TovLabel(tr("Click to start, or hold"), TovFont::system(12), TovPalette::muted(), m_idleStatus));
-    idle->addWidget(new TovLabel(tr("Ctrl  Alt  Space"),
-        TovFont::system(15, QFont::Medium, TovFont::Design::Monospaced), m_idleStatus));
+    // Without the shortcut, only the click is offered.
+    const bool hotkey = m_store.isHotkeyRegistered();
+    auto* idleHint = new TovLabel(
+        hotkey ? tr("Click to start, or hold") : tr("Click to start"), TovFont::system(12), TovPalette::muted(), m_idleStatus);
+    idleHint->setObjectName(QStringLiteral("idleHint"));
+    idle->addWidget(idleHint);
+    if (hotkey) {
+        idle->addWidget(new TovLabel(tr("Ctrl  Alt  Space"),
+            TovFont::system(15, QFont::Medium, TovFont::Design::Monospaced), m_idleStatus));
+    }
 
     for (QWidget* state : { m_recordingStatus, m_busyStatus, m_idleStatus })
         statusLayout->addWidget(state);
@@ -332,7 +339,7 @@ QWidget* TovHomeView::makeFooter()
     auto* layout = TovLayout::row(7, footer);
     const bool saving = m_store.isSavingEnabled();
     auto* symbol = new TovSymbolView(saving ? QStringLiteral("lock.shield") : QStringLiteral("exclamationmark.circle"),
-        TovIcons::boxForFontSize(10), saving ? TovPalette::muted() : TovPalette::systemRed(), QFont::Normal, footer);
+        TovIcons::boxForFontSize(10), saving ? TovPalette::muted() : TovPalette::failureText(), QFont::Normal, footer);
     symbol->setObjectName(QStringLiteral("footerSymbol"));
     layout->addWidget(symbol);
     auto* text = new TovLabel(saving
@@ -396,7 +403,9 @@ void TovHomeView::showDictation()
     const bool busy = m_store.isBusy();
 
     setText(m_headline, recording ? tr("Go on. We’re listening.") : tr("Let your words flow."));
-    if (!recording)
+    if (!recording && !m_store.isHotkeyRegistered())
+        setText(m_subtitle, tr("Click the microphone. Speak. Click again to finish."));
+    else if (!recording)
         setText(m_subtitle, tr("Hold a shortcut. Speak. Release to paste."));
     else if (m_store.isHoldingToTalk())
         setText(m_subtitle, tr("Keep holding the shortcut. Release to transcribe and paste."));

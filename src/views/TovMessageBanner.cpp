@@ -49,7 +49,7 @@ void TovMessageBanner::setMessage(const QString& message, bool isError, bool isF
 {
     m_isError = isError;
     m_isFailure = isFailure;
-    const QColor color = isFailure ? TovPalette::systemRed() : TovPalette::ink();
+    const QColor color = isFailure ? TovPalette::failureText() : TovPalette::ink();
     m_icon->setSymbol(isFailure ? QStringLiteral("exclamationmark.circle") : QStringLiteral("checkmark.circle"));
     m_icon->setColor(color);
     m_text->setText(message);

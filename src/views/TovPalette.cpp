@@ -60,6 +60,23 @@ const QColor& TovPalette::systemBlue()
     return color;
 }
 
+const QColor& TovPalette::successText()
+{
+    static const QColor color(24, 123, 39);
+    return color;
+}
+
+const QColor& TovPalette::failureText()
+{
+    static const QColor color(199, 46, 37);
+    return color;
+}
+
+const QColor& TovPalette::focusRing()
+{
+    return accent();
+}
+
 QColor TovPalette::withOpacity(const QColor& color, qreal opacity)
 {
     QColor result = color;

@@ -26,6 +26,15 @@ const QColor& systemOrange();
 const QColor& systemGreen();
 const QColor& systemBlue();
 
+// The standard green and red deepened (same hue and saturation, less
+// value) so that a status text on the light grounds reads at 4.5 : 1 or more:
+// granted permissions, failures, validation messages.
+const QColor& successText();
+const QColor& failureText();
+// The ring round a control that has the keyboard focus: the accent in full,
+// 3 : 1 or more against every ground it is drawn on.
+const QColor& focusRing();
+
 // `color` at the given opacity (0 to 1), multiplied with its own.
 QColor withOpacity(const QColor& color, qreal opacity);
 

@@ -104,7 +104,7 @@ void TovPlainButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus() && m_keyboardFocus) {
         painter.setOpacity(1);
-        painter.setPen(QPen(TovPalette::withOpacity(TovPalette::accent(), 0.5), 1.5));
+        painter.setPen(QPen(TovPalette::focusRing(), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(TovShape::strokeOutline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 1.5));
     }

@@ -45,8 +45,8 @@ TovScratchpadView::TovScratchpadView(AppStore& store, QWidget* parent)
     m_clear->setFont(TovFont::system(13));
     m_clear->setCursor(Qt::PointingHandCursor);
     QPalette destructive = m_clear->palette();
-    destructive.setColor(QPalette::Active, QPalette::ButtonText, TovPalette::systemRed());
-    destructive.setColor(QPalette::Inactive, QPalette::ButtonText, TovPalette::systemRed());
+    destructive.setColor(QPalette::Active, QPalette::ButtonText, TovPalette::failureText());
+    destructive.setColor(QPalette::Inactive, QPalette::ButtonText, TovPalette::failureText());
     m_clear->setPalette(destructive);
     toolbar->addWidget(m_count, 0, Qt::AlignVCenter);
     toolbar->addStretch(1);

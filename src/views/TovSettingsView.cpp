@@ -173,8 +173,19 @@ QWidget* TovSettingsView::makeDictationCard()
     m_language->setFixedWidth(pickerWidth);
     m_language->setFont(TovFont::system(13));
     m_language->setMinimumHeight(TovBorderedButtonStyle::minimumHeight + 4);
-    for (const auto& [name, identifier] : languages())
-        m_language->addItem(name, identifier);
+    // Recognition never goes online: a language without a model here is
+    // marked where it is chosen, before a dictation fails for it.
+    for (const auto& [name, identifier] : languages()) {
+        if (m_store.isLanguageInstalled(identifier)) {
+            m_language->addItem(name, identifier);
+            continue;
+        }
+        m_language->addItem(tr("%1 (not installed)").arg(name), identifier);
+        const int index = m_language->count() - 1;
+        const QString why = tr("Speech recognition for %1 is not installed on this computer.").arg(name);
+        m_language->setItemData(index, why, Qt::ToolTipRole);
+        m_language->setItemData(index, why, Qt::AccessibleDescriptionRole);
+    }
 
     QList<QWidget*> rows {
         settingRow(tr("Getting started"), tr("Review permissions, visual instructions and hold-to-talk practice."),
@@ -228,7 +239,7 @@ QWidget* TovSettingsView::makePermissionsCard()
     auto* accessLayout = new QHBoxLayout(accessControl);
     accessLayout->setContentsMargins(0, 0, 0, 0);
     m_accessibilityEnabled = symbolLabel(QStringLiteral("checkmark.circle.fill"), tr("Enabled"), TovFont::system(11),
-        TovPalette::systemGreen(), accessControl);
+        TovPalette::successText(), accessControl);
     m_accessibilityEnabled->setObjectName(QStringLiteral("accessibilityEnabled"));
     m_grantAccess->setParent(accessControl);
     accessLayout->addWidget(m_accessibilityEnabled);
@@ -236,8 +247,12 @@ QWidget* TovSettingsView::makePermissionsCard()
 
     const QList<QWidget*> rows {
         settingRow(tr("Microphone"), {}, m_microphone, kRowSpacing, this, &m_microphoneDetail),
-        settingRow(tr("Hold to talk"), tr("Hold to record. Release to transcribe and paste at your cursor."), keys,
-            kRowSpacing, this),
+        settingRow(tr("Hold to talk"),
+            m_store.isHotkeyRegistered()
+                ? tr("Hold to record. Release to transcribe and paste at your cursor.")
+                : tr("Not available: the shortcut could not be registered. Start dictations from Home or the tray "
+                     "menu."),
+            keys, kRowSpacing, this),
         settingRow(tr("Speech recognition"), {}, m_refresh, kRowSpacing, this, &m_speechDetail),
         settingRow(tr("Accessibility"), {}, accessControl, kRowSpacing, this, &m_accessibilityDetail),
     };
@@ -312,18 +327,18 @@ void TovSettingsView::follow()
     const AppSettings& settings = m_store.settings();
     // An identifier that is none of the entries selects nothing.
     m_language->setCurrentIndex(m_language->findData(settings.languageIdentifier));
-    // Recognition never goes online: a language without a model here cannot
-    // be dictated in, which the row says while it is chosen. Asked again only
-    // when the choice changes, not at every change of the store.
+    // A language without a model here cannot be dictated in, which the row
+    // also says while it is chosen. Asked again only when the choice
+    // changes, not at every change of the store.
     if (!m_languageChecked || *m_languageChecked != settings.languageIdentifier) {
         m_languageChecked = settings.languageIdentifier;
         const bool missing
             = m_language->currentIndex() >= 0 && !m_store.isLanguageInstalled(settings.languageIdentifier);
         m_languageDetail->setText(missing ? tr("Speech recognition for %1 is not installed on this computer. Choose "
                                                "an English entry to dictate.")
-                                                .arg(m_language->currentText())
+                                                .arg(languages().at(m_language->currentIndex()).first)
                                           : tr("Choose the language you’ll speak."));
-        m_languageDetail->setTextColor(missing ? TovPalette::systemRed().darker(125) : TovPalette::muted());
+        m_languageDetail->setTextColor(missing ? TovPalette::failureText() : TovPalette::muted());
     }
     m_smartPunctuation->setChecked(settings.smartPunctuation);
     m_removeFillers->setChecked(settings.removeFillers);

@@ -536,6 +536,31 @@ TEST_F(AppStoreDictationTest, AStartFailureIsTheErrorAndEndsTheDictation)
     EXPECT_TRUE(store().history().isEmpty());
 }
 
+TEST_F(AppStoreDictationTest, TheMissingLanguageErrorGoesOnceAnInstalledLanguageIsChosen)
+{
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR"), QStringLiteral("de-DE") });
+    const auto choose = [this](const char* identifier) {
+        AppSettings settings = store().settings();
+        settings.languageIdentifier = QString::fromLatin1(identifier);
+        store().setSettings(settings);
+    };
+    choose("fr-FR");
+    ASSERT_FALSE(pressHotkey());
+    releaseHotkey();
+    ASSERT_TRUE(store().errorMessage());
+
+    // Another language without recognition: the error still holds.
+    choose("de-DE");
+    EXPECT_TRUE(store().errorMessage());
+    choose("en-US");
+    EXPECT_EQ(store().errorMessage(), std::nullopt);
+
+    // Any other error stays whatever the language.
+    store().setErrorMessage(QStringLiteral("Could not save the library: full"));
+    choose("en-GB");
+    EXPECT_EQ(store().errorMessage(), QStringLiteral("Could not save the library: full"));
+}
+
 TEST_F(AppStoreDictationTest, TheCaptureEndingDuringAHoldWaitsForTheRelease)
 {
     pieceText = QStringLiteral("kept words");

@@ -140,6 +140,16 @@ TEST_F(AppStoreLibraryTest, DeletionsRemoveEveryItemWithTheIdAndSayNothing)
     EXPECT_EQ(store().errorMessage(), std::nullopt);
 }
 
+TEST_F(AppStoreLibraryTest, DeletingAllHistoryEndsTheOutcomeStatusButNotAFailure)
+{
+    dictateWithButton(QStringLiteral("first"));
+    store().setStatusMessage(QStringLiteral("No speech detected. Try again when you’re ready."));
+    store().setErrorMessage(QStringLiteral("Could not save the library: full"));
+    store().clearHistory();
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    EXPECT_EQ(store().errorMessage(), QStringLiteral("Could not save the library: full"));
+}
+
 TEST_F(AppStoreLibraryTest, CopyPutsTheTextOnTheClipboardEvenWhenEmpty)
 {
     store().copyTranscript(QStringLiteral("some text"));

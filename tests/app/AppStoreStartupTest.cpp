@@ -52,6 +52,7 @@ TEST_F(AppStoreStartupTest, AFirstRunStartsEmptyWithSavingOnAndWritesNothing)
     EXPECT_EQ(store().totalWords(), 0);
     EXPECT_EQ(store().totalDuration(), 0.0);
     EXPECT_TRUE(desktop.hotkey.isGrabbed);
+    EXPECT_TRUE(store().isHotkeyRegistered());
     EXPECT_EQ(desktop.floatingPanels.panelsCreated, 0);
 
     desktop.clock.advance(1s);
@@ -153,6 +154,7 @@ TEST_F(AppStoreStartupTest, AHotkeyTakenByAnotherApplicationIsAStatusAndButtonsS
     EXPECT_EQ(store().statusMessage(),
         QStringLiteral("Could not register Control–Alt–Space (error 10). Another application may be using it."));
     EXPECT_TRUE(store().isStatusFailure());
+    EXPECT_FALSE(store().isHotkeyRegistered());
     // The load failure stays the error; the hot key only set the status.
     ASSERT_TRUE(store().errorMessage());
     EXPECT_TRUE(store().errorMessage()->startsWith(QStringLiteral("Could not load the library: ")));

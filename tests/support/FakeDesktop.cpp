@@ -122,7 +122,7 @@ bool FakeSettingsPanes::openPrivacyPane(PrivacyPane pane)
 {
     openedPanes.append(pane);
     note(m_journal, QStringLiteral("openPrivacyPane %1").arg(int(pane)));
-    return opens;
+    return exists && opens;
 }
 
 void FakeFileRevealer::revealFile(const QString& path)

@@ -147,8 +147,11 @@ public:
         : m_journal(journal)
     {
     }
+    bool hasPrivacyPane(PrivacyPane) const override { return exists; }
     bool openPrivacyPane(PrivacyPane pane) override;
 
+    // Whether the desktop has the pages; when it has, whether they open.
+    bool exists = true;
     bool opens = true;
     QList<PrivacyPane> openedPanes;
 

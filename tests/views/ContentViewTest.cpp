@@ -275,12 +275,44 @@ TEST_F(ContentViewTest, AHotKeyThatCouldNotBeRegisteredIsShownAsAFailure)
     auto* icon = banner->findChild<TovSymbolView*>();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->symbol(), QStringLiteral("exclamationmark.circle"));
-    EXPECT_EQ(icon->color(), TovPalette::systemRed());
+    EXPECT_EQ(icon->color(), TovPalette::failureText());
 
     // The next status reports a success again.
     store().setStatusMessage(QStringLiteral("Copied to clipboard."));
     EXPECT_FALSE(banner->isFailure());
     EXPECT_EQ(icon->symbol(), QStringLiteral("checkmark.circle"));
+}
+
+// Without the hot key, nothing in the window offers it: the sidebar and Home
+// point at the microphone button instead.
+TEST_F(ContentViewTest, WithoutTheHotKeyTheWindowOffersOnlyTheButton)
+{
+    for (const bool registered : { true, false }) {
+        SCOPED_TRACE(registered);
+        desktop.hotkey.grabStatus = registered ? 0 : 10;
+        makeStore();
+        ContentView view(store());
+        showAt(view, QSize(1120, 760));
+        auto* state = view.findChild<QLabel*>(QStringLiteral("statusText"));
+        auto* shortcut = view.findChild<QLabel*>(QStringLiteral("statusShortcut"));
+        auto* idle = view.findChild<QLabel*>(QStringLiteral("idleHint"));
+        ASSERT_TRUE(state && shortcut && idle);
+        EXPECT_EQ(state->text(), registered ? "Ready when you are" : "Shortcut unavailable");
+        EXPECT_EQ(shortcut->text(), registered ? "Hold Ctrl Alt Space" : "Use the microphone on Home");
+        EXPECT_EQ(view.statusDotColor(), registered ? TovPalette::successText() : TovPalette::failureText());
+        EXPECT_EQ(idle->text(), registered ? "Click to start, or hold" : "Click to start");
+        QStringList shown;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (isShown(label))
+                shown << label->text();
+        }
+        EXPECT_EQ(shown.contains("Ctrl  Alt  Space"), registered);
+        EXPECT_EQ(shown.contains("Hold a shortcut. Speak. Release to paste."), registered);
+        view.setPage(TovPage::history);
+        auto* empty = view.currentPageView()->findChild<QLabel*>(QStringLiteral("message"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->text().contains("Control Alt Space"), registered);
+    }
 }
 
 TEST_F(ContentViewTest, EmptyErrorStillShowsTheRedBanner)
@@ -313,7 +345,7 @@ TEST_F(ContentViewTest, StatusCardFollowsTheRecording)
     auto* text = view->findChild<QLabel*>(QStringLiteral("statusText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Ready when you are"));
-    EXPECT_EQ(view->statusDotColor(), TovPalette::withOpacity(TovPalette::systemGreen(), 0.7));
+    EXPECT_EQ(view->statusDotColor(), TovPalette::successText());
     auto* shortcut = view->findChild<QLabel*>(QStringLiteral("statusShortcut"));
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->text(), QStringLiteral("Hold Ctrl Alt Space"));

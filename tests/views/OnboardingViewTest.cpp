@@ -8,6 +8,7 @@
 #include "views/PermissionPanelIllustration.h"
 #include "views/TovGround.h"
 #include "views/TovLabel.h"
+#include "views/TovMessageBanner.h"
 #include "views/TovPalette.h"
 #include "views/TovPlainButton.h"
 #include "views/TovRowOrColumnLayout.h"
@@ -146,43 +147,151 @@ TEST_F(OnboardingViewTest, FollowsTheStoresStepAndShowsWelcomeForANumberThatName
     }
 }
 
-TEST_F(OnboardingViewTest, PermissionPagesNameTheirPanelAndTheAccessibilityPageHasItsOwnTexts)
+TEST_F(OnboardingViewTest, PermissionPagesSayTheirOwnHints)
 {
     auto view = makeView();
-    const std::pair<SetupStep, const char*> panels[] = {
-        { SetupStep::microphone, "Microphone" },
-        { SetupStep::speech, "Speech Recognition" },
-        { SetupStep::accessibility, "Accessibility" },
+    const std::pair<SetupStep, const char*> hints[] = {
+        { SetupStep::microphone,
+            "If Tovaly hears nothing, open Settings → Sound, choose your microphone as the input and check that it is "
+            "not muted." },
+        { SetupStep::speech,
+            "Recognition uses the speech model installed on this computer. If dictation fails, check the microphone "
+            "in Settings → Sound." },
+        { SetupStep::accessibility,
+            "Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. Under "
+            "Wayland, Tovaly copies and you paste." },
     };
-    for (const auto& [step, panel] : panels) {
+    for (const auto& [step, text] : hints) {
         store().setSetupStep(step);
-        auto* picture = view->page()->findChild<PermissionPanelIllustration*>();
-        ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->title(), panel);
         auto* hint = view->page()->findChild<QLabel*>(QStringLiteral("permissionHint"));
         ASSERT_NE(hint, nullptr);
         EXPECT_TRUE(hint->wordWrap());
-        if (step == SetupStep::accessibility) {
-            EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
-            EXPECT_EQ(hint->text(),
-                "Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without asking. "
-                "Under Wayland, Tovaly copies and you paste.");
-        } else {
-            // What holds on Linux: no privacy switch, no rebuilt copy to allow again.
-            EXPECT_EQ(picture->sidebarText(), "Sound");
-            EXPECT_EQ(hint->text(),
-                step == SetupStep::microphone
-                    ? QStringLiteral("If Tovaly hears nothing, open Settings → Sound, choose your microphone as the "
-                                     "input and check that it is not muted.")
-                    : QStringLiteral("Recognition uses the speech model installed on this computer. If dictation "
-                                     "fails, check the microphone in Settings → Sound."));
-            for (const QString& text : texts(view->page())) {
-                EXPECT_FALSE(text.contains("Privacy & Security")) << text.toStdString();
-                EXPECT_FALSE(text.contains("rebuild")) << text.toStdString();
-            }
-            EXPECT_FALSE(picture->accessibleName().contains("Privacy & Security"));
+        EXPECT_EQ(hint->text(), QString::fromUtf8(text));
+        // What holds on Linux: no privacy list, no rebuilt copy to allow again.
+        for (const QString& label : texts(view->page())) {
+            EXPECT_FALSE(label.contains("Privacy & Security")) << label.toStdString();
+            EXPECT_FALSE(label.contains("rebuild")) << label.toStdString();
         }
     }
+    store().setSetupStep(SetupStep::accessibility);
+    EXPECT_TRUE(texts(view->page()).contains("Put the words at your cursor."));
+}
+
+// Every line of a permission step tells what holds on this desktop: an
+// allowed permission is not asked for, a settings page with a switch for
+// Tovaly is drawn only where one grants the permission, and a settings page
+// is offered only where the desktop has one.
+TEST_F(OnboardingViewTest, EveryLineOfAPermissionStepSaysWhatHoldsNow)
+{
+    auto view = makeView();
+    PermissionActionBar* bar = view->permissionControls();
+    const struct {
+        SetupStep step;
+        const char* asks;
+        const char* open;
+        // Whether a switch in the settings grants it, while it is missing.
+        bool switchGrants;
+    } steps[] = {
+        { SetupStep::microphone, "Click Allow microphone", "Open Sound settings", true },
+        { SetupStep::speech, "Click Allow Speech Recognition", "Open Sound settings", false },
+        { SetupStep::accessibility, nullptr, "Open Accessibility settings", false },
+    };
+    for (const auto& row : steps) {
+        for (const bool allowed : { true, false }) {
+            for (const bool page : { true, false }) {
+                SCOPED_TRACE(QStringLiteral("step %1, allowed %2, settings page %3")
+                                 .arg(rawValue(row.step))
+                                 .arg(allowed)
+                                 .arg(page)
+                                 .toStdString());
+                const AuthorizationStatus status = allowed ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+                microphone.setStatus(status);
+                speech.setStatus(status);
+                desktop.accessibility.trusted = allowed;
+                desktop.settingsPanes.exists = page;
+                store().setSetupStep(SetupStep::welcome);
+                store().setSetupStep(row.step);
+                // The poll brings a change while the step is shown.
+                store().refreshPermissions();
+
+                const QString detail = view->page()->findChild<QLabel*>(QStringLiteral("pageDetail"))->text();
+                if (row.asks)
+                    EXPECT_EQ(detail.contains(QString::fromUtf8(row.asks)), !allowed) << detail.toStdString();
+                EXPECT_EQ(bar->requestButton()->text() == "Already allowed", allowed);
+                auto* picture = view->page()->findChild<PermissionPanelIllustration*>();
+                EXPECT_EQ(picture != nullptr, row.switchGrants && !allowed && page);
+                if (picture) {
+                    EXPECT_EQ(picture->title(), "Microphone");
+                    EXPECT_EQ(picture->sidebarText(), "Sound");
+                }
+                EXPECT_EQ(isShown(bar->openSettingsButton()), page);
+                EXPECT_EQ(bar->openSettingsButton()->text(), row.open);
+                for (const QString& label : texts(view.get())) {
+                    EXPECT_FALSE(label.contains("no settings page")) << label.toStdString();
+                    if (allowed)
+                        EXPECT_FALSE(label.contains("choose Allow")) << label.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// The permission pages follow the store: granted elsewhere, the page no
+// longer asks.
+TEST_F(OnboardingViewTest, APermissionGrantedWhileShownChangesItsPage)
+{
+    makeStore();
+    microphone.setStatus(AuthorizationStatus::denied);
+    store().setSetupStep(SetupStep::microphone);
+    OnboardingView view(store());
+    view.show();
+    QApplication::processEvents();
+    EXPECT_NE(view.page()->findChild<PermissionPanelIllustration*>(), nullptr);
+
+    microphone.setStatus(AuthorizationStatus::authorized);
+    desktop.clock.advance(1s);
+    EXPECT_EQ(view.page()->findChild<PermissionPanelIllustration*>(), nullptr);
+    EXPECT_EQ(view.page()->findChild<QLabel*>(QStringLiteral("pageDetail"))->text(),
+        "Your microphone is ready: Tovaly records only while you dictate.");
+}
+
+// On a first launch the walkthrough covers the main window: a failure that
+// its banner reports shows in the walkthrough too, and the practice page does
+// not offer a shortcut that could not be registered.
+TEST_F(OnboardingViewTest, AFailureBehindTheWalkthroughShowsInIt)
+{
+    desktop.hotkey.grabStatus = 10;
+    auto view = makeView();
+    TovMessageBanner* failure = view->failureBanner();
+    ASSERT_TRUE(isShown(failure));
+    EXPECT_TRUE(failure->isFailure());
+    EXPECT_TRUE(failure->message().startsWith("Could not register Control–Alt–Space"));
+    view->setStep(4);
+    QStringList all = texts(view->page());
+    EXPECT_FALSE(all.contains("Hold Control + Alt + Space and speak"));
+    EXPECT_FALSE(all.contains("Hold. Speak. Release."));
+    EXPECT_TRUE(all.contains("Click the microphone on Home and speak"));
+
+    // Dismissed here, it is dismissed in the store; a success shows nothing
+    // here, an error does.
+    click(failure->dismissButton());
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    EXPECT_FALSE(isShown(failure));
+    store().setStatusMessage(QStringLiteral("Copied to clipboard."));
+    EXPECT_FALSE(isShown(failure));
+    store().setErrorMessage(QStringLiteral("Could not save the library: full"));
+    ASSERT_TRUE(isShown(failure));
+    EXPECT_EQ(failure->message(), "Could not save the library: full");
+}
+
+TEST_F(OnboardingViewTest, WithTheHotKeyThePracticePageOffersIt)
+{
+    auto view = makeView();
+    EXPECT_FALSE(isShown(view->failureBanner()));
+    view->setStep(4);
+    const QStringList all = texts(view->page());
+    EXPECT_TRUE(all.contains("Hold Control + Alt + Space and speak"));
+    EXPECT_TRUE(all.contains("Hold. Speak. Release."));
 }
 
 TEST_F(OnboardingViewTest, ReadsThePermissionsAtOnceAndEverySecondWhileShown)
@@ -211,7 +320,7 @@ TEST_F(OnboardingViewTest, ReadsThePermissionsAtOnceAndEverySecondWhileShown)
     desktop.clock.advance(1ms);
     EXPECT_EQ(refreshes, before + 2);
     EXPECT_EQ(view.badges().at(0).symbol->symbol(), "checkmark.circle.fill");
-    EXPECT_EQ(view.badges().at(0).text->palette().color(QPalette::WindowText), TovPalette::systemGreen());
+    EXPECT_EQ(view.badges().at(0).text->palette().color(QPalette::WindowText), TovPalette::successText());
     desktop.clock.advance(3000ms);
     EXPECT_EQ(refreshes, before + 5);
 
@@ -279,8 +388,8 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
         const char* request;
         PrivacyPane pane;
     } rows[] = {
-        { SetupStep::microphone, "Open Microphone settings", "Allow microphone", PrivacyPane::microphone },
-        { SetupStep::speech, "Open Speech Recognition settings", "Allow Speech Recognition", PrivacyPane::speech },
+        { SetupStep::microphone, "Open Sound settings", "Allow microphone", PrivacyPane::microphone },
+        { SetupStep::speech, "Open Sound settings", "Allow Speech Recognition", PrivacyPane::speech },
         { SetupStep::accessibility, "Open Accessibility settings", "Request Accessibility access",
             PrivacyPane::accessibility },
     };
@@ -303,11 +412,11 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
         EXPECT_FALSE(isShown(bar->noSettingsNote()));
     }
 
-    // A desktop without such a page: said under the buttons, until the step changes.
+    // A settings page that does not open: said under the buttons, until the step changes.
     desktop.settingsPanes.opens = false;
     click(bar->openSettingsButton());
     ASSERT_TRUE(isShown(bar->noSettingsNote()));
-    EXPECT_EQ(bar->noSettingsNote()->text(), "This desktop has no settings page for Accessibility.");
+    EXPECT_EQ(bar->noSettingsNote()->text(), "The Accessibility settings could not be opened.");
     store().setSetupStep(SetupStep::speech);
     EXPECT_FALSE(isShown(bar->noSettingsNote()));
 
@@ -329,7 +438,7 @@ TEST_F(OnboardingViewTest, AGrantedPermissionReadsAlreadyAllowedAndCheckAgainRea
     store().setSetupStep(SetupStep::speech);
     EXPECT_EQ(bar->statusText()->text(), "Access is enabled");
     EXPECT_EQ(bar->statusSymbol()->symbol(), "checkmark.circle.fill");
-    EXPECT_EQ(bar->statusSymbol()->color(), TovPalette::systemGreen());
+    EXPECT_EQ(bar->statusSymbol()->color(), TovPalette::successText());
     EXPECT_EQ(bar->requestButton()->text(), "Already allowed");
     EXPECT_FALSE(bar->requestButton()->isEnabled());
     EXPECT_TRUE(bar->openSettingsButton()->isEnabled());
@@ -553,4 +662,43 @@ TEST_F(OnboardingViewTest, InTheSheetEscapeAndClosingLeaveItOpenAndEachPresentat
     EXPECT_TRUE(walkthrough->isPolling());
     store().finishSetup();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The walkthrough as it looks here: every permission allowed and no settings
+// page; then a microphone not allowed with a sound settings page; then the
+// practice page without the hot key.
+TEST_F(OnboardingViewTest, Screenshots)
+{
+    auto view = makeView();
+    desktop.settingsPanes.exists = false;
+    const std::pair<SetupStep, const char*> steps[] = {
+        { SetupStep::welcome, "walkthrough-welcome" },
+        { SetupStep::microphone, "walkthrough-microphone-allowed" },
+        { SetupStep::speech, "walkthrough-speech-allowed" },
+        { SetupStep::accessibility, "walkthrough-pasting-allowed" },
+        { SetupStep::practice, "walkthrough-practice" },
+    };
+    for (const auto& [step, name] : steps) {
+        store().setSetupStep(step);
+        QApplication::processEvents();
+        saveScreenshot(*view, QString::fromLatin1(name));
+    }
+    desktop.settingsPanes.exists = true;
+    microphone.setStatus(AuthorizationStatus::denied);
+    store().setSetupStep(SetupStep::microphone);
+    store().refreshPermissions();
+    QApplication::processEvents();
+    EXPECT_NE(view->page()->findChild<PermissionPanelIllustration*>(), nullptr);
+    saveScreenshot(*view, QStringLiteral("walkthrough-microphone-denied"));
+    view.reset();
+    destroyStore();
+
+    desktop.hotkey.grabStatus = 10;
+    microphone.setStatus(AuthorizationStatus::authorized);
+    auto failed = makeView();
+    EXPECT_TRUE(isShown(failed->failureBanner()));
+    saveScreenshot(*failed, QStringLiteral("walkthrough-welcome-hotkey-failed"));
+    failed->setStep(4);
+    QApplication::processEvents();
+    saveScreenshot(*failed, QStringLiteral("walkthrough-practice-hotkey-failed"));
 }

@@ -158,9 +158,16 @@ TEST_F(TovSettingsViewTest, ThePickerStoresTheChosenIdentifierExactlyAsListed)
 
 TEST_F(TovSettingsViewTest, ALanguageWithoutAModelCanBeChosenAndTheNextDictationSaysSo)
 {
-    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR"), QStringLiteral("ja-JP") });
     auto view = makeView();
     EXPECT_EQ(view->languageDetail()->text(), "Choose the language you’ll speak.");
+    // The picker marks the languages without recognition here, and only them.
+    const QStringList shown { "English (Australia)", "English (United States)", "English (United Kingdom)",
+        "Français (not installed)", "Deutsch", "Español", "日本語 (not installed)" };
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(view->languagePicker()->itemText(i), shown.at(i));
+        EXPECT_EQ(view->languagePicker()->itemData(i, Qt::ToolTipRole).isValid(), shown.at(i).endsWith("(not installed)"));
+    }
     for (int i = 0; i < 3; ++i)
         pickNext(view->languagePicker());
     ASSERT_EQ(store().settings().languageIdentifier, "fr-FR");
@@ -181,6 +188,8 @@ TEST_F(TovSettingsViewTest, ALanguageWithoutAModelCanBeChosenAndTheNextDictation
     settings.languageIdentifier = QStringLiteral("en-GB");
     store().setSettings(settings);
     EXPECT_EQ(view->languageDetail()->text(), "Choose the language you’ll speak.");
+    // The dictation's error was about the language left behind.
+    EXPECT_EQ(store().errorMessage(), std::nullopt);
 }
 
 // Every entry of the picker reads: 日本語 is drawn in a font that has its
@@ -345,6 +354,9 @@ TEST_F(TovSettingsViewTest, ShowSavedRecordingIsThereOnlyWhileARecordingIsKept)
 TEST_F(TovSettingsViewTest, Screenshot)
 {
     desktop.accessibility.trusted = false;
+    // As on this computer: recognition for English only.
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR"), QStringLiteral("de-DE"), QStringLiteral("es-ES"),
+        QStringLiteral("ja-JP") });
     makeStore();
     ContentView window(store());
     window.setPage(TovPage::settings);
@@ -357,7 +369,6 @@ TEST_F(TovSettingsViewTest, Screenshot)
     QApplication::processEvents();
     saveScreenshot(*view->languagePicker()->view()->window(), QStringLiteral("settings-language-list"));
     view->languagePicker()->hidePopup();
-    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
     AppSettings settings = store().settings();
     settings.languageIdentifier = QStringLiteral("fr-FR");
     store().setSettings(settings);

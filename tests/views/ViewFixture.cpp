@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include "views/ContentView.h"
+#include "views/TovScrollBarStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -13,6 +14,10 @@
 
 ViewFixture::ViewFixture()
 {
+    // The pages are drawn in the application's style, as at launch.
+    static const bool styled
+        = (TovScrollBarStyle::install(*static_cast<QApplication*>(QCoreApplication::instance())), true);
+    Q_UNUSED(styled);
     // Texts that depend on the locale are checked in American English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     firstLaunch->setValue(QStringLiteral("Tovaly.didCompleteSetup"), true);

@@ -58,6 +58,7 @@ TEST(DesktopSettingsPanesTest, EachDesktopGetsItsOwnNearestPage)
         Launches launches;
         DesktopSettingsPanes panes = panesFor(c.desktop, c.installed, launches);
         EXPECT_EQ(panes.commandFor(c.pane), c.expected) << c.desktop << " " << int(c.pane);
+        EXPECT_EQ(panes.hasPrivacyPane(c.pane), c.expected.has_value()) << c.desktop << " " << int(c.pane);
         EXPECT_EQ(panes.openPrivacyPane(c.pane), c.expected.has_value()) << c.desktop << " " << int(c.pane);
         EXPECT_EQ(launches.commands, c.expected ? QList<Command> { *c.expected } : QList<Command> {});
     }

@@ -78,6 +78,11 @@ std::optional<DesktopSettingsPanes::Command> DesktopSettingsPanes::commandFor(Pr
     return std::nullopt;
 }
 
+bool DesktopSettingsPanes::hasPrivacyPane(PrivacyPane pane) const
+{
+    return commandFor(pane).has_value();
+}
+
 bool DesktopSettingsPanes::openPrivacyPane(PrivacyPane pane)
 {
     const std::optional<Command> command = commandFor(pane);

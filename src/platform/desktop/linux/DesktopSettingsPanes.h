@@ -27,6 +27,7 @@ public:
     // currentDesktop is a colon-separated list as in XDG_CURRENT_DESKTOP.
     DesktopSettingsPanes(QString currentDesktop, ExecutableFinder findExecutable, Launcher launch);
 
+    bool hasPrivacyPane(PrivacyPane pane) const override;
     bool openPrivacyPane(PrivacyPane pane) override;
     // The command that would open the pane here, if the desktop has a page for it.
     std::optional<Command> commandFor(PrivacyPane pane) const;
