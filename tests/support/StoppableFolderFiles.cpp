@@ -35,34 +35,29 @@ bool StoppableFolderFiles::step()
     return true;
 }
 
-int StoppableFolderFiles::create(int folder, const QString& name, const QByteArray& data)
+int StoppableFolderFiles::change(const std::function<int()>& real)
 {
     if (!step())
         return EIO;
-    const int error = m_real.create(folder, name, data);
+    const int error = real();
     if (m_limit && m_steps == *m_limit && !m_beforeNext)
         stop();
     return error;
+}
+
+int StoppableFolderFiles::create(int folder, const QString& name, const QByteArray& data)
+{
+    return change([&] { return m_real.create(folder, name, data); });
 }
 
 int StoppableFolderFiles::rename(int folder, const QString& from, const QString& to)
 {
-    if (!step())
-        return EIO;
-    const int error = m_real.rename(folder, from, to);
-    if (m_limit && m_steps == *m_limit && !m_beforeNext)
-        stop();
-    return error;
+    return change([&] { return m_real.rename(folder, from, to); });
 }
 
 int StoppableFolderFiles::remove(int folder, const QString& name)
 {
-    if (!step())
-        return EIO;
-    const int error = m_real.remove(folder, name);
-    if (m_limit && m_steps == *m_limit && !m_beforeNext)
-        stop();
-    return error;
+    return change([&] { return m_real.remove(folder, name); });
 }
 
 namespace {

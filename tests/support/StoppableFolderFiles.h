@@ -37,6 +37,8 @@ private:
     // Whether the step may run; counts it.
     bool step();
     void stop();
+    // Runs one step that changes the disk, unless the crash came before it.
+    int change(const std::function<int()>& real);
 
     PosixFolderFiles m_real;
     int m_steps = 0;
