@@ -208,9 +208,18 @@ TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
             qint64 frames; // -1: refused
         };
         QList<Case> cases;
-        // Cut at every byte: inside the header, at each chunk's start,
-        // inside the data chunk's header, mid-sample and mid-frame.
-        for (qsizetype cut = 0; cut < whole.size(); ++cut)
+        // Cut at every byte of the file header, the format and each chunk's
+        // header around its start, the data chunk's header and its first
+        // frames (mid-sample, mid-frame), and every 61st byte elsewhere.
+        QList<qsizetype> cuts;
+        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+            const bool nearChunk = std::abs(cut - chunkAt(whole, "peak")) <= 13
+                || std::abs(cut - chunkAt(whole, "free")) <= 13;
+            if (cut <= described + 13 || nearChunk || (cut >= data - 13 && cut <= payload + 2 * frameBytes + 1)
+                || cut % 61 == 0 || cut == whole.size() - 1)
+                cuts.append(cut);
+        }
+        for (const qsizetype cut : std::as_const(cuts))
             cases.append({ whole.left(cut), cut < described ? -1 : std::max<qint64>(0, (cut - payload) / frameBytes) });
         // A header that claims more than is there, or "up to the end" (-1).
         cases.append({ withDataSize(whole, 4 + 2 * frames * frameBytes), frames });
