@@ -70,10 +70,16 @@ TEST_F(X11PasteTest, APasteLandsInTheFieldThatHadTheFocusWhenTheDictationBegan)
     EXPECT_EQ(destination->focusedElement,
         (AccessibilityElement { ownApplication(target).processIdentifier, windowId(target) }));
 
-    // Meanwhile the user moved to another field, and still holds Alt of the shortcut.
+    // Meanwhile the user moved to another window of this program: keys go
+    // there now, so the text is only copied.
     ASSERT_TRUE(focus(*platform.workspace, decoy));
-    ASSERT_TRUE(run("xdotool", { "keydown", "alt" }));
+    EXPECT_EQ(QCoro::waitFor(SystemIntegration::paste(platform, "Hello from Tovaly", destination)),
+        SystemIntegration::PasteResult { SystemIntegration::PasteFailure::anotherWindowActive });
 
+    // Back in the window the dictation began in, and still holding Alt of
+    // the shortcut: the paste lands in the field.
+    ASSERT_TRUE(focus(*platform.workspace, target));
+    ASSERT_TRUE(run("xdotool", { "keydown", "alt" }));
     EXPECT_TRUE(paste("Hello from Tovaly", destination));
     EXPECT_TRUE(waitUntil([&] { return target.text() == "Hello from Tovaly"; })) << target.text().toStdString();
     EXPECT_EQ(decoy.text(), "");
