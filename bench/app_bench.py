@@ -264,6 +264,9 @@ def measure_mixed(app_path, target_path, count, settle, level, loads):
                         try:
                             dictation = desktop.dictate(app, target, sink, speeches[length].path(), timeout=60)
                             latencies.append(dictation.release_to_paste)
+                            print(f"  {length} s dictation, {load_name(busy)}: release-to-paste "
+                                  f"{dictation.release_to_paste * 1000:.0f} ms (load average {uptime_load()})",
+                                  flush=True)
                         except desktop.DesktopError as error:
                             print(f"  {length} s dictation: {error}", flush=True)
                             missed["not recorded" if "recording to start" in str(error) else "not pasted"] += 1
