@@ -21,6 +21,7 @@ Run through bench/app-bench.sh, which builds and starts the private desktop.
 """
 
 import argparse
+import contextlib
 import math
 import random
 import os
@@ -173,23 +174,39 @@ def mib(kib):
     return f"{kib / 1024:.0f} MiB"
 
 
+@contextlib.contextmanager
+def desktop_session(app_path, target_path, settle, texts):
+    """The app on the private desktop, its private sink as microphone and a target window
+    in front, with `texts` (length in seconds -> text) being spoken meanwhile; answers
+    (sink, app, target, speeches by length) and takes all of it down afterwards."""
+    root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
+    sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
+    app = desktop.TovalyApp(app_path, root, sink.source)
+    target = None
+    try:
+        speeches = {length: desktop.Speech(text, root, f"speech-{length}", sink.rate, sink.channels, length=length)
+                    for length, text in texts.items()}
+        app.start()
+        target = desktop.TargetWindow(target_path, root, app.env)
+        target.take_focus()
+        time.sleep(settle)  # a user's first dictation comes a moment after the window shows
+        yield sink, app, target, speeches
+    finally:
+        if target is not None:
+            target.stop()
+        app.stop()
+        sink.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def speech_text(length):
     """The paragraph, said again and again for as long as a dictation of `length` seconds lasts."""
     return " ".join([PARAGRAPH] * max(1, math.ceil(length / 40)))
 
 
 def measure_dictations(app_path, target_path, lengths, repeats, settle, after, levels, loads):
-    root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
-    sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
-    app = desktop.TovalyApp(app_path, root, sink.source)
-    target = None
-    try:
-        speeches = {length: desktop.Speech(speech_text(length), root, f"speech-{length}", sink.rate, sink.channels,
-                                           length=length) for length in lengths}
-        app.start()
-        target = desktop.TargetWindow(target_path, root, app.env)
-        target.take_focus()
-        time.sleep(settle)  # a user's first dictation comes a moment after the window shows
+    texts = {length: speech_text(length) for length in lengths}
+    with desktop_session(app_path, target_path, settle, texts) as (sink, app, target, speeches):
         print(f"resident memory at start: {mib(app.resident_kib())}")
         first, during = None, {}
         for count in loads:
@@ -229,30 +246,15 @@ def measure_dictations(app_path, target_path, lengths, repeats, settle, after, l
         time.sleep(after)
         print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
         print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
-    finally:
-        if target is not None:
-            target.stop()
-        app.stop()
-        sink.close()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def measure_mixed(app_path, target_path, count, settle, level, loads):
     """`count` dictations of 5 to 30 s at each load: which were missed, and how fast the rest."""
-    root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
-    sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
-    app = desktop.TovalyApp(app_path, root, sink.source)
-    target = None
     lengths = [5, 10, 15, 20, 25, 30]
     order = [lengths[i % len(lengths)] for i in range(count)]
     random.Random(28).shuffle(order)
-    try:
-        speeches = {length: desktop.Speech(PARAGRAPH, root, f"speech-{length}", sink.rate, sink.channels,
-                                           length=length) for length in lengths}
-        app.start()
-        target = desktop.TargetWindow(target_path, root, app.env)
-        target.take_focus()
-        time.sleep(settle)
+    texts = {length: PARAGRAPH for length in lengths}
+    with desktop_session(app_path, target_path, settle, texts) as (sink, app, target, speeches):
         hiss = Hiss(sink, level)
         try:
             desktop.dictate(app, target, sink, speeches[5].path())  # the first, apart from the rest
@@ -284,12 +286,6 @@ def measure_mixed(app_path, target_path, count, settle, level, loads):
         finally:
             hiss.close()
         print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
-    finally:
-        if target is not None:
-            target.stop()
-        app.stop()
-        sink.close()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
