@@ -4,15 +4,12 @@
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
-#include "platform/speech/linux/PocketSphinxLookahead.h"
-#include "platform/speech/linux/PocketSphinxRuntime.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -332,53 +329,6 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         preparation.reset();
         EXPECT_FALSE(lookahead->isRunning());
     }
-}
-
-// On a busy machine the work ahead falls behind the recording. Handed over,
-// it finishes only the window it has begun: the windows it has not begun are
-// left to the pass, which decodes them side by side, not one after another
-// on the work ahead's one thread.
-TEST(PocketSphinxSpeechAnalyzerTest, WindowsTheWorkAheadHasNotBegunWhenHandedOverAreLeftToThePass)
-{
-    QTemporaryDir dir;
-    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")) + QList<float>(9600, 0.0f);
-    QList<float> audio;
-    for (int i = 0; i < 3; ++i)
-        audio += phrase;
-    const QString path = dir.filePath("behind.caf");
-    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
-    ASSERT_TRUE(model && model->isInstalled());
-    QThreadPool threads;
-    SndfileAudioFiles files;
-    auto runtime = std::make_shared<PocketSphinxRuntime>();
-    runtime->threads = &threads;
-    runtime->audioFiles = &files;
-    // One decoder, held here: the work ahead waits for it, as a worker the
-    // machine gives no time to, while the whole recording is written.
-    auto decoders = std::make_shared<PocketSphinxDecoderPool>(*model, 1, 1);
-    auto held = decoders->acquire();
-    ASSERT_TRUE(held);
-    auto writer = SndfileAudioFiles().createFile(path, { 16000, 1 });
-    const auto lookahead = PocketSphinxLookahead::start(runtime, decoders, path);
-    writer->write(AudioPCMBuffer({ 16000, 1 }, audio));
-    writer.reset();
-    ASSERT_GE(PocketSphinxWindows::windowCuts(decoderSamples(path)).size(), 2);
-    lookahead->handOver();
-    decoders->release(std::move(held));
-
-    PocketSphinxSpeechAnalyzer analyzer(runtime, decoders, lookahead);
-    Outcome outcome;
-    auto task = analyse(analyzer, path, outcome);
-    ASSERT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
-    EXPECT_EQ(analyzer.windowsReused(), 0);
-    EXPECT_FALSE(lookahead->isRunning());
-    PocketSphinxSpeech withoutLookahead(files);
-    expectSameResults(outcome, analyseFile(withoutLookahead, path));
-    ASSERT_FALSE(outcome.results.isEmpty());
-    EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text),
-        QStringList({ "go", "forward", "ten", "meters" }));
-    runtime->stopping = true;
-    threads.waitForDone();
 }
 
 // A recording from a source that goes digitally silent when nobody speaks:

@@ -362,24 +362,20 @@ void PocketSphinxLookahead::run()
     }
 
     // Handed over, the recording is complete: its last samples are read and
-    // the window whose decoding has begun is finished here, ended by the next
-    // cut or by the end of the file, while the pass reads the file for
-    // itself. The windows after it, which a worker that fell behind (a busy
-    // machine) has not begun, are left to the pass, which decodes them side
-    // by side rather than one after another here.
+    // its last windows decoded here, the very last one ended by the end of
+    // the file, while the pass reads the file for itself.
     if (!failed && !stoppedForGood() && readMore(true)) {
         {
             std::lock_guard lock(m_mutex);
             if (!m_recordingLength)
                 m_recordingLength = base + qint64(samples.size());
         }
-        if (m_open && m_open->start() == base && !samples.empty()) {
-            const QList<qint64> cuts = PocketSphinxWindows::windowCuts(samples);
-            const qint64 end = cuts.isEmpty() ? qint64(samples.size()) : cuts.first();
-            failed = !decodeClosedWindow(std::span(samples).first(size_t(end)), base);
+        failed = !decodeClosedWindows([this] { return stoppedForGood(); });
+        if (!failed && !samples.empty() && !stoppedForGood()) {
+            failed = !decodeClosedWindow(samples, base);
             if (!failed) {
-                samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(end));
-                base += end;
+                base += qint64(samples.size());
+                samples.clear();
             }
         }
         noteSamplesRead();

@@ -26,9 +26,8 @@
 // decoded: the pass reuses a window only when that part's place and its very
 // samples are the same, and it starts from the same voice heard before.
 // Handed over once the recording is complete, the worker reads the rest of
-// the file and finishes the window it has begun, ended by the next cut or by
-// the end of the file, while the pass reads the file for itself; the windows
-// after it are left to the pass. Holds one decoder of the
+// the file and decodes the last windows, the last one ended by the end of the
+// file, while the pass reads the file for itself. Holds one decoder of the
 // pool while it follows the file.
 // What it has heard so far (heard()) is the live text of the recording: the
 // words of the windows decoded and the open window's best hypothesis.
@@ -81,13 +80,13 @@ public:
     void stop();
     // Tells the worker that the file is complete, for the pass over it,
     // without waiting: after the piece it is decoding, the worker reads the
-    // rest of the file and finishes the window it has begun, ended by the
-    // next cut or by the end of the file. The pass decodes the windows after
-    // it, and what is left should the worker fail to read the file.
+    // rest of the file and decodes the windows left, the last one ended by
+    // the end of the file. Should it fail to read the file, the pass decodes
+    // what is left.
     void handOver();
     // Hands the work over (unless stop() came first), waits until the
     // worker has ended and answers the windows decoded, in order. For worker
-    // threads: it may wait as long as the window begun takes to finish.
+    // threads: it may wait as long as the last windows take to decode.
     QList<Window> finish();
     // Tells the work the length of the finished recording, in samples: the
     // second searches of windows that are not searched again stop.

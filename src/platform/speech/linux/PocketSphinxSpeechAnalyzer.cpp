@@ -97,9 +97,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 if (lookahead)
                     lookahead->stop();
             });
-            // The file is complete: the work ahead finishes the window it has
-            // begun while the file is read here; the windows it did not
-            // decode are decoded here, side by side.
+            // The file is complete: the work ahead decodes its last windows
+            // while the file is read here; what it did not decode is decoded here.
             if (lookahead)
                 lookahead->handOver();
 
