@@ -10,11 +10,20 @@
                after start apart from the rest
   memory       resident memory at start, during the dictations (the most sampled, and
                the peak) and a while after the last one (--after, a minute by default)
+  load         --load N[,M...]: each measurement again beside N processes of steady CPU
+               work at normal priority (stress-ng --cpu N; 0 for none)
+  mixed        --mixed K: K dictations of 5 to 30 s in a fixed shuffled order, under the
+               first --noise level, at each --load: how many were not recorded, not
+               pasted or lost (in neither the target nor the history), and the median
+               and 95th percentile release-to-paste of the pasted ones
 
 Run through bench/app-bench.sh, which builds and starts the private desktop.
 """
 
 import argparse
+import contextlib
+import math
+import random
 import os
 import shutil
 import statistics
@@ -39,6 +48,12 @@ PARAGRAPH = (
     "I will be travelling on Monday so please keep the notes short and clear. "
     "Thank you all for the hard work this year and enjoy the holidays."
 )
+
+
+def percentile(values, share):
+    """The nearest-rank percentile: the smallest value that `share` of them do not exceed."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
 
 
 def summary(values, unit, scale=1.0):
@@ -118,6 +133,39 @@ class Hiss:
             process.wait(timeout=10)
 
 
+class Load:
+    """`count` processes of steady CPU work at normal priority beside the app, for as
+    long as the object is open, as a parallel build would be; nothing for 0."""
+
+    def __init__(self, count):
+        self._process = None
+        if count > 0:
+            # In the app's session, as a build started beside it would be: the
+            # scheduler weighs each busy process against each of the app's threads.
+            self._process = subprocess.Popen(["stress-ng", "--cpu", str(count), "--cpu-method", "matrixprod",
+                                              "--timeout", "0", "--quiet"],
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)  # its workers are running
+            if self._process.poll() is not None:
+                raise desktop.DesktopError("stress-ng could not start")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self._process is not None:
+            self._process.terminate()  # stress-ng stops its workers
+            self._process.wait(timeout=30)
+
+
+def load_name(count):
+    return "quiet" if count == 0 else f"{count} busy processes"
+
+
+def uptime_load():
+    return Path("/proc/loadavg").read_text().split()[0]
+
+
 def level_name(level):
     return "no noise" if level is None else f"{level:g} dBFS"
 
@@ -126,58 +174,118 @@ def mib(kib):
     return f"{kib / 1024:.0f} MiB"
 
 
-def measure_dictations(app_path, target_path, lengths, repeats, settle, after, levels):
+@contextlib.contextmanager
+def desktop_session(app_path, target_path, settle, texts):
+    """The app on the private desktop, its private sink as microphone and a target window
+    in front, with `texts` (length in seconds -> text) being spoken meanwhile; answers
+    (sink, app, target, speeches by length) and takes all of it down afterwards."""
     root = Path(tempfile.mkdtemp(prefix="tovaly-bench-"))
     sink = desktop.PrivateSink(f"tovaly_bench_{os.getpid()}")
     app = desktop.TovalyApp(app_path, root, sink.source)
     target = None
     try:
-        speeches = {length: desktop.Speech(PARAGRAPH, root, f"speech-{length}", sink.rate, sink.channels,
-                                           length=length) for length in lengths}
+        speeches = {length: desktop.Speech(text, root, f"speech-{length}", sink.rate, sink.channels, length=length)
+                    for length, text in texts.items()}
         app.start()
         target = desktop.TargetWindow(target_path, root, app.env)
         target.take_focus()
         time.sleep(settle)  # a user's first dictation comes a moment after the window shows
-        print(f"resident memory at start: {mib(app.resident_kib())}")
-        first, during = None, {}
-        for level in levels:
-            hiss = Hiss(sink, level)
-            try:
-                for length in lengths:
-                    wav = speeches[length].path()
-                    latencies, starts = [], []
-                    for _ in range(repeats):
-                        with MemorySampler(app) as sampler:
-                            dictation = desktop.dictate(app, target, sink, wav)
-                        during[length] = max(during.get(length, 0), sampler.most)
-                        if first is None:
-                            first = (length, level, dictation)
-                        else:
-                            latencies.append(dictation.release_to_paste)
-                        starts.append(dictation.press_to_recording)
-                        desktop.wait_for("the recording folder to be deleted",
-                                         lambda: None if dictation.folder.exists() else True, timeout=30)
-                    if latencies:
-                        print(f"release-to-paste, {length:>2} s dictation, {level_name(level)}: "
-                              f"{summary(latencies, 'ms', 1000)}")
-                    print(f"press-to-recording, {length:>2} s dictation, {level_name(level)}: "
-                          f"{summary(starts, 'ms', 1000)}")
-            finally:
-                hiss.close()
-        for length in lengths:
-            print(f"resident memory during {length:>2} s dictations: most {mib(during[length])}")
-        print(f"release-to-paste, first dictation ({first[0]} s, {level_name(first[1])}): "
-              f"{first[2].release_to_paste * 1000:.0f} ms")
-        print(f"resident memory after {len(lengths) * repeats * len(levels)} dictations: {mib(app.resident_kib())}")
-        time.sleep(after)
-        print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
-        print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
+        yield sink, app, target, speeches
     finally:
         if target is not None:
             target.stop()
         app.stop()
         sink.close()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def speech_text(length):
+    """The paragraph, said again and again for as long as a dictation of `length` seconds lasts."""
+    return " ".join([PARAGRAPH] * max(1, math.ceil(length / 40)))
+
+
+def measure_dictations(app_path, target_path, lengths, repeats, settle, after, levels, loads):
+    texts = {length: speech_text(length) for length in lengths}
+    with desktop_session(app_path, target_path, settle, texts) as (sink, app, target, speeches):
+        print(f"resident memory at start: {mib(app.resident_kib())}")
+        first, during = None, {}
+        for count in loads:
+            with Load(count):
+                for level in levels:
+                    hiss = Hiss(sink, level)
+                    try:
+                        for length in lengths:
+                            wav = speeches[length].path()
+                            latencies, starts = [], []
+                            for _ in range(repeats):
+                                with MemorySampler(app) as sampler:
+                                    dictation = desktop.dictate(app, target, sink, wav)
+                                during[length] = max(during.get(length, 0), sampler.most)
+                                if first is None:
+                                    first = (length, level, dictation)
+                                else:
+                                    latencies.append(dictation.release_to_paste)
+                                starts.append(dictation.press_to_recording)
+                                desktop.wait_for("the recording folder to be deleted",
+                                                 lambda: None if dictation.folder.exists() else True, timeout=30)
+                            where = f"{length:>2} s dictation, {level_name(level)}, {load_name(count)}"
+                            if latencies:
+                                print(f"release-to-paste, {where}: {summary(latencies, 'ms', 1000)}"
+                                      f" (load average {uptime_load()})")
+                            print(f"press-to-recording, {where}: {summary(starts, 'ms', 1000)}")
+                            print(f"resident memory during {length:>2} s dictations so far: "
+                                  f"most {mib(during[length])}", flush=True)
+                    finally:
+                        hiss.close()
+        for length in lengths:
+            print(f"resident memory during {length:>2} s dictations: most {mib(during[length])}")
+        print(f"release-to-paste, first dictation ({first[0]} s, {level_name(first[1])}): "
+              f"{first[2].release_to_paste * 1000:.0f} ms")
+        print(f"resident memory after {len(lengths) * repeats * len(levels) * len(loads)} dictations: "
+              f"{mib(app.resident_kib())}")
+        time.sleep(after)
+        print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
+        print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
+
+
+def measure_mixed(app_path, target_path, count, settle, level, loads):
+    """`count` dictations of 5 to 30 s at each load: which were missed, and how fast the rest."""
+    lengths = [5, 10, 15, 20, 25, 30]
+    order = [lengths[i % len(lengths)] for i in range(count)]
+    random.Random(28).shuffle(order)
+    texts = {length: PARAGRAPH for length in lengths}
+    with desktop_session(app_path, target_path, settle, texts) as (sink, app, target, speeches):
+        hiss = Hiss(sink, level)
+        try:
+            desktop.dictate(app, target, sink, speeches[5].path())  # the first, apart from the rest
+            for busy in loads:
+                with Load(busy):
+                    latencies, missed = [], {"not recorded": 0, "not pasted": 0, "lost": 0}
+                    for length in order:
+                        saved = len(app.history() or [])
+                        try:
+                            dictation = desktop.dictate(app, target, sink, speeches[length].path(), timeout=60)
+                            latencies.append(dictation.release_to_paste)
+                            print(f"  {length} s dictation, {load_name(busy)}: release-to-paste "
+                                  f"{dictation.release_to_paste * 1000:.0f} ms (load average {uptime_load()})",
+                                  flush=True)
+                        except desktop.DesktopError as error:
+                            print(f"  {length} s dictation: {error}", flush=True)
+                            missed["not recorded" if "recording to start" in str(error) else "not pasted"] += 1
+                            desktop.release_hotkey()
+                            desktop.wait_for("Tovaly to be idle", lambda: None if app.indicator_shown() else True,
+                                             timeout=120)
+                            if len(app.history() or []) <= saved:
+                                missed["lost"] += 1
+                            target.take_focus()
+                    where = f"{count} dictations of 5-30 s, {level_name(level)}, {load_name(busy)}"
+                    print(f"{where}: " + ", ".join(f"{n} {what}" for what, n in missed.items())
+                          + f"; release-to-paste median {statistics.median(latencies) * 1000:.0f} ms, "
+                          f"95th percentile {percentile(latencies, 0.95) * 1000:.0f} ms, "
+                          f"max {max(latencies) * 1000:.0f} ms (load average {uptime_load()})", flush=True)
+        finally:
+            hiss.close()
+        print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
 
 
 def main():
@@ -192,6 +300,10 @@ def main():
                         help="levels of pink noise under the dictations, in dBFS, or none")
     parser.add_argument("--after", type=float, default=60.0,
                         help="seconds after the last dictation before memory is read again")
+    parser.add_argument("--load", default="0",
+                        help="numbers of busy processes beside the app (stress-ng --cpu N), 0 for none")
+    parser.add_argument("--mixed", type=int, default=0,
+                        help="instead of --lengths: this many dictations of 5 to 30 s at each load")
     options = parser.parse_args()
     reason = desktop.missing_requirement()
     if reason:
@@ -200,8 +312,15 @@ def main():
     if options.startup_runs > 0:
         measure_startup(options.app, options.startup_runs, options.settle)
     levels = [None if level == "none" else float(level) for level in options.noise.split(",")]
+    loads = [int(n) for n in options.load.split(",")]
+    if any(loads) and shutil.which("stress-ng") is None:
+        print("cannot run: stress-ng is not installed", file=sys.stderr)
+        return 1
+    if options.mixed > 0:
+        measure_mixed(options.app, options.target, options.mixed, options.settle, levels[0], loads)
+        return 0
     measure_dictations(options.app, options.target, [int(n) for n in options.lengths.split(",")], options.repeats,
-                       options.settle, options.after, levels)
+                       options.settle, options.after, levels, loads)
     return 0
 
 
