@@ -8,6 +8,7 @@
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -129,6 +130,19 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             bounds.prepend(0);
             bounds.append(qint64(samples.size()));
             const qsizetype windows = bounds.size() - 1;
+
+            // Where each window holds speech, measured apart from its
+            // decoding, for the caller to see that no window's words were
+            // lost (while the work ahead finishes its last window).
+            QList<SpeechAnalyzerVoice> windowVoice;
+            for (qsizetype window = 0; window < windows; ++window) {
+                const VoiceActivity activity(decoding->span(window));
+                const double start = double(bounds[window]) / SpeechAudioConverter::outputRate;
+                for (const auto& [from, to] :
+                    activity.voicedParts(shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds))
+                    windowVoice.append({ start + from, start + to });
+            }
+            post([windowVoice](auto& analyzer) { analyzer.hearVoice(windowVoice); });
 
             // The windows decoded ahead, where the same samples lie in the same
             // place. What the windows decode is known, and hashed, while the
