@@ -1,8 +1,11 @@
 #include "views/TovSnippetEditor.h"
 
 #include "LibraryViewFixture.h"
+#include "views/TovOutlinedBox.h"
+#include "views/TovPalette.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,3 +176,38 @@ TEST_F(TovSnippetEditorTest, AReturnInTheTextIsALineBreak)
 }
 
 } // namespace
+
+// Return on a focused Cancel cancels; from the trigger field it saves.
+TEST_F(TovSnippetEditorTest, ReturnPressesTheFocusedButtonAndSavesOnlyFromTheTrigger)
+{
+    for (const bool onCancel : { true, false }) {
+        makeStore();
+        auto editor = open();
+        type(editor->triggerField(), "my signature");
+        editor->contentEditor()->setPlainText(QStringLiteral("Best, Mira"));
+        QWidget* focus = onCancel ? static_cast<QWidget*>(editor->cancelButton()) : editor->triggerField();
+        focus->setFocus(Qt::TabFocusReason);
+        press(focus, Qt::Key_Return);
+        EXPECT_FALSE(editor->isVisible()) << onCancel;
+        EXPECT_EQ(store().snippets().size(), onCancel ? 0 : 1) << onCancel;
+    }
+}
+
+// The text box shows that it has the focus, as the trigger field does.
+TEST_F(TovSnippetEditorTest, TheTextBoxShowsARingWhileItHasTheFocus)
+{
+    makeStore();
+    auto editor = open();
+    editor->activateWindow();
+    auto* box = qobject_cast<TovOutlinedBox*>(editor->contentEditor()->parentWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->showsFocusRing());
+    press(editor->triggerField(), Qt::Key_Tab);
+    ASSERT_EQ(editor->focusWidget(), editor->contentEditor());
+    EXPECT_TRUE(box->showsFocusRing());
+    // Drawn: the ring's tint is on the box's edge.
+    const QImage shot = box->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box->width() / 2, 0).rgb(), TovPalette::accent().rgb());
+    press(editor->contentEditor(), Qt::Key_Tab);
+    EXPECT_FALSE(box->showsFocusRing());
+}
