@@ -311,6 +311,9 @@ TEST_F(TovDictionaryViewTest, TheFocusComesBackWithItsRingAfterTheKeyboardOpened
         ASSERT_NE(page.editor(), nullptr);
         press(page.editor()->preferredNameField(), close);
         ASSERT_EQ(page.editor(), nullptr) << close;
+        // The desktop makes the window active again once its sheet is gone.
+        page.activateWindow();
+        QApplication::processEvents();
         EXPECT_EQ(page.focusWidget(), edit) << close;
         EXPECT_TRUE(edit->showsFocusRing()) << close;
     }
