@@ -91,26 +91,22 @@ QStringList hostileTexts()
 
 class PageLayoutSettlesTest : public LibraryViewFixture {
 protected:
-    void makeHostileLibrary()
+    // A library of the first `count` texts in every part of it, and a long
+    // error in the banner.
+    void makeLibrary(qsizetype count)
     {
-        const QStringList texts = hostileTexts();
-        QList<TranscriptRecord> history;
-        QList<VocabularyEntry> vocabulary;
-        QList<Snippet> snippets;
+        const QStringList texts = hostileTexts().mid(0, count);
+        AppSnapshot snapshot;
         for (qsizetype i = 0; i < texts.size(); ++i) {
             const QString& text = texts.at(i);
-            history.append(record(text, 1.5 + i));
-            vocabulary.append(entry(text.left(400) + QString::number(i), text.left(300) + QString::number(i),
-                { text.left(200) + QStringLiteral("alias") + QString::number(i) }));
+            snapshot.history.append(record(text, 1.5 + i));
+            snapshot.vocabulary.append(entry(text.left(400) + QString::number(i),
+                text.left(300) + QString::number(i), { text.left(200) + QStringLiteral("alias") + QString::number(i) }));
             Snippet snippet;
             snippet.trigger = text.left(300) + QString::number(i);
             snippet.content = text;
-            snippets.append(snippet);
+            snapshot.snippets.append(snippet);
         }
-        AppSnapshot snapshot;
-        snapshot.history = history;
-        snapshot.vocabulary = vocabulary;
-        snapshot.snippets = snippets;
         snapshot.scratchpad = texts.join(QLatin1Char('\n'));
         writeLibrary(QJsonDocument(snapshot.toJson()).toJson());
         makeStore();
@@ -130,39 +126,63 @@ protected:
         }
         FAIL() << where.toStdString() << ": still laying out after 60 passes";
     }
-};
 
-// Whatever the content and the window's size, every page comes to rest, and
-// a page that scrolls shows its bar exactly when there is more to see.
-TEST_F(PageLayoutSettlesTest, EveryPageSettlesWithAnyContentAtAnyWidth)
-{
-    makeHostileLibrary();
-    LayoutWatch watch;
-    for (const TovPage page : allTovPages()) {
-        ContentView view(store());
-        view.setPage(page);
-        view.resize(ContentView::minimumWidth, ContentView::minimumHeight);
-        view.show();
-        for (const int height : { 650, 1000 }) {
-            for (int width = 950; width <= 1600; width += 25) {
+    // Shows every page of the library at each size, switched to once the
+    // window is shown, and again as the window is resized; each comes to
+    // rest, and a scrolling page shows its bar exactly when there is more
+    // to see.
+    void expectEveryPageSettles(const QList<QSize>& sizes)
+    {
+        LayoutWatch watch;
+        for (const TovPage page : allTovPages()) {
+            ContentView view(store());
+            view.resize(sizes.first());
+            view.show();
+            settle(watch, QStringLiteral("Home"));
+            view.setPage(page);
+            for (const QSize& size : sizes) {
                 const QString where
-                    = QStringLiteral("%1 at %2×%3").arg(rawValue(page)).arg(width).arg(height);
-                view.resize(width, height);
+                    = QStringLiteral("%1 at %2×%3").arg(rawValue(page)).arg(size.width()).arg(size.height());
+                view.resize(size);
                 settle(watch, where);
                 if (HasFatalFailure())
                     return;
-                auto* area = qobject_cast<QAbstractScrollArea*>(view.currentPageView());
+                auto* area = qobject_cast<QScrollArea*>(view.currentPageView());
                 if (!area)
                     continue;
                 const QScrollBar* bar = area->verticalScrollBar();
-                const QWidget* content = qobject_cast<QScrollArea*>(area) ? qobject_cast<QScrollArea*>(area)->widget() : nullptr;
-                ASSERT_NE(content, nullptr);
-                EXPECT_EQ(bar->maximum(), std::max(0, content->height() - area->viewport()->height()))
+                EXPECT_EQ(bar->maximum(), std::max(0, area->widget()->height() - area->viewport()->height()))
                     << where.toStdString();
                 EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << where.toStdString();
             }
         }
     }
+};
+
+// A few texts make pages about as tall as the window, where whether the
+// page scrolls turns on a few pixels: every height, at the narrowest, the
+// usual and the widest windows.
+TEST_F(PageLayoutSettlesTest, PagesAboutAsTallAsTheWindowSettleAtEveryHeight)
+{
+    makeLibrary(3);
+    QList<QSize> sizes;
+    for (const int width : { 950, 1120, 1600 }) {
+        for (int height = ContentView::minimumHeight; height <= 1000; height += 4)
+            sizes.append({ width, height });
+    }
+    expectEveryPageSettles(sizes);
+}
+
+// Every generated text at once, from the narrowest window to the widest.
+TEST_F(PageLayoutSettlesTest, LongPagesOfHostileTextsSettleAtEveryWidth)
+{
+    makeLibrary(hostileTexts().size());
+    QList<QSize> sizes;
+    for (const int height : { ContentView::minimumHeight, 760, 1000 }) {
+        for (int width = 950; width <= 1600; width += 50)
+            sizes.append({ width, height });
+    }
+    expectEveryPageSettles(sizes);
 }
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(TovSnippetEditorTest, ReturnPressesTheFocusedButtonAndSavesOnlyFromTheTri
     }
 }
 
-// The text box shows that it has the focus, as the trigger field does.
+// The text box shows that it has the focus, as the trigger field does: a
+// ring in the tint along its edge.
 TEST_F(TovSnippetEditorTest, TheTextBoxShowsARingWhileItHasTheFocus)
 {
     makeStore();
@@ -201,13 +202,11 @@ TEST_F(TovSnippetEditorTest, TheTextBoxShowsARingWhileItHasTheFocus)
     editor->activateWindow();
     auto* box = qobject_cast<TovOutlinedBox*>(editor->contentEditor()->parentWidget());
     ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->showsFocusRing());
+    const auto edge = [box] { return box->grab().toImage().pixelColor(box->width() / 2, 0).rgb(); };
+    EXPECT_NE(edge(), TovPalette::accent().rgb());
     press(editor->triggerField(), Qt::Key_Tab);
     ASSERT_EQ(editor->focusWidget(), editor->contentEditor());
-    EXPECT_TRUE(box->showsFocusRing());
-    // Drawn: the ring's tint is on the box's edge.
-    const QImage shot = box->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(box->width() / 2, 0).rgb(), TovPalette::accent().rgb());
+    EXPECT_EQ(edge(), TovPalette::accent().rgb());
     press(editor->contentEditor(), Qt::Key_Tab);
-    EXPECT_FALSE(box->showsFocusRing());
+    EXPECT_NE(edge(), TovPalette::accent().rgb());
 }
