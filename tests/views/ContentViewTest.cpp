@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "ViewFixture.h"
 #include "views/ContentView.h"
 #include "views/TovConfirmationDialog.h"
@@ -372,6 +373,7 @@ TEST_F(ContentViewTest, TabStopsOnlyAtControlsOnEveryPage)
     view->sidebarButton(TovPage::settings)->setFocus(Qt::TabFocusReason);
     press(view->focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(view->focusWidget()->objectName(), QStringLiteral("microphoneButton"));
+    saveScreenshot(*view, QStringLiteral("home-tab-from-settings"));
 }
 
 } // namespace

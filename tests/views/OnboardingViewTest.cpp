@@ -584,6 +584,7 @@ TEST_F(OnboardingViewTest, InTheSheetTheKeyboardStartsAtContinueAndTabStopsOnlyA
     sheet->activateWindow();
     QApplication::processEvents();
     ASSERT_EQ(sheet->focusWidget(), walkthrough->mainButton());
+    saveScreenshot(*sheet, QStringLiteral("walkthrough-opens-on-continue"));
     pressKey(sheet->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(walkthrough->step(), 1);
 

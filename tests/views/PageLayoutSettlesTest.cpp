@@ -1,4 +1,5 @@
 #include "LibraryViewFixture.h"
+#include "Screenshot.h"
 #include "app/AppStore.h"
 #include "views/ContentView.h"
 #include "views/TovPage.h"
@@ -147,6 +148,8 @@ protected:
                 settle(watch, where);
                 if (HasFatalFailure())
                     return;
+                if (size.height() == ContentView::minimumHeight && size.width() < 1600)
+                    saveScreenshot(view, QStringLiteral("settled-%1-%2").arg(rawValue(page)).arg(size.width()));
                 auto* area = qobject_cast<QScrollArea*>(view.currentPageView());
                 if (!area)
                     continue;

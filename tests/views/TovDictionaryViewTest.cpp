@@ -1,4 +1,5 @@
 #include "LibraryViewFixture.h"
+#include "Screenshot.h"
 #include "views/TovCard.h"
 #include "views/TovDictionaryEditor.h"
 #include "views/TovDictionaryRow.h"
@@ -316,6 +317,7 @@ TEST_F(TovDictionaryViewTest, TheFocusComesBackWithItsRingAfterTheKeyboardOpened
         QApplication::processEvents();
         EXPECT_EQ(page.focusWidget(), edit) << close;
         EXPECT_TRUE(edit->showsFocusRing()) << close;
+        saveScreenshot(page, QStringLiteral("dictionary-focus-back-%1").arg(close == Qt::Key_Escape ? "escape" : "return"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "views/TovSnippetEditor.h"
 
 #include "LibraryViewFixture.h"
+#include "Screenshot.h"
 #include "views/TovOutlinedBox.h"
 #include "views/TovPalette.h"
 
@@ -207,6 +208,7 @@ TEST_F(TovSnippetEditorTest, TheTextBoxShowsARingWhileItHasTheFocus)
     press(editor->triggerField(), Qt::Key_Tab);
     ASSERT_EQ(editor->focusWidget(), editor->contentEditor());
     EXPECT_EQ(edge(), TovPalette::accent().rgb());
+    saveScreenshot(*editor, QStringLiteral("snippet-text-focused"));
     press(editor->contentEditor(), Qt::Key_Tab);
     EXPECT_NE(edge(), TovPalette::accent().rgb());
 }
