@@ -1,6 +1,7 @@
 #include "shell/SetupSheet.h"
 
 #include "app/AppStore.h"
+#include "views/TovFocus.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -47,6 +48,12 @@ void SetupSheet::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         QDialog::closeEvent(event);
+}
+
+void SetupSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (!TovFocus::pressFocusedButton(*this, *event))
+        QDialog::keyPressEvent(event);
 }
 
 void SetupSheet::showEvent(QShowEvent* event)

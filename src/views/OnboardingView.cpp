@@ -245,7 +245,7 @@ void OnboardingView::buildFrame()
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
     m_pageArea->setFrameShape(QFrame::NoFrame);
     m_pageArea->setWidgetResizable(true);
-    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TovLayout::scrollVertically(m_pageArea);
     m_pageArea->viewport()->setAutoFillBackground(false);
     auto* pageHolder = new QWidget;
     pageHolder->setAutoFillBackground(false);
@@ -277,6 +277,8 @@ void OnboardingView::buildFrame()
     m_main->setObjectName(QStringLiteral("continue"));
     TovBorderedButtonStyle::apply(m_main, TovBorderedButtonStyle::Look::prominent);
     m_main->setFont(TovFont::system(13));
+    // Return moves on wherever no other button has the focus.
+    m_main->setDefault(true);
     footer->addWidget(m_setUpLater);
     footer->addStretch(1);
     footer->addWidget(m_back);
@@ -544,6 +546,10 @@ void OnboardingView::showEvent(QShowEvent* event)
     window()->activateWindow();
     m_store.refreshPermissions();
     m_poll->start(std::chrono::milliseconds(pollMilliseconds), true);
+    // The keyboard starts at the button that moves on, so that Return works
+    // at once.
+    if (!isAncestorOf(focusWidget()))
+        m_main->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::hideEvent(QHideEvent* event)

@@ -1,6 +1,7 @@
 #include "views/TovConfirmationDialog.h"
 
 #include "views/TovBorderedButtonStyle.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovLabel.h"
 #include "views/TovLayout.h"
@@ -67,6 +68,12 @@ TovConfirmationDialog::TovConfirmationDialog(
         emit confirmed();
         accept();
     });
+}
+
+void TovConfirmationDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!TovFocus::pressFocusedButton(*this, *event))
+        QDialog::keyPressEvent(event);
 }
 
 QString TovConfirmationDialog::text() const

@@ -9,7 +9,7 @@ class TovLabel;
 // page that asks it: the whole question as its heading (wrapped, never cut),
 // a line on what will happen, then "Cancel" (Return and Escape) and the
 // destructive action, drawn in red so that it cannot be taken for any other
-// button. The action reports confirmed() and closes the dialog; Cancel and
+// button. Return presses the button that has the focus, Cancel at first. The action reports confirmed() and closes the dialog; Cancel and
 // Escape only close it. The dialog is drawn in the window's light palette.
 class TovConfirmationDialog : public QDialog {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
 
 signals:
     void confirmed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TovLabel* m_question;

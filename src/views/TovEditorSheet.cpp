@@ -1,5 +1,6 @@
 #include "views/TovEditorSheet.h"
 
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovLabel.h"
 #include "views/TovLayout.h"
@@ -155,6 +156,12 @@ bool TovEditorSheet::event(QEvent* event)
     if (event->type() == QEvent::LayoutRequest && isVisible())
         fitHeight();
     return handled;
+}
+
+void TovEditorSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (!TovFocus::pressFocusedButton(*this, *event))
+        QDialog::keyPressEvent(event);
 }
 
 void TovEditorSheet::showEvent(QShowEvent* event)

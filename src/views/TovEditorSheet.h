@@ -12,7 +12,9 @@ class TovLabel;
 // width whose height follows its content, on the canvas ground, with a
 // title, the editor's own groups, a red error line while there is a message,
 // and Cancel (Escape) and the primary Save button (Return) at the bottom
-// right. The sheet takes the window's light palette (ink text, accent tint).
+// right. Return presses the button that has the focus, and Save only while
+// no button has it. The sheet takes the window's light palette (ink text,
+// accent tint).
 // Save runs save(); a save that succeeds calls accept(), which closes the sheet.
 // The sheet opens with its first field focused, and Tab walks its fields and
 // then Cancel and Save, in reading order.
@@ -58,6 +60,7 @@ protected:
     void setReadingOrder(const QList<QWidget*>& controls);
 
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "views/TovCard.h"
 #include "views/TovConfirmationDialog.h"
 #include "views/TovEmptyState.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
@@ -203,7 +204,7 @@ void TovHistoryView::confirmClear()
     box->cancelButton()->setObjectName(QStringLiteral("cancelDeleteAll"));
     connect(box, &TovConfirmationDialog::confirmed, this, [this] { m_store.clearHistory(); });
     // Back to the menu's button, where the question came from.
-    connect(box, &QDialog::finished, m_options, [this] { m_options->setFocus(Qt::OtherFocusReason); });
+    connect(box, &QDialog::finished, m_options, [this, box] { TovFocus::giveBack(*m_options, *box); });
     m_confirmation = box;
     box->open();
 }

@@ -1,6 +1,8 @@
 #include "views/TovLayout.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -37,4 +39,15 @@ QVBoxLayout* TovLayout::column(int spacing, QWidget* owner)
 QHBoxLayout* TovLayout::row(int spacing, QWidget* owner)
 {
     return bare<QHBoxLayout>(spacing, owner);
+}
+
+void TovLayout::scrollVertically(QAbstractScrollArea* area)
+{
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setFocusPolicy(Qt::NoFocus);
+    QScrollBar* bar = area->verticalScrollBar();
+    const auto showBar = [bar] { bar->setVisible(bar->maximum() > bar->minimum()); };
+    QObject::connect(bar, &QScrollBar::rangeChanged, bar, showBar);
+    showBar();
 }

@@ -3,6 +3,7 @@
 
 #include "views/TovCard.h"
 #include "views/TovEmptyState.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovPageHeader.h"
@@ -94,7 +95,7 @@ void TovLibraryPage::presentSheet(QDialog* sheet, std::function<void()> closed)
         // Where the user was before the sheet; the primary button when that
         // control has gone meanwhile.
         QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : m_add;
-        back->setFocus(Qt::OtherFocusReason);
+        TovFocus::giveBack(*back, *sheet);
     });
     sheet->open();
 }

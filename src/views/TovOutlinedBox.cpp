@@ -4,6 +4,7 @@
 #include "views/TovShape.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -23,9 +24,26 @@ void TovOutlinedBox::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     painter.fillPath(TovShape::continuousRoundedRect(bounds, m_radius), m_fill);
-    painter.setPen(QPen(TovPalette::line(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(TovShape::strokeOutline(bounds, m_radius));
+    if (showsFocusRing()) {
+        painter.setPen(QPen(TovPalette::accent(), focusRingWidth));
+        painter.drawPath(TovShape::strokeOutline(bounds, m_radius, focusRingWidth));
+    } else {
+        painter.setPen(QPen(TovPalette::line(), 1));
+        painter.drawPath(TovShape::strokeOutline(bounds, m_radius));
+    }
+}
+
+bool TovOutlinedBox::showsFocusRing() const
+{
+    return m_editor && m_editor->hasFocus();
+}
+
+bool TovOutlinedBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TovOutlinedBox::addEditor(QAbstractScrollArea* editor)
@@ -39,4 +57,6 @@ void TovOutlinedBox::addEditor(QAbstractScrollArea* editor)
         clear.setColor(group, QPalette::Base, Qt::transparent);
     editor->setPalette(clear);
     m_layout->addWidget(editor);
+    m_editor = editor;
+    editor->installEventFilter(this);
 }

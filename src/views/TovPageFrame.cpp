@@ -10,8 +10,7 @@ TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
     , m_column(new QVBoxLayout(m_columnWidget))
 {
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TovLayout::scrollVertically(this);
     setWidgetResizable(true);
     // The page's own ground (the window's canvas) shows through.
     viewport()->setAutoFillBackground(false);

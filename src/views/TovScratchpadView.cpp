@@ -4,6 +4,7 @@
 #include "core/UnicodeText.h"
 #include "views/TovConfirmationDialog.h"
 #include "views/TovDocumentText.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovLabel.h"
@@ -156,9 +157,9 @@ void TovScratchpadView::confirmClear()
     box->cancelButton()->setObjectName(QStringLiteral("cancelClear"));
     connect(box, &TovConfirmationDialog::confirmed, this, [this] { m_store.setScratchpad(QString()); });
     // Back to "Clear", or to the text once there is nothing left to clear.
-    connect(box, &QDialog::finished, this, [this] {
+    connect(box, &QDialog::finished, this, [this, box] {
         QWidget* back = m_clear->isEnabled() ? static_cast<QWidget*>(m_clear) : m_editor;
-        back->setFocus(Qt::OtherFocusReason);
+        TovFocus::giveBack(*back, *box);
     });
     m_confirmation = box;
     box->open();

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "ViewFixture.h"
 #include "views/ContentView.h"
 #include "views/TovConfirmationDialog.h"
@@ -12,7 +13,11 @@
 #include "views/TovSymbolView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -357,6 +362,50 @@ TEST_F(ContentViewTest, StatusCardFollowsTheRecording)
 
     store().cancelRecording();
     EXPECT_EQ(text->text(), QStringLiteral("Ready when you are"));
+}
+
+} // namespace
+
+namespace {
+
+// A stop of the Tab key that the user can see and use: a button, a field or
+// a picker. A scrolling area or a read-only text is none.
+bool isControl(const QWidget* widget)
+{
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget);
+}
+
+TEST_F(ContentViewTest, TabStopsOnlyAtControlsOnEveryPage)
+{
+    writeHistory({ record(QStringLiteral("first thought")) });
+    auto view = makeView();
+    view->activateWindow();
+    for (const TovPage page : allTovPages()) {
+        view->setPage(page);
+        QApplication::processEvents();
+        QWidget* start = view->sidebarButton(TovPage::home);
+        start->setFocus(Qt::TabFocusReason);
+        int stops = 0;
+        for (; stops < 100; ++stops) {
+            press(view->focusWidget(), Qt::Key_Tab);
+            QWidget* focus = view->focusWidget();
+            if (focus == start)
+                break;
+            EXPECT_TRUE(isControl(focus)) << rawValue(page).toStdString() << ": a stop at "
+                                          << focus->metaObject()->className() << " "
+                                          << focus->objectName().toStdString();
+        }
+        EXPECT_LT(stops, 100) << rawValue(page).toStdString();
+    }
+    // On Home the key goes from the Settings row straight to the microphone.
+    view->setPage(TovPage::home);
+    view->sidebarButton(TovPage::settings)->setFocus(Qt::TabFocusReason);
+    press(view->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(view->focusWidget()->objectName(), QStringLiteral("microphoneButton"));
+    saveScreenshot(*view, QStringLiteral("home-tab-from-settings"));
 }
 
 } // namespace

@@ -702,3 +702,63 @@ TEST_F(OnboardingViewTest, Screenshots)
     QApplication::processEvents();
     saveScreenshot(*failed, QStringLiteral("walkthrough-practice-hotkey-failed"));
 }
+
+namespace {
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+    QApplication::processEvents();
+}
+
+// The keyboard can use the walkthrough from the start: Return moves on at
+// once, Tab stops only at its buttons and fields, and Return presses the
+// button that has the focus.
+TEST_F(OnboardingViewTest, InTheSheetTheKeyboardStartsAtContinueAndTabStopsOnlyAtControls)
+{
+    makeStore();
+    MainWindow window(
+        store(), [](AppStore& shown, QWidget* parent) { return new OnboardingView(shown, parent); });
+    window.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    SetupSheet* sheet = window.setupSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* walkthrough = qobject_cast<OnboardingView*>(sheet->content());
+    ASSERT_NE(walkthrough, nullptr);
+    sheet->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(sheet->focusWidget(), walkthrough->mainButton());
+    saveScreenshot(*sheet, QStringLiteral("walkthrough-opens-on-continue"));
+    pressKey(sheet->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(walkthrough->step(), 1);
+
+    for (const int step : { 0, 1, 4 }) {
+        walkthrough->setStep(step);
+        QApplication::processEvents();
+        QWidget* start = walkthrough->mainButton();
+        start->setFocus(Qt::TabFocusReason);
+        int stops = 0;
+        for (; stops < 40; ++stops) {
+            pressKey(sheet->focusWidget(), Qt::Key_Tab);
+            QWidget* focus = sheet->focusWidget();
+            if (focus == start)
+                break;
+            const bool control = qobject_cast<QAbstractButton*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+            EXPECT_TRUE(control) << step << ": a stop at " << focus->metaObject()->className() << " "
+                                 << focus->objectName().toStdString();
+        }
+        EXPECT_LT(stops, 40) << step;
+    }
+
+    walkthrough->setStep(2);
+    walkthrough->setUpLaterButton()->setFocus(Qt::TabFocusReason);
+    pressKey(walkthrough->setUpLaterButton(), Qt::Key_Return);
+    EXPECT_FALSE(store().isSetupPresented());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

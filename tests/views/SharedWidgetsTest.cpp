@@ -405,12 +405,17 @@ TEST(TovPageFrameTest, CentresAColumnOfAtMost1050PaddedThirtySixAtTheTopOfTheAre
         int columnWidth;
     };
     frame.show();
-    for (const Case& c : { Case { 1400, 1050 }, Case { 800, 800 } }) {
+    // The scroll bar's room is kept at the trailing edge whether or not the
+    // bar is shown: the column is centred in what is left.
+    const int barRoom = frame.verticalScrollBar()->sizeHint().width();
+    for (const Case& c : { Case { 1400 + barRoom, 1050 }, Case { 800 + barRoom, 800 } }) {
         frame.resize(c.areaWidth, 2000);
         QApplication::processEvents();
         QWidget* column = frame.columnWidget();
+        EXPECT_EQ(frame.viewport()->width(), c.areaWidth - barRoom) << c.areaWidth;
+        EXPECT_FALSE(frame.verticalScrollBar()->isVisible()) << c.areaWidth;
         EXPECT_EQ(column->width(), c.columnWidth) << c.areaWidth;
-        EXPECT_NEAR(column->geometry().center().x(), c.areaWidth / 2, 1) << c.areaWidth;
+        EXPECT_NEAR(column->geometry().center().x(), (c.areaWidth - barRoom) / 2, 1) << c.areaWidth;
         EXPECT_EQ(header->geometry().topLeft(), QPoint(36, 36)) << c.areaWidth;
         EXPECT_EQ(header->width(), c.columnWidth - 72) << c.areaWidth;
         EXPECT_EQ(card->y(), header->geometry().bottom() + 1 + 26) << c.areaWidth;

@@ -358,3 +358,32 @@ TEST_F(TovDictionaryEditorTest, TheErrorLineMakesRoomForItself)
 }
 
 } // namespace
+
+// Return presses the button that has the focus; only from a field does it
+// press Save.
+TEST_F(TovDictionaryEditorTest, ReturnPressesTheFocusedButtonAndSavesOnlyFromAField)
+{
+    struct Case {
+        const char* focus;
+        bool saved;
+        bool open;
+        qsizetype rows;
+    };
+    for (const Case& c : { Case { "cancel", false, false, 1 }, Case { "add", false, true, 2 },
+             Case { "name", true, false, 1 }, Case { "variant", true, false, 1 }, Case { "save", true, false, 1 } }) {
+        makeStore();
+        auto editor = open();
+        type(editor->preferredNameField(), "Mira");
+        type(editor->variantFields().at(0), "meera");
+        const std::map<std::string, QWidget*> targets { { "cancel", editor->cancelButton() },
+            { "add", editor->addVariantButton() }, { "name", editor->preferredNameField() },
+            { "variant", editor->variantFields().at(0) }, { "save", editor->saveButton() } };
+        QWidget* focus = targets.at(c.focus);
+        focus->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(editor->focusWidget(), focus) << c.focus;
+        press(focus, Qt::Key_Return);
+        EXPECT_EQ(store().vocabulary().size(), c.saved ? 1 : 0) << c.focus;
+        EXPECT_EQ(editor->isVisible(), c.open) << c.focus;
+        EXPECT_EQ(editor->variantFields().size(), c.rows) << c.focus;
+    }
+}

@@ -1,4 +1,5 @@
 #include "LibraryViewFixture.h"
+#include "Screenshot.h"
 #include "views/TovCard.h"
 #include "views/TovDictionaryEditor.h"
 #include "views/TovDictionaryRow.h"
@@ -9,6 +10,7 @@
 #include "views/TovSearchField.h"
 #include "views/TovTextBlock.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -285,6 +287,38 @@ TEST_F(TovDictionaryViewTest, ARowEditedToAnotherNameShowsItsNewNameAndHeight)
     EXPECT_GT(row->height(), before);
     EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
     EXPECT_EQ(page.rows().at(1)->y(), row->geometry().bottom() + 2);
+}
+
+} // namespace
+
+namespace {
+
+// A keyboard user who opened the sheet from a row's Edit button finds the
+// focus back there, with its ring, whichever way the sheet closed.
+TEST_F(TovDictionaryViewTest, TheFocusComesBackWithItsRingAfterTheKeyboardOpenedTheSheet)
+{
+    makeStoreWith({ entry("mira", "Mira") });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    page.activateWindow();
+    QApplication::processEvents();
+    for (const int close : { Qt::Key_Escape, Qt::Key_Return }) {
+        TovIconButton* edit = page.rows().at(0)->editButton();
+        page.rows().at(0)->copyButton()->setFocus(Qt::TabFocusReason);
+        press(page.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(page.focusWidget(), edit);
+        ASSERT_TRUE(edit->showsFocusRing());
+        press(edit, Qt::Key_Space);
+        ASSERT_NE(page.editor(), nullptr);
+        press(page.editor()->preferredNameField(), close);
+        ASSERT_EQ(page.editor(), nullptr) << close;
+        // The desktop makes the window active again once its sheet is gone.
+        page.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(page.focusWidget(), edit) << close;
+        EXPECT_TRUE(edit->showsFocusRing()) << close;
+        saveScreenshot(page, QStringLiteral("dictionary-focus-back-%1").arg(close == Qt::Key_Escape ? "escape" : "return"));
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "views/TovSnippetEditor.h"
 
 #include "LibraryViewFixture.h"
+#include "Screenshot.h"
+#include "views/TovOutlinedBox.h"
+#include "views/TovPalette.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,3 +177,38 @@ TEST_F(TovSnippetEditorTest, AReturnInTheTextIsALineBreak)
 }
 
 } // namespace
+
+// Return on a focused Cancel cancels; from the trigger field it saves.
+TEST_F(TovSnippetEditorTest, ReturnPressesTheFocusedButtonAndSavesOnlyFromTheTrigger)
+{
+    for (const bool onCancel : { true, false }) {
+        makeStore();
+        auto editor = open();
+        type(editor->triggerField(), "my signature");
+        editor->contentEditor()->setPlainText(QStringLiteral("Best, Mira"));
+        QWidget* focus = onCancel ? static_cast<QWidget*>(editor->cancelButton()) : editor->triggerField();
+        focus->setFocus(Qt::TabFocusReason);
+        press(focus, Qt::Key_Return);
+        EXPECT_FALSE(editor->isVisible()) << onCancel;
+        EXPECT_EQ(store().snippets().size(), onCancel ? 0 : 1) << onCancel;
+    }
+}
+
+// The text box shows that it has the focus, as the trigger field does: a
+// ring in the tint along its edge.
+TEST_F(TovSnippetEditorTest, TheTextBoxShowsARingWhileItHasTheFocus)
+{
+    makeStore();
+    auto editor = open();
+    editor->activateWindow();
+    auto* box = qobject_cast<TovOutlinedBox*>(editor->contentEditor()->parentWidget());
+    ASSERT_NE(box, nullptr);
+    const auto edge = [box] { return box->grab().toImage().pixelColor(box->width() / 2, 0).rgb(); };
+    EXPECT_NE(edge(), TovPalette::accent().rgb());
+    press(editor->triggerField(), Qt::Key_Tab);
+    ASSERT_EQ(editor->focusWidget(), editor->contentEditor());
+    EXPECT_EQ(edge(), TovPalette::accent().rgb());
+    saveScreenshot(*editor, QStringLiteral("snippet-text-focused"));
+    press(editor->contentEditor(), Qt::Key_Tab);
+    EXPECT_NE(edge(), TovPalette::accent().rgb());
+}
