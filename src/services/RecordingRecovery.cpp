@@ -119,12 +119,12 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         if (!platform.wholeFileTranscription)
             continue;
 
-        std::optional<LongFormFileRecognition::Transcript> transcript;
+        std::optional<QString> text;
         try {
             auto pass = LongFormFileRecognition::recognizeIfInstalled(
                 *platform.wholeFileTranscription, *platform.clock, url, localeIdentifier, duration,
                 [](const QString&) {}, cancellation);
-            transcript = co_await pass;
+            text = co_await pass;
         } catch (const std::exception& error) {
             if (cancellation.isCancelled())
                 break;
@@ -133,16 +133,14 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         }
         if (cancellation.isCancelled())
             break;
-        if (!transcript)
+        if (!text)
             continue; // the pass is not possible now; a later start tries again
-        if (transcript->text.trimmed().isEmpty()) {
+        if (text->trimmed().isEmpty()) {
             giveUp(QStringLiteral("No speech was found in the recording."));
             continue;
         }
         outcome.recovered.push_back(
-            Recovered { transcript->text, recordedAt(url), duration,
-                // Speech whose words were lost keeps its audio for the user.
-                std::make_unique<KeptRecording>(folder, url, !transcript->voiceWithoutText, claim) });
+            Recovered { *text, recordedAt(url), duration, std::make_unique<KeptRecording>(folder, url, true, claim) });
     }
     co_return outcome;
 }
