@@ -861,10 +861,12 @@ void AppStore::copyTranscript(const QString& text)
 
 void AppStore::deleteTranscript(const TranscriptRecord& record)
 {
+    // The record may be one of the history's own, gone once it is replaced.
+    const QUuid id = record.id;
     QList<TranscriptRecord> history = m_history;
-    history.removeIf([&](const TranscriptRecord& each) { return each.id == record.id; });
+    history.removeIf([&](const TranscriptRecord& each) { return each.id == id; });
     setHistory(std::move(history));
-    sayWhereDeletedAudioStays({ record.id });
+    sayWhereDeletedAudioStays({ id });
 }
 
 void AppStore::clearHistory()

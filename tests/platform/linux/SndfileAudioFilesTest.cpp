@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 QList<float> ramp(qint64 frames, int channels, float scale = 1.0f)
@@ -171,6 +173,13 @@ QByteArray withDataSize(QByteArray caf, qint64 size)
 }
 
 // Every frame the file at `path` gives, read in small pieces.
+// Samples as a plain vector: two empty lists of Qt's may hold no storage at
+// all, which their comparison hands to memcmp.
+std::vector<float> asVector(const QList<float>& samples)
+{
+    return { samples.begin(), samples.end() };
+}
+
 QList<float> allSamples(AudioFileReader& reader)
 {
     QList<float> samples;
@@ -241,11 +250,11 @@ TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
                 auto reader = files.openFile(path);
                 EXPECT_EQ(reader->processingFormat(), format);
                 ASSERT_EQ(reader->length(), test.frames);
-                EXPECT_EQ(allSamples(*reader), samples.mid(0, test.frames * format.channelCount));
+                EXPECT_EQ(asVector(allSamples(*reader)), asVector(samples.mid(0, test.frames * format.channelCount)));
                 reader->setFramePosition(test.frames / 2);
-                EXPECT_EQ(reader->read(frames).samples(),
-                    samples.mid((test.frames / 2) * format.channelCount,
-                        (test.frames - test.frames / 2) * format.channelCount));
+                EXPECT_EQ(asVector(reader->read(frames).samples()),
+                    asVector(samples.mid((test.frames / 2) * format.channelCount,
+                        (test.frames - test.frames / 2) * format.channelCount)));
             }
             EXPECT_EQ(contentsOf(path), test.bytes);
         }
