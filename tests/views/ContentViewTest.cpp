@@ -89,15 +89,6 @@ TEST_F(ContentViewTest, RowsSelectPagesAndAPageStartsAfreshEachTime)
     EXPECT_TRUE(view->sidebarButton(TovPage::history)->isSelected());
 }
 
-void press(QWidget* widget, int key)
-{
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
-    ManualClock::settle();
-}
-
 // The controls of the window that draw a focus ring of their own.
 QStringList ringed(const QWidget& view)
 {

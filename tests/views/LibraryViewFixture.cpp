@@ -46,12 +46,3 @@ void LibraryViewFixture::type(QLineEdit* field, const QString& text)
     ASSERT_EQ(field->text(), text);
 }
 
-void LibraryViewFixture::press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
-{
-    ASSERT_NE(widget, nullptr);
-    QKeyEvent down(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(widget, &up);
-    ManualClock::settle();
-}

@@ -25,6 +25,4 @@ protected:
 
     // Replaces the field's text as a person would (the field reports it as edited).
     static void type(QLineEdit* field, const QString& text);
-    // Sends the key press and release to `widget` (and so to its parents when it ignores them).
-    static void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 };

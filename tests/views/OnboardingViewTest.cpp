@@ -705,15 +705,6 @@ TEST_F(OnboardingViewTest, Screenshots)
 
 namespace {
 
-void pressKey(QWidget* widget, int key)
-{
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
-    QApplication::processEvents();
-}
-
 // The keyboard can use the walkthrough from the start: Return moves on at
 // once, Tab stops only at its buttons and fields, and Return presses the
 // button that has the focus.
@@ -733,7 +724,7 @@ TEST_F(OnboardingViewTest, InTheSheetTheKeyboardStartsAtContinueAndTabStopsOnlyA
     QApplication::processEvents();
     ASSERT_EQ(sheet->focusWidget(), walkthrough->mainButton());
     saveScreenshot(*sheet, QStringLiteral("walkthrough-opens-on-continue"));
-    pressKey(sheet->focusWidget(), Qt::Key_Return);
+    press(sheet->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(walkthrough->step(), 1);
 
     for (const int step : { 0, 1, 4 }) {
@@ -743,7 +734,7 @@ TEST_F(OnboardingViewTest, InTheSheetTheKeyboardStartsAtContinueAndTabStopsOnlyA
         start->setFocus(Qt::TabFocusReason);
         int stops = 0;
         for (; stops < 40; ++stops) {
-            pressKey(sheet->focusWidget(), Qt::Key_Tab);
+            press(sheet->focusWidget(), Qt::Key_Tab);
             QWidget* focus = sheet->focusWidget();
             if (focus == start)
                 break;
@@ -756,7 +747,7 @@ TEST_F(OnboardingViewTest, InTheSheetTheKeyboardStartsAtContinueAndTabStopsOnlyA
 
     walkthrough->setStep(2);
     walkthrough->setUpLaterButton()->setFocus(Qt::TabFocusReason);
-    pressKey(walkthrough->setUpLaterButton(), Qt::Key_Return);
+    press(walkthrough->setUpLaterButton(), Qt::Key_Return);
     EXPECT_FALSE(store().isSetupPresented());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -78,6 +78,16 @@ void ViewFixture::click(QAbstractButton* button)
     ManualClock::settle();
 }
 
+void ViewFixture::press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(widget, nullptr);
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &up);
+    ManualClock::settle();
+}
+
 void ViewFixture::keyIn(QWidget* widget, const QString& text)
 {
     ASSERT_NE(widget, nullptr);

@@ -34,6 +34,8 @@ protected:
     static void showAt(QWidget& widget, const QSize& size);
     // Presses and releases `button`, which must be enabled.
     static void click(QAbstractButton* button);
+    // Sends the key press and release to `widget` (and so to its parents when it ignores them).
+    static void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Sends the keys of `text` to `widget`, as the keyboard does to the focus.
     static void keyIn(QWidget* widget, const QString& text);
     // Drags the scroll bar to its end again and again, as a person would,
