@@ -377,19 +377,13 @@ TEST_F(ContentViewTest, TabStopsOnlyAtControlsOnEveryPage)
     for (const TovPage page : allTovPages()) {
         view->setPage(page);
         QApplication::processEvents();
-        QWidget* start = view->sidebarButton(TovPage::home);
-        start->setFocus(Qt::TabFocusReason);
-        int stops = 0;
-        for (; stops < 100; ++stops) {
-            press(view->focusWidget(), Qt::Key_Tab);
-            QWidget* focus = view->focusWidget();
-            if (focus == start)
-                break;
+        const QList<QWidget*> stops = tabStops(view.get(), view->sidebarButton(TovPage::home), 100);
+        for (const QWidget* focus : stops) {
             EXPECT_TRUE(isControl(focus)) << rawValue(page).toStdString() << ": a stop at "
                                           << focus->metaObject()->className() << " "
                                           << focus->objectName().toStdString();
         }
-        EXPECT_LT(stops, 100) << rawValue(page).toStdString();
+        EXPECT_LT(stops.size(), 100) << rawValue(page).toStdString();
     }
     // On Home the key goes from the Settings row straight to the microphone.
     view->setPage(TovPage::home);

@@ -730,19 +730,13 @@ TEST_F(OnboardingViewTest, InTheSheetTheKeyboardStartsAtContinueAndTabStopsOnlyA
     for (const int step : { 0, 1, 4 }) {
         walkthrough->setStep(step);
         QApplication::processEvents();
-        QWidget* start = walkthrough->mainButton();
-        start->setFocus(Qt::TabFocusReason);
-        int stops = 0;
-        for (; stops < 40; ++stops) {
-            press(sheet->focusWidget(), Qt::Key_Tab);
-            QWidget* focus = sheet->focusWidget();
-            if (focus == start)
-                break;
+        const QList<QWidget*> stops = tabStops(sheet, walkthrough->mainButton(), 40);
+        for (QWidget* focus : stops) {
             const bool control = qobject_cast<QAbstractButton*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
             EXPECT_TRUE(control) << step << ": a stop at " << focus->metaObject()->className() << " "
                                  << focus->objectName().toStdString();
         }
-        EXPECT_LT(stops, 40) << step;
+        EXPECT_LT(stops.size(), 40) << step;
     }
 
     walkthrough->setStep(2);

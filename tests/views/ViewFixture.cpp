@@ -88,6 +88,20 @@ void ViewFixture::press(QWidget* widget, int key, Qt::KeyboardModifiers modifier
     ManualClock::settle();
 }
 
+QList<QWidget*> ViewFixture::tabStops(QWidget* window, QWidget* start, int most)
+{
+    QList<QWidget*> stops;
+    start->setFocus(Qt::TabFocusReason);
+    while (stops.size() < most) {
+        press(window->focusWidget(), Qt::Key_Tab);
+        QWidget* focus = window->focusWidget();
+        if (focus == start)
+            break;
+        stops.append(focus);
+    }
+    return stops;
+}
+
 void ViewFixture::keyIn(QWidget* widget, const QString& text)
 {
     ASSERT_NE(widget, nullptr);

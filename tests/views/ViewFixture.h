@@ -36,6 +36,10 @@ protected:
     static void click(QAbstractButton* button);
     // Sends the key press and release to `widget` (and so to its parents when it ignores them).
     static void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Presses Tab in `window` from `start` until the focus comes back to it, at
+    // most `most` times: the widgets it stopped at on the way. As many as
+    // `most` means the focus never came back.
+    static QList<QWidget*> tabStops(QWidget* window, QWidget* start, int most);
     // Sends the keys of `text` to `widget`, as the keyboard does to the focus.
     static void keyIn(QWidget* widget, const QString& text);
     // Drags the scroll bar to its end again and again, as a person would,
