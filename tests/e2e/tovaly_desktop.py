@@ -19,6 +19,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import wave
 from pathlib import Path
 
 HOTKEY = "ctrl+alt+space"
@@ -244,7 +245,10 @@ class PrivateSink:
 
     def play(self, wav):
         """Plays a sound file into the sink and returns once it has drained."""
-        run("paplay", f"--device={self.name}", str(wav), timeout=120)
+        with wave.open(str(wav)) as sound:
+            seconds = sound.getnframes() / sound.getframerate()
+        # Playing takes the sound's own length, and a busy machine's while more.
+        run("paplay", f"--device={self.name}", str(wav), timeout=seconds + 120)
 
     def close(self):
         self._silence.terminate()
