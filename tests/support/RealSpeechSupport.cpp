@@ -93,6 +93,55 @@ QList<float> mixed(QList<float> speech, const QList<float>& noise)
     return speech;
 }
 
+QList<float> atLevel(QList<float> samples, double dbfs)
+{
+    double energy = 0;
+    for (const float sample : samples)
+        energy += double(sample) * sample;
+    if (samples.isEmpty() || energy <= 0)
+        return samples;
+    const double scale = std::pow(10.0, dbfs / 20.0) / std::sqrt(energy / double(samples.size()));
+    for (float& sample : samples)
+        sample = float(sample * scale);
+    return samples;
+}
+
+QList<Sound> soundsWithoutVoice(double seconds)
+{
+    const auto count = qsizetype(seconds * 16000);
+    const auto hum = [count](double mains) {
+        QList<float> samples(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const double t = double(i) / 16000 * 2 * M_PI * mains;
+            samples[i] = float(0.5 * std::sin(t) + 0.25 * std::sin(2 * t) + 0.15 * std::sin(3 * t)
+                + 0.08 * std::sin(5 * t));
+        }
+        return samples;
+    };
+    QList<float> white(count);
+    uint32_t seed = 5;
+    for (float& sample : white) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = float(double(seed >> 8) / double(1u << 23) - 1.0);
+    }
+    QList<float> pink = pinkNoise(count, -6, 9); // peaks beyond full scale, clipped
+    for (float& sample : pink)
+        sample = std::clamp(sample, -1.0f, 1.0f);
+    QList<float> clicks = pinkNoise(count, -60, 7);
+    for (qsizetype at = 0; at < count; at += 8000) {
+        for (qsizetype i = at; i < std::min(count, at + 32); ++i)
+            clicks[i] = (i - at) % 2 ? -0.9f : 0.9f;
+    }
+    return {
+        { "DC offset", QList<float>(count, 0.3f) },
+        { "50 Hz hum", hum(50) },
+        { "60 Hz hum", hum(60) },
+        { "white noise", white },
+        { "pink noise", pink },
+        { "clicks", clicks },
+    };
+}
+
 QStringList normalisedWords(const QString& text)
 {
     static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9' ]"));

@@ -325,6 +325,87 @@ TEST(SpeechTranscriberRealWordTimesTest, MergedPiecesGiveEachWordOnceWhereItWasS
         EXPECT_EQ(occurrences(text, phrase), 1) << phrase << " in: " << text.toStdString();
 }
 
+// What one dictation of given audio came to.
+struct Dictated {
+    QString text;
+    bool complete = false;
+    std::optional<QString> keptRecording;
+};
+
+Dictated dictate(Backends& backends, const QList<float>& samples)
+{
+    FileFedAudioEngine microphone;
+    microphone.setSamples(samples);
+    QTemporaryDir recovery;
+    SpeechTranscriber transcriber(backends.platform(microphone, true), recovery.path());
+    Result<bool> started;
+    auto start = startInto(transcriber, started);
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
+    EXPECT_TRUE(started.value) << started.error;
+    microphone.deliverAll();
+    Result<QString> stopped;
+    auto stop = stopInto(transcriber, stopped);
+    // Ten seconds of full-scale noise keep many hypotheses alive: on a busy
+    // machine their decoding takes a while.
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return stopped.done; }, 10min));
+    Dictated dictated { stopped.value.value_or(QString()), transcriber.transcriptionComplete(), {} };
+    if (const auto& kept = transcriber.recoveryAudioPath(); kept && QFile::exists(*kept))
+        dictated.keptRecording = kept;
+    return dictated;
+}
+
+// A user who holds the key in a noisy room without speaking gets no text:
+// the decoder finds words in anything, but none of what it finds here is
+// where a voice is.
+TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundWithoutAVoiceGiveNoTextAndAreComplete)
+{
+    Backends backends;
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsWithoutVoice(10)) {
+        const Dictated dictated = dictate(backends, sound.samples);
+        EXPECT_EQ(dictated.text, "") << sound.name;
+        EXPECT_TRUE(dictated.complete) << sound.name;
+    }
+}
+
+// Speech is still speech: very quiet, under a microphone's hiss, and over hum.
+TEST(SpeechTranscriberRealNonSpeechTest, QuietSpeechUnderHissOrOverHumIsStillTranscribed)
+{
+    QTemporaryDir dir;
+    const QString sentence = "Please send the quarterly report to the finance team before Friday afternoon.";
+    const QString festival = RealSpeech::synthesise(sentence, dir.path(), "spoken");
+    struct Speech {
+        QString text;
+        QList<float> samples;
+    };
+    Backends backends;
+    QList<Speech> speeches { { "go forward ten meters",
+        RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")) } };
+    if (!festival.isEmpty()) {
+        const auto reader = SndfileAudioFiles().openFile(festival);
+        speeches.append({ sentence, reader->read(reader->length()).samples() });
+    }
+    for (const Speech& speech : speeches) {
+        const qsizetype count = speech.samples.size() + 16000;
+        const QList<float> voice = speech.samples + QList<float>(16000, 0.0f);
+        const QList<float> hum = RealSpeech::soundsWithoutVoice(double(count) / 16000 + 1).at(1).samples.first(count);
+        const std::pair<const char*, QList<float>> conditions[] = {
+            { "-25 dBFS under -45 dBFS hiss",
+                RealSpeech::mixed(RealSpeech::atLevel(voice, -25), RealSpeech::pinkNoise(count, -45, 11)) },
+            { "-50 dBFS, quiet and clean", RealSpeech::atLevel(voice, -50) },
+            { "-25 dBFS over -40 dBFS hum",
+                RealSpeech::mixed(RealSpeech::atLevel(voice, -25), RealSpeech::atLevel(hum, -40)) },
+        };
+        for (const auto& [condition, samples] : conditions) {
+            const Dictated dictated = dictate(backends, samples);
+            const double errorRate = RealSpeech::wordErrorRate(speech.text, dictated.text);
+            std::cout << "[ measured ] " << condition << ": \"" << dictated.text.toStdString() << "\", word error rate "
+                      << errorRate << "\n";
+            EXPECT_LE(errorRate, 0.5) << condition << ": " << dictated.text.toStdString();
+            EXPECT_TRUE(dictated.complete) << condition;
+        }
+    }
+}
+
 // The real microphone: speech played into a null sink of the test's own,
 // whose monitor is the default source, is recorded and transcribed.
 TEST(SpeechTranscriberRealMicrophoneTest, SpeechPlayedIntoTheSinkIsRecordedAndTranscribed)

@@ -9,6 +9,7 @@
 #include "platform/speech/linux/PocketSphinxWindowReader.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -113,6 +114,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // The windows decoded ahead, where the same samples lie in the
             // same place: the part of each window that its decoding decodes.
             QList<PocketSphinxLookahead::Window> parts;
+            QList<SpeechAnalyzerVoice> windowVoice;
             try {
                 PocketSphinxWindowReader windows(*reader);
                 while (const std::optional<PocketSphinxWindowReader::Window> window = windows.next()) {
@@ -121,12 +123,21 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     bounds.append(window->start);
                     if (lookahead)
                         parts.append(PocketSphinxLookahead::Window::partOf(window->samples, window->start));
+                    // Where the window holds speech, measured apart from its
+                    // decoding, for the caller to see that no window's words
+                    // were lost.
+                    const VoiceActivity activity(window->samples);
+                    const double start = double(window->start) / SpeechAudioConverter::outputRate;
+                    for (const auto& [from, to] :
+                        activity.voicedParts(shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds))
+                        windowVoice.append({ start + from, start + to });
                 }
                 bounds.append(windows.position());
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
+            post([windowVoice](auto& analyzer) { analyzer.hearVoice(windowVoice); });
             const qsizetype windows = bounds.size() - 1;
 
             // What the windows decode is known, and hashed, while the work

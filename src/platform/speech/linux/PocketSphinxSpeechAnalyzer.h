@@ -22,7 +22,9 @@ class PocketSphinxLookahead;
 // side. Each window's decoding starts from the voice heard in the
 // recordings decoded before (PocketSphinxDecoderPool::voiceHeard()); once
 // every result is given, the recording's own (in its last 20 seconds at
-// most) becomes the voice heard.
+// most) becomes the voice heard. What a window's decoder made of sound that
+// holds no voice (VoiceActivity) is no result, and the windows that hold a
+// voice are reported with SpeechAnalyzer::hearVoice().
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
@@ -40,6 +42,11 @@ public:
     // recording, or none when the decoder failed.
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(PocketSphinxDecoder& decoder,
         std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore = {});
+
+    // A stretch of voice (VoiceActivity::voicedParts(), split at pauses)
+    // that holds this much voice is speech: it is reported
+    // (SpeechAnalyzer::voiceHeard()).
+    static constexpr double shortestVoiceSeconds = 0.5;
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).

@@ -65,8 +65,9 @@ public:
     // samples given so far and opens as they did, so that finish() may end
     // the decoding with it.
     bool continuesWith(std::span<const int16_t> window) const;
-    // Decodes the rest of the complete `window`: its stretches, with their
-    // times in the recording, or none when the decoder failed.
+    // Decodes the rest of the complete `window`: its stretches in which a
+    // voice is heard (VoiceActivity over the window), with their times in the
+    // recording, or none when the decoder failed.
     std::optional<Stretches> finish(PocketSphinxDecoder& decoder, std::span<const int16_t> window);
 
 private:
