@@ -7,12 +7,15 @@
 #include "platform/Clock.h"
 #include "platform/audio/linux/PulseAudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/SpeechRecognitionError.h"
+#include "platform/speech/linux/PocketSphinxWindowReader.h"
 #include "services/AudioRecording.h"
 #include "services/FileSpeechRecognition.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QDir>
 #include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -332,12 +335,16 @@ struct Dictated {
     std::optional<QString> keptRecording;
 };
 
-Dictated dictate(Backends& backends, const QList<float>& samples)
+// `wholeFile`: the whole-file transcription in place of the real one.
+Dictated dictate(Backends& backends, const QList<float>& samples, WholeFileTranscription* wholeFile = nullptr)
 {
     FileFedAudioEngine microphone;
     microphone.setSamples(samples);
     QTemporaryDir recovery;
-    SpeechTranscriber transcriber(backends.platform(microphone, true), recovery.path());
+    Platform platform = backends.platform(microphone, true);
+    if (wholeFile)
+        platform.wholeFileTranscription = wholeFile;
+    SpeechTranscriber transcriber(platform, recovery.path());
     Result<bool> started;
     auto start = startInto(transcriber, started);
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
@@ -404,6 +411,126 @@ TEST(SpeechTranscriberRealNonSpeechTest, QuietSpeechUnderHissOrOverHumIsStillTra
             EXPECT_TRUE(dictated.complete) << condition;
         }
     }
+}
+
+// The real whole-file transcription, except that one window's results are
+// lost: those that start in the second window the pass cuts the recording
+// into. The pass's own voice measure is passed on as it is.
+class LosingTranscription final : public WholeFileTranscription {
+public:
+    explicit LosingTranscription(WholeFileTranscription& real)
+        : m_real(real)
+    {
+    }
+
+    bool isAvailable() const override { return m_real.isAvailable(); }
+    std::optional<QString> supportedLocale(const QString& locale) const override
+    {
+        return m_real.supportedLocale(locale);
+    }
+    bool assetsInstalled(const QString& locale) const override { return m_real.assetsInstalled(locale); }
+    std::unique_ptr<Preparation> prepareForRecording(const QString& locale, const QString& path) override
+    {
+        return m_real.prepareForRecording(locale, path);
+    }
+    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& locale, Preparation* preparation) override
+    {
+        return std::make_unique<Analyzer>(m_real.makeAnalyzer(locale, preparation), m_dropped);
+    }
+
+    // The results dropped by the latest analysis.
+    const QStringList& dropped() const { return m_dropped; }
+
+private:
+    class Analyzer final : public SpeechAnalyzer {
+    public:
+        Analyzer(std::unique_ptr<SpeechAnalyzer> real, QStringList& dropped)
+            : m_real(std::move(real))
+            , m_dropped(dropped)
+        {
+        }
+
+        QCoro::Task<void> start(const QString& path) override
+        {
+            // The windows as the pass cuts them.
+            const auto file = SndfileAudioFiles().openFile(path);
+            PocketSphinxWindowReader windows(*file);
+            QList<qint64> starts;
+            while (const auto window = windows.next())
+                starts.append(window->start);
+            starts.append(windows.position());
+            if (starts.size() > 2)
+                m_lost = { double(starts[1]) / rate, double(starts[2]) / rate };
+            m_dropped.clear();
+            auto started = m_real->start(path);
+            co_await started;
+            relay();
+        }
+        QCoro::Task<void> cancelAndFinishNow() override
+        {
+            auto stopped = m_real->cancelAndFinishNow();
+            co_await stopped;
+        }
+
+    private:
+        QCoro::Task<void> relay()
+        {
+            QPointer<Analyzer> self(this);
+            std::optional<QString> failure;
+            try {
+                for (;;) {
+                    auto next = m_real->nextResult();
+                    const std::optional<SpeechAnalyzerResult> result = co_await next;
+                    if (!self)
+                        co_return;
+                    if (!result)
+                        break;
+                    if (result->start >= m_lost.first && result->start < m_lost.second)
+                        m_dropped.append(result->text);
+                    else
+                        deliverResult(*result);
+                }
+            } catch (const SpeechRecognitionError& error) {
+                failure = error.description();
+            }
+            if (!self)
+                co_return;
+            hearVoice(m_real->voiceHeard());
+            finishResults(failure);
+        }
+
+        std::unique_ptr<SpeechAnalyzer> m_real;
+        QStringList& m_dropped;
+        std::pair<double, double> m_lost { -1, -1 };
+    };
+
+    WholeFileTranscription& m_real;
+    QStringList m_dropped;
+};
+
+// A window whose words the whole-file pass lost is seen: the result is
+// incomplete and the recording is kept, though the live text came from the
+// same decoding and most of the words are there.
+TEST(SpeechTranscriberRealIntegrityTest, AWindowWhoseResultsAreLostMakesTheResultIncompleteAndKeepsTheRecording)
+{
+    const QList<float> phrase = RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw"));
+    QList<float> samples;
+    for (int i = 0; i < 4; ++i)
+        samples += phrase + QList<float>(16000, 0.0f);
+    samples = RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -50, 3));
+    Backends backends;
+    LosingTranscription losing(backends.speech);
+
+    const Dictated whole = dictate(backends, samples);
+    EXPECT_TRUE(whole.complete) << whole.text.toStdString();
+    EXPECT_FALSE(whole.keptRecording);
+
+    const Dictated lost = dictate(backends, samples, &losing);
+    ASSERT_FALSE(losing.dropped().isEmpty()) << "the second window held no results";
+    EXPECT_FALSE(lost.complete) << lost.text.toStdString();
+    EXPECT_TRUE(lost.keptRecording);
+    // What was not lost is still the text.
+    EXPECT_EQ(occurrences(lost.text, "go forward"), 3) << lost.text.toStdString();
 }
 
 // The real microphone: speech played into a null sink of the test's own,
