@@ -37,6 +37,11 @@ struct Sound {
 // its harmonics, white and pink noise at full scale, and clicks over a
 // faint hiss.
 QList<Sound> soundsWithoutVoice(double seconds);
+// `seconds` of each, over a faint room hiss: sounds that come and go as a
+// voice does but are none: door slams (a thud and its ringing), keyboard
+// clatter, coughs (bursts of breath noise), and music (a tune of notes with
+// their harmonics).
+QList<Sound> soundsThatComeAndGo(double seconds);
 
 // Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
 QStringList normalisedWords(const QString& text);

@@ -70,14 +70,38 @@ TEST(VoiceActivityTest, SpeechIsHeardLoudQuietUnderHissAndOverHum)
                 RealSpeech::mixed(RealSpeech::atLevel(speech.samples, -25), RealSpeech::atLevel(hum, -30)) },
         };
         for (const auto& [condition, samples] : conditions) {
-            const VoiceActivity activity(decoderSamples(samples));
+            const VoiceActivity activity(decoderSamples(samples), true);
             EXPECT_GE(activity.voicedSeconds(), 0.3 * speech.wordSeconds) << speech.name << " " << condition;
+            // Its vowels are pitched.
+            EXPECT_GE(activity.pitchedSeconds(), 0.5 * activity.voicedSeconds()) << speech.name << " " << condition;
             double spoken = 0;
-            for (const auto& [from, to] : activity.voicedParts(0.5, 0.4))
+            for (const auto& [from, to] : activity.voicedParts(0.5, 0.4, 0.2))
                 spoken += to - from;
             EXPECT_GE(spoken, 0.6 * speech.wordSeconds) << speech.name << " " << condition;
         }
     }
+}
+
+// Door slams, keyboard clatter, coughs and music come and go as a voice
+// does; a slam's ringing and music are pitched, but none holds half a second
+// of voice of which a fifth of a second is pitched.
+TEST(VoiceActivityTest, SoundsThatComeAndGoHoldNoPitchedVoiceForLong)
+{
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsThatComeAndGo(10)) {
+        for (const double gain : { 1.0, 0.1 }) {
+            QList<float> samples = sound.samples;
+            for (float& sample : samples)
+                sample *= float(gain);
+            const VoiceActivity activity(decoderSamples(samples), true);
+            EXPECT_TRUE(activity.voicedParts(0.5, 0.4, 0.2).isEmpty()) << sound.name << " at " << gain;
+        }
+    }
+    // Coughs are voice by their loudness alone, but hold no pitch.
+    const VoiceActivity coughs(decoderSamples(RealSpeech::soundsThatComeAndGo(10).at(2).samples), true);
+    EXPECT_GE(coughs.voicedSeconds(), 1.0);
+    EXPECT_EQ(coughs.pitchedSeconds(), 0);
+    // Without measuring the pitch, none of it counts.
+    EXPECT_EQ(VoiceActivity(decoderSamples(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")))).pitchedSeconds(), 0);
 }
 
 TEST(VoiceActivityTest, OnlyStretchesAndWordsWhereAVoiceIsHeardAreKept)

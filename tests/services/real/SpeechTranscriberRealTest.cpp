@@ -374,6 +374,20 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundWithoutAVoiceGiveNoTex
     }
 }
 
+// Door slams, keyboard clatter, coughs and music: whatever the decoder makes
+// of them, a voice it found no words in is not taken for lost speech (which
+// would keep the text from being pasted).
+TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreComplete)
+{
+    Backends backends;
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsThatComeAndGo(10)) {
+        const Dictated dictated = dictate(backends, sound.samples);
+        std::cout << "[ measured ] " << sound.name << ": \"" << dictated.text.toStdString() << "\"\n";
+        EXPECT_TRUE(dictated.complete) << sound.name;
+        EXPECT_FALSE(dictated.keptRecording) << sound.name;
+    }
+}
+
 // Speech is still speech: very quiet, under a microphone's hiss, and over hum.
 TEST(SpeechTranscriberRealNonSpeechTest, QuietSpeechUnderHissOrOverHumIsStillTranscribed)
 {

@@ -126,10 +126,10 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     // Where the window holds speech, measured apart from its
                     // decoding, for the caller to see that no window's words
                     // were lost.
-                    const VoiceActivity activity(window->samples);
+                    const VoiceActivity activity(window->samples, true);
                     const double start = double(window->start) / SpeechAudioConverter::outputRate;
                     for (const auto& [from, to] :
-                        activity.voicedParts(shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds))
+                        activity.voicedParts(shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds, shortestPitchedSeconds))
                         windowVoice.append({ start + from, start + to });
                 }
                 bounds.append(windows.position());

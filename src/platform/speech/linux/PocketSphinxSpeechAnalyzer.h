@@ -44,9 +44,11 @@ public:
         std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore = {});
 
     // A stretch of voice (VoiceActivity::voicedParts(), split at pauses)
-    // that holds this much voice is speech: it is reported
-    // (SpeechAnalyzer::voiceHeard()).
+    // that holds this much voice, this much of it pitched, is speech: it is
+    // reported (SpeechAnalyzer::voiceHeard()). A cough or a slam, in which
+    // the decoder rightly finds no words, is noise without a pitch.
     static constexpr double shortestVoiceSeconds = 0.5;
+    static constexpr double shortestPitchedSeconds = 0.2;
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).

@@ -3,6 +3,7 @@
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -40,9 +41,53 @@ double noiseFloor(const std::vector<double>& energies, const std::vector<bool>& 
     return floor;
 }
 
+// Whether the 30 ms of `samples` around `frame` repeat themselves at a pitch
+// between 50 and 400 Hz. Measured at 4 kHz (the mean of four samples): a
+// voice's pitch and its first harmonics lie well below 2 kHz.
+bool isPitched(std::span<const int16_t> samples, qsizetype frame)
+{
+    constexpr qsizetype step = 4;
+    constexpr qsizetype length = 120; // 30 ms at 4 kHz
+    constexpr qsizetype shortestPeriod = 10; // 400 Hz
+    constexpr qsizetype longestPeriod = 80; // 50 Hz
+    const qsizetype centre = frame * samplesPerFrame + samplesPerFrame / 2;
+    const qsizetype begin = centre - (length + longestPeriod) * step / 2;
+    if (begin < 0 || begin + (length + longestPeriod) * step > qsizetype(samples.size()))
+        return false;
+    std::array<double, length + longestPeriod> low {};
+    double mean = 0;
+    for (qsizetype i = 0; i < qsizetype(low.size()); ++i) {
+        const qsizetype at = begin + i * step;
+        low[size_t(i)] = double(samples[size_t(at)]) + samples[size_t(at + 1)] + samples[size_t(at + 2)]
+            + samples[size_t(at + 3)];
+        mean += low[size_t(i)];
+    }
+    mean /= double(low.size());
+    for (double& value : low)
+        value -= mean;
+    double energy = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        energy += low[size_t(i)] * low[size_t(i)];
+    double laggedEnergy = 0;
+    for (qsizetype i = shortestPeriod; i < shortestPeriod + length; ++i)
+        laggedEnergy += low[size_t(i)] * low[size_t(i)];
+    for (qsizetype lag = shortestPeriod; lag <= longestPeriod; ++lag) {
+        double product = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            product += low[size_t(i)] * low[size_t(i + lag)];
+        constexpr double likeness = VoiceActivity::pitchedLikeness;
+        if (product > 0 && product * product >= likeness * likeness * energy * laggedEnergy)
+            return true;
+        // The lagged window moves on by one sample.
+        if (lag < longestPeriod)
+            laggedEnergy += low[size_t(lag + length)] * low[size_t(lag + length)] - low[size_t(lag)] * low[size_t(lag)];
+    }
+    return false;
+}
+
 } // namespace
 
-VoiceActivity::VoiceActivity(std::span<const int16_t> samples)
+VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
 {
     const auto frames = qsizetype((samples.size() + samplesPerFrame - 1) / samplesPerFrame);
     std::vector<double> plain(size_t(frames), 0.0);
@@ -83,6 +128,9 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples)
             std::fill(m_voice.begin() + (frame - run), m_voice.begin() + frame, true);
         run = 0;
     }
+    m_pitched.assign(size_t(frames), false);
+    for (qsizetype frame = 0; frame < frames && pitch; ++frame)
+        m_pitched[size_t(frame)] = m_voice[size_t(frame)] && isPitched(samples, frame);
 }
 
 bool VoiceActivity::heardBetween(double from, double to) const
@@ -97,7 +145,13 @@ double VoiceActivity::voicedSeconds() const
     return double(std::count(m_voice.begin(), m_voice.end(), true)) / framesPerSecond;
 }
 
-QList<std::pair<double, double>> VoiceActivity::voicedParts(double shortestVoice, double longestGap) const
+double VoiceActivity::pitchedSeconds() const
+{
+    return double(std::count(m_pitched.begin(), m_pitched.end(), true)) / framesPerSecond;
+}
+
+QList<std::pair<double, double>> VoiceActivity::voicedParts(
+    double shortestVoice, double longestGap, double shortestPitched) const
 {
     QList<std::pair<double, double>> parts;
     const auto frames = qsizetype(m_voice.size());
@@ -105,11 +159,14 @@ QList<std::pair<double, double>> VoiceActivity::voicedParts(double shortestVoice
     qsizetype start = -1; // of the part being gathered
     qsizetype end = 0;
     qsizetype voiced = 0;
+    qsizetype pitched = 0;
     const auto close = [&] {
-        if (start >= 0 && double(voiced) / framesPerSecond >= shortestVoice)
+        if (start >= 0 && double(voiced) / framesPerSecond >= shortestVoice
+            && double(pitched) / framesPerSecond >= shortestPitched)
             parts.append({ double(start) / framesPerSecond, double(end) / framesPerSecond });
         start = -1;
         voiced = 0;
+        pitched = 0;
     };
     for (qsizetype frame = 0; frame < frames; ++frame) {
         if (!m_voice[size_t(frame)])
@@ -120,6 +177,7 @@ QList<std::pair<double, double>> VoiceActivity::voicedParts(double shortestVoice
             start = frame;
         end = frame + 1;
         ++voiced;
+        pitched += m_pitched[size_t(frame)] ? 1 : 0;
     }
     close();
     return parts;

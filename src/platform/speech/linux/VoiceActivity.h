@@ -23,7 +23,9 @@
 // five voiced frames follow each other.
 class VoiceActivity {
 public:
-    explicit VoiceActivity(std::span<const int16_t> samples);
+    // `pitch`: whether to measure which of the voice is pitched (see
+    // pitchedSeconds()), at some cost; else none of it counts as pitched.
+    explicit VoiceActivity(std::span<const int16_t> samples, bool pitch = false);
 
     static constexpr double framesPerSecond = 100.0;
     static constexpr double riseDecibels = 9.0;
@@ -38,8 +40,14 @@ public:
     double voicedSeconds() const;
     // The stretches of voice, in seconds into the audio (start, end): voice
     // with gaps shorter than `longestGap` seconds, that holds at least
-    // `shortestVoice` seconds of voice.
-    QList<std::pair<double, double>> voicedParts(double shortestVoice, double longestGap) const;
+    // `shortestVoice` seconds of voice, and at least `shortestPitched`
+    // seconds of it pitched (see pitchedSeconds()).
+    QList<std::pair<double, double>> voicedParts(
+        double shortestVoice, double longestGap, double shortestPitched = 0) const;
+    // The seconds of voice that are pitched, as a voice's vowels are: the
+    // frame repeats itself at a pitch between 50 and 400 Hz. A cough, a
+    // slam or the clatter of keys is noise that does not repeat itself.
+    double pitchedSeconds() const;
 
     // The stretches of the audio, in times `offsetSeconds` after it starts
     // (where the audio lies in a recording), in which a voice is heard.
@@ -49,6 +57,11 @@ public:
     static QList<SpeechTranscription::Word> wordsWithin(
         const QList<SpeechTranscription::Word>& words, const QList<PocketSphinxDecoder::Stretch>& stretches);
 
+    // How alike a pitched frame is to itself one pitch period later (a
+    // normalised autocorrelation).
+    static constexpr double pitchedLikeness = 0.6;
+
 private:
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
+    std::vector<bool> m_pitched; // by frame: voice, and pitched
 };
