@@ -388,6 +388,29 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompl
     }
 }
 
+// A dictation decodes alike whatever was dictated before it: very quiet
+// speech, full-scale noise, or nothing.
+TEST(SpeechTranscriberRealNonSpeechTest, ADictationDecodesAlikeWhateverCameBeforeIt)
+{
+    const QList<float> phrase = RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw"));
+    const QList<float> voice = phrase + QList<float>(16000, 0.0f);
+    const QList<float> hum = RealSpeech::soundsWithoutVoice(double(voice.size()) / 16000 + 1).at(1).samples;
+    const QList<float> dictation
+        = RealSpeech::mixed(RealSpeech::atLevel(voice, -25), RealSpeech::atLevel(hum.first(voice.size()), -40));
+    Backends first;
+    const QString alone = dictate(first, dictation).text;
+    EXPECT_FALSE(alone.isEmpty());
+    const std::pair<const char*, QList<float>> before[] = {
+        { "after very quiet speech", RealSpeech::atLevel(voice, -50) },
+        { "after full-scale noise", RealSpeech::soundsWithoutVoice(4).at(3).samples },
+    };
+    for (const auto& [name, samples] : before) {
+        Backends backends;
+        dictate(backends, samples);
+        EXPECT_EQ(dictate(backends, dictation).text, alone) << name;
+    }
+}
+
 // Speech is still speech: very quiet, under a microphone's hiss, and over hum.
 TEST(SpeechTranscriberRealNonSpeechTest, QuietSpeechUnderHissOrOverHumIsStillTranscribed)
 {

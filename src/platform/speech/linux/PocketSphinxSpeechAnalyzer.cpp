@@ -192,8 +192,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             };
             std::deque<Read> read;
             const size_t ahead = size_t(2 * workers + 2);
-            const size_t voiced = size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate);
-            std::vector<int16_t> lastSamples;
             const auto giveResults = [&](const Read& next) {
                 const qsizetype window = next.window;
                 const std::optional<qsizetype> searched = searchedAhead[size_t(window)];
@@ -226,9 +224,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         fail(QStringLiteral("The recording changed while it was being transcribed."));
                         return;
                     }
-                    lastSamples.insert(lastSamples.end(), samples->samples.begin(), samples->samples.end());
-                    if (lastSamples.size() > voiced)
-                        lastSamples.erase(lastSamples.begin(), lastSamples.end() - std::ptrdiff_t(voiced));
                     Read next { window, {} };
                     if (decodedHere[size_t(window)])
                         decoding->provide(window, std::move(samples->samples));
@@ -249,15 +244,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 if (!giveResults(read.front()))
                     return;
             }
-            // The next recording starts from this one's voice, as heard in
-            // its last window's length at most (a hundredth of a second for
-            // 20 seconds). The results are out first: a recording that
-            // starts before the voice is known waits for it.
-            decoders->expectVoice();
             post([](auto& analyzer) { analyzer.finishResults(); });
-            PocketSphinxDecoder::CepstralMean voice;
-            const auto heard = qScopeGuard([&] { decoders->hearVoice(voice, true); });
-            voice = PocketSphinxDecoder::meanOf(decoders->model(), lastSamples);
         });
     co_return;
 }

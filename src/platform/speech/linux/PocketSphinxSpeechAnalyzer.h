@@ -19,10 +19,8 @@ class PocketSphinxLookahead;
 // Windows decoded while the recording was being written (by the
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
-// side. Each window's decoding starts from the voice heard in the
-// recordings decoded before (PocketSphinxDecoderPool::voiceHeard()); once
-// every result is given, the recording's own (in its last 20 seconds at
-// most) becomes the voice heard. What a window's decoder made of sound that
+// side. Each window's decoding starts from the same voice, whatever was
+// decoded before (PocketSphinxDecoderPool::voiceHeard()). What a window's decoder made of sound that
 // holds no voice (VoiceActivity) is no result, and the windows that hold a
 // voice are reported with SpeechAnalyzer::hearVoice().
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {

@@ -18,8 +18,8 @@
 // the key comes up. (The mean of the part up to each piece's end made a piece
 // wait for its last sample: at release, a tenth of a second of a hissing
 // microphone was left to decode, 30 to 130 ms. The word errors are the same.)
-// The mean starts from the voice heard before, when there is one (the user's
-// earlier dictations, or else the model's own starting voice): then the first
+// The mean starts from the voice heard before, when there is one (the
+// model's own starting voice, see PocketSphinxDecoderPool::voiceHeard()): then the first
 // piece is decoded as soon as it is known. Without it a mean over a tenth of
 // a second is no mean: the first piece waits until the part's first two
 // seconds are known (or the whole part, once digital silence beyond what a
