@@ -407,7 +407,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ADictationDecodesAlikeWhateverCameBefor
     for (const auto& [name, samples] : before) {
         Backends backends;
         dictate(backends, samples);
-        EXPECT_EQ(dictate(backends, dictation).text, alone) << name;
+        EXPECT_EQ(dictate(backends, dictation).text.toStdString(), alone.toStdString()) << name;
     }
 }
 
