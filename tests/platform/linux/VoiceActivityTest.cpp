@@ -101,7 +101,8 @@ TEST(VoiceActivityTest, SoundsThatComeAndGoHoldNoPitchedVoiceForLong)
     EXPECT_GE(coughs.voicedSeconds(), 1.0);
     EXPECT_EQ(coughs.pitchedSeconds(), 0);
     // Without measuring the pitch, none of it counts.
-    EXPECT_EQ(VoiceActivity(decoderSamples(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")))).pitchedSeconds(), 0);
+    const QList<float> phrase = RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw"));
+    EXPECT_EQ(VoiceActivity(decoderSamples(phrase)).pitchedSeconds(), 0);
 }
 
 TEST(VoiceActivityTest, OnlyStretchesAndWordsWhereAVoiceIsHeardAreKept)

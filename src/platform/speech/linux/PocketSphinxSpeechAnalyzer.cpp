@@ -128,8 +128,8 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     // were lost.
                     const VoiceActivity activity(window->samples, true);
                     const double start = double(window->start) / SpeechAudioConverter::outputRate;
-                    for (const auto& [from, to] :
-                        activity.voicedParts(shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds, shortestPitchedSeconds))
+                    for (const auto& [from, to] : activity.voicedParts(
+                             shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds, shortestPitchedSeconds))
                         windowVoice.append({ start + from, start + to });
                 }
                 bounds.append(windows.position());

@@ -20,9 +20,9 @@ class PocketSphinxLookahead;
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
 // side. Each window's decoding starts from the same voice, whatever was
-// decoded before (PocketSphinxDecoderPool::voiceHeard()). What a window's decoder made of sound that
-// holds no voice (VoiceActivity) is no result, and the windows that hold a
-// voice are reported with SpeechAnalyzer::hearVoice().
+// decoded before (PocketSphinxDecoderPool::voiceHeard()). What a window's
+// decoder made of sound that holds no voice (VoiceActivity) is no result, and
+// the windows that hold a voice are reported with SpeechAnalyzer::hearVoice().
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:

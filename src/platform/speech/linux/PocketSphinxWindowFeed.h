@@ -19,8 +19,8 @@
 // wait for its last sample: at release, a tenth of a second of a hissing
 // microphone was left to decode, 30 to 130 ms. The word errors are the same.)
 // The mean starts from the voice heard before, when there is one (the
-// model's own starting voice, see PocketSphinxDecoderPool::voiceHeard()): then the first
-// piece is decoded as soon as it is known. Without it a mean over a tenth of
+// model's own starting voice, see PocketSphinxDecoderPool::voiceHeard()):
+// then the first piece is decoded as soon as it is known. Without it a mean over a tenth of
 // a second is no mean: the first piece waits until the part's first two
 // seconds are known (or the whole part, once digital silence beyond what a
 // window keeps has ended it), and the mean is at least that opening's (an

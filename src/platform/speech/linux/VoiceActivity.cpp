@@ -58,8 +58,8 @@ bool isPitched(std::span<const int16_t> samples, qsizetype frame)
     double mean = 0;
     for (qsizetype i = 0; i < qsizetype(low.size()); ++i) {
         const qsizetype at = begin + i * step;
-        low[size_t(i)] = double(samples[size_t(at)]) + samples[size_t(at + 1)] + samples[size_t(at + 2)]
-            + samples[size_t(at + 3)];
+        low[size_t(i)]
+            = double(samples[size_t(at)]) + samples[size_t(at + 1)] + samples[size_t(at + 2)] + samples[size_t(at + 3)];
         mean += low[size_t(i)];
     }
     mean /= double(low.size());
