@@ -8,6 +8,8 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QCoreApplication>
@@ -309,6 +311,46 @@ void BM_WholeFilePassMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WholeFilePassMemory)->Arg(560)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The voice measure over a minute of read speech under a microphone's hiss,
+// 16 kHz as the decoders hear it. "pass": once over the minute, as the
+// whole-file pass measures each window and the windows filter their words;
+// "live": as the work ahead filters the open window's words, again over the
+// window so far each time another 0.05 s has been decoded, for windows of
+// state.range(0) seconds (20: the longest). Counters: milliseconds of work
+// per minute of audio.
+void BM_VoiceActivity(benchmark::State& state)
+{
+    const QList<float>& loop = speechLoop();
+    QList<float> minute;
+    while (minute.size() < qsizetype(60 * rate))
+        minute += loop;
+    minute = RealSpeech::mixed(minute.first(qsizetype(60 * rate)), RealSpeech::pinkNoise(qsizetype(60 * rate), -45, 5));
+    std::vector<int16_t> samples;
+    SpeechAudioConverter().convert(AudioPCMBuffer(mono16k, minute), samples);
+    const auto window = size_t(state.range(0) * rate);
+    constexpr size_t piece = 800;
+    double passSeconds = 0;
+    double liveSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // The pass measures the pitch too.
+        const VoiceActivity whole(samples, true);
+        benchmark::DoNotOptimize(whole.voicedParts(0.5, 0.4, 0.2));
+        passSeconds += double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        for (size_t start = 0; start < samples.size(); start += window) {
+            const size_t length = std::min(window, samples.size() - start);
+            for (size_t used = piece; used <= length; used += piece)
+                benchmark::DoNotOptimize(VoiceActivity(std::span(samples).subspan(start, used)).voicedSeconds());
+        }
+        liveSeconds += double(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["pass_ms_per_min"] = 1000 * passSeconds / double(state.iterations());
+    state.counters["live_ms_per_min"] = 1000 * liveSeconds / double(state.iterations());
+}
+BENCHMARK(BM_VoiceActivity)->Arg(5)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "TranscribedWord.h"
+
+#include <QList>
 #include <QString>
+#include <utility>
 
 // Tells whether a final transcript has lost much of the speech that the live
 // transcript heard.
@@ -18,5 +22,12 @@ bool isSeverelyShorter(const QString& candidate, const QString& than);
 // shorter than it, or without words where the live text has some (which
 // the test above cannot see below its twelve words).
 bool looksTruncated(const QString& finalText, const QString& liveText);
+
+// Whether a voice was heard in a part of the recording where no word lies:
+// each of `voiced` (start, end seconds) that neither holds nor touches, within
+// voiceMarginSeconds, one of `words` is speech whose words were lost.
+bool missesVoice(const QList<TranscribedWord>& words, const QList<std::pair<double, double>>& voiced);
+
+inline constexpr double voiceMarginSeconds = 0.3;
 
 } // namespace TranscriptIntegrity

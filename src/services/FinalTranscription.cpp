@@ -51,6 +51,8 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
         problems.append(*input.captureError);
     const QString liveText = input.liveText;
     std::optional<QString> finalText;
+    // The whole-file pass heard a voice where it found no words.
+    bool voiceWithoutText = false;
     emit processingMessageChanged(QStringLiteral("Transcribing the full recording…"));
 
     if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
@@ -65,7 +67,11 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
         try {
             auto pass = LongFormFileRecognition::recognizeIfInstalled(*wholeFile, *m_platform.clock, recording->url(),
                 locale, duration, onUpdate, cancellation, input.preparation.get());
-            finalText = co_await pass;
+            const std::optional<LongFormFileRecognition::Transcript> transcript = co_await pass;
+            if (transcript) {
+                finalText = transcript->text;
+                voiceWithoutText = transcript->voiceWithoutText;
+            }
         } catch (const std::exception&) {
             failed = true; // the pieces are transcribed instead
         }
@@ -74,8 +80,10 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
             co_return std::nullopt;
     }
 
-    if (finalText && TranscriptIntegrity::looksTruncated(*finalText, liveText))
+    if (finalText && TranscriptIntegrity::looksTruncated(*finalText, liveText)) {
         finalText.reset();
+        voiceWithoutText = false; // the pieces are transcribed instead
+    }
 
     if (!finalText) {
         const QList<AudioChunk> plan = AudioChunk::plan(duration);
@@ -117,7 +125,10 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
     if (isStale())
         co_return std::nullopt;
     Outcome outcome { finalText.value_or(QString()), problems };
-    if (TranscriptIntegrity::looksTruncated(outcome.text, liveText))
+    // The live text and the whole-file text may come from one decoding,
+    // which the comparison cannot catch losing words: the voice heard where
+    // no words came is checked too.
+    if (TranscriptIntegrity::looksTruncated(outcome.text, liveText) || voiceWithoutText)
         outcome.problems.append(integrityProblem);
     co_return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CancellationError.h"
 #include "core/TranscriptAssembly.h"
+#include "core/TranscriptIntegrity.h"
 #include "core/UnicodeText.h"
 #include "platform/Clock.h"
 #include "platform/speech/SpeechAnalyzer.h"
@@ -23,8 +24,8 @@ QCoro::Task<void> stopAnalyzer(std::shared_ptr<SpeechAnalyzer> analyzer)
     co_await analyzer->cancelAndFinishNow();
 }
 
-// Gathers the final results into one text, an entry per result.
-QCoro::Task<QString> collectResults(
+// Gathers the final results, an entry per result.
+QCoro::Task<TranscriptAssembly> collectResults(
     SpeechAnalyzer& analyzer, CancellationToken cancellation, const LongFormFileRecognition::UpdateHandler& onUpdate)
 {
     TranscriptAssembly assembly;
@@ -34,7 +35,7 @@ QCoro::Task<QString> collectResults(
         if (cancellation.isCancelled())
             throw CancellationError();
         if (!result)
-            co_return assembly.text();
+            co_return assembly;
         if (!result->isFinal)
             continue;
         const QString text = UnicodeText::trimmed(result->text);
@@ -72,7 +73,7 @@ qint64 LongFormFileRecognition::watchdogLimit(double duration)
     return static_cast<qint64>(tripled);
 }
 
-QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalled(WholeFileTranscription& transcription,
+QCoro::Task<std::optional<LongFormFileRecognition::Transcript>> LongFormFileRecognition::recognizeIfInstalled(WholeFileTranscription& transcription,
     Clock& clock, QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
     CancellationToken cancellation, WholeFileTranscription::Preparation* preparation)
 {
@@ -100,15 +101,20 @@ QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalle
     runWatchdog(clock, watchdogLimit(duration), analyzer, collector, watchdog.token());
 
     std::exception_ptr failure;
-    QString text;
+    Transcript transcript;
     try {
         auto start = analyzer->start(path);
         co_await start;
         const CancellationToken collecting = collector.token();
         auto results = collectResults(*analyzer, collecting, onUpdate);
-        text = co_await results;
+        const TranscriptAssembly assembly = co_await results;
         if (cancellation.isCancelled() || collector.isCancelled())
             throw CancellationError();
+        transcript.text = assembly.text();
+        QList<std::pair<double, double>> voiced;
+        for (const SpeechAnalyzerVoice& voice : analyzer->voiceHeard())
+            voiced.append({ voice.start, voice.end });
+        transcript.voiceWithoutText = TranscriptIntegrity::missesVoice(assembly.words, voiced);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -118,5 +124,5 @@ QCoro::Task<std::optional<QString>> LongFormFileRecognition::recognizeIfInstalle
     collector.cancel();
     if (failure)
         std::rethrow_exception(failure);
-    co_return text;
+    co_return transcript;
 }

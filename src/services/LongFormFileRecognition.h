@@ -17,17 +17,27 @@ namespace LongFormFileRecognition {
 
 using UpdateHandler = std::function<void(const QString& textSoFar)>;
 
+struct Transcript {
+    // The text of all final results joined (possibly empty).
+    QString text;
+    // Whether the analysis heard a voice in a part of the recording where no
+    // result lies (SpeechAnalyzer::voiceHeard()): speech whose words were
+    // lost, so the text cannot be confirmed complete.
+    bool voiceWithoutText = false;
+
+    bool operator==(const Transcript&) const = default;
+};
+
 // Transcribes the recording at `path`. Answers none when the pass is not
 // possible (no whole-file transcription, the language unsupported or its
-// model not installed; the file is then not opened), else the text of all
-// final results joined (possibly empty). `onUpdate` gets the whole text so
+// model not installed; the file is then not opened), else the transcript. `onUpdate` gets the whole text so
 // far each time a final result adds text. Throws CancellationError when
 // `cancellation` is cancelled or the watchdog (see watchdogLimit) fires,
 // and SpeechRecognitionError when the file cannot be opened or the
 // analysis fails. `preparation`: what the transcription prepared for the
 // recording while it was written, if anything; the caller keeps it until
 // the pass has ended. Main thread.
-QCoro::Task<std::optional<QString>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
+QCoro::Task<std::optional<Transcript>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
     QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
     CancellationToken cancellation = {}, WholeFileTranscription::Preparation* preparation = nullptr);
 

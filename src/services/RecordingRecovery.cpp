@@ -119,12 +119,12 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         if (!platform.wholeFileTranscription)
             continue;
 
-        std::optional<QString> text;
+        std::optional<LongFormFileRecognition::Transcript> transcript;
         try {
             auto pass = LongFormFileRecognition::recognizeIfInstalled(
                 *platform.wholeFileTranscription, *platform.clock, url, localeIdentifier, duration,
                 [](const QString&) {}, cancellation);
-            text = co_await pass;
+            transcript = co_await pass;
         } catch (const std::exception& error) {
             if (cancellation.isCancelled())
                 break;
@@ -133,14 +133,16 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         }
         if (cancellation.isCancelled())
             break;
-        if (!text)
+        if (!transcript)
             continue; // the pass is not possible now; a later start tries again
-        if (text->trimmed().isEmpty()) {
+        if (transcript->text.trimmed().isEmpty()) {
             giveUp(QStringLiteral("No speech was found in the recording."));
             continue;
         }
         outcome.recovered.push_back(
-            Recovered { *text, recordedAt(url), duration, std::make_unique<KeptRecording>(folder, url, true, claim) });
+            Recovered { transcript->text, recordedAt(url), duration,
+                // Speech whose words were lost keeps its audio for the user.
+                std::make_unique<KeptRecording>(folder, url, !transcript->voiceWithoutText, claim) });
     }
     co_return outcome;
 }

@@ -14,9 +14,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using LongFormFileRecognition::Transcript;
+
 class LongFormFileRecognitionTest : public ::testing::Test {
 protected:
-    std::shared_ptr<AsyncOutcome<std::optional<QString>>> recognize(
+    std::shared_ptr<AsyncOutcome<std::optional<Transcript>>> recognize(
         double duration = 10, CancellationToken cancellation = {})
     {
         return launch(LongFormFileRecognition::recognizeIfInstalled(
@@ -83,7 +85,7 @@ TEST_F(LongFormFileRecognitionTest, FinalResultsAreTrimmedJoinedAndReportedAsThe
     analyzer()->finish();
     ManualClock::settle();
     ASSERT_TRUE(outcome->done);
-    EXPECT_EQ(outcome->value, std::optional<QString>("Hello there General Kenobi!"));
+    EXPECT_EQ(outcome->value, std::optional(Transcript { "Hello there General Kenobi!" }));
     EXPECT_EQ(m_clock.activeTimerCount(), 0); // the watchdog is gone
 }
 
@@ -97,7 +99,7 @@ TEST_F(LongFormFileRecognitionTest, AResultThatStartsWhereEarlierOnesDidReplaces
     analyzer()->pushResult("revised", 1.01, 2.0); // within 0.02 s of "two"
     analyzer()->finish();
     ManualClock::settle();
-    EXPECT_EQ(outcome->value, std::optional<QString>("one revised"));
+    EXPECT_EQ(outcome->value, std::optional(Transcript { "one revised" }));
 }
 
 TEST_F(LongFormFileRecognitionTest, ResultsThatAreNeverFinalGiveAnEmptyTextNotNone)
@@ -107,8 +109,40 @@ TEST_F(LongFormFileRecognitionTest, ResultsThatAreNeverFinalGiveAnEmptyTextNotNo
     analyzer()->pushResult("maybe", 0.0, 1.0, false);
     analyzer()->finish();
     ManualClock::settle();
-    EXPECT_EQ(outcome->value, std::optional<QString>(QString()));
+    EXPECT_EQ(outcome->value, std::optional(Transcript {}));
     EXPECT_TRUE(m_updates.isEmpty());
+}
+
+// The analysis measures where a voice is, apart from its words: a part
+// with a voice and no result lost its words, whatever lost them.
+TEST_F(LongFormFileRecognitionTest, AVoiceHeardWhereNoResultLiesIsSpeechWhoseWordsWereLost)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<double, double>> voice;
+        bool lost;
+    };
+    const Case cases[] = {
+        { "no voice measured", {}, false },
+        { "each voice has its words", { { 0.1, 1.3 }, { 4.0, 5.5 } }, false },
+        { "a word within 0.3 s of the voice", { { 1.4, 2.0 } }, false },
+        { "a voice between the words", { { 0.1, 1.3 }, { 2.6, 3.4 }, { 4.0, 5.5 } }, true },
+        { "a voice after the last word", { { 6.0, 7.0 } }, true },
+    };
+    for (const Case& c : cases) {
+        const auto outcome = recognize();
+        ManualClock::settle();
+        analyzer()->pushResult("one", 0.2, 1.0); // 0.2 to 1.2
+        analyzer()->pushResult("two", 4.1, 1.2); // 4.1 to 5.3
+        for (const auto& [start, end] : c.voice)
+            analyzer()->pushVoice(start, end);
+        analyzer()->finish();
+        ManualClock::settle();
+        ASSERT_TRUE(outcome->done) << c.name;
+        ASSERT_TRUE(outcome->value && *outcome->value) << c.name;
+        EXPECT_EQ((*outcome->value)->text, "one two") << c.name;
+        EXPECT_EQ((*outcome->value)->voiceWithoutText, c.lost) << c.name;
+    }
 }
 
 TEST_F(LongFormFileRecognitionTest, TheWatchdogBreaksThePassOffAndTheTextSoFarReachesOnlyTheUpdates)

@@ -390,6 +390,30 @@ TEST_F(SpeechTranscriberStopTest, PiecesThatLoseMuchOfTheLiveTextMakeTheResultIn
     EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
 }
 
+// The live text and the whole-file text come from one decoding: a window
+// whose words that decoding lost is missing from both, and only the voice
+// the pass heard there tells.
+TEST_F(SpeechTranscriberStopTest, AVoiceTheWholeFilePassHeardWithoutWordsMakesTheResultIncomplete)
+{
+    record(10, "first words last words");
+    const auto stopped = stopTranscriber();
+    ASSERT_TRUE(driveUntil([&] { return analyzer() && analyzer()->isStarted(); }));
+    analyzer()->pushResult("First words", 0.5, 1.0);
+    analyzer()->pushResult("last words.", 7.0, 1.0);
+    analyzer()->pushVoice(0.5, 1.5);
+    analyzer()->pushVoice(3.0, 5.0); // the window whose result was lost
+    analyzer()->pushVoice(7.0, 8.0);
+    analyzer()->finish();
+    finish(stopped);
+
+    EXPECT_EQ(*stopped->value, "First words last words.");
+    EXPECT_TRUE(chunkTasks().isEmpty()); // the text is kept, at no further cost
+    EXPECT_FALSE(transcriber().transcriptionComplete());
+    EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { integrityProblem }));
+    EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
+    EXPECT_TRUE(QFile::exists(m_recording));
+}
+
 TEST_F(SpeechTranscriberStopTest, AnEmptyFinalTextOfAShortDictationIsNeverTakenAsComplete)
 {
     // The whole-file pass hears nothing of a short dictation: the pieces are

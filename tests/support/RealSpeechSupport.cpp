@@ -93,6 +93,117 @@ QList<float> mixed(QList<float> speech, const QList<float>& noise)
     return speech;
 }
 
+QList<float> atLevel(QList<float> samples, double dbfs)
+{
+    double energy = 0;
+    for (const float sample : samples)
+        energy += double(sample) * sample;
+    if (samples.isEmpty() || energy <= 0)
+        return samples;
+    const double scale = std::pow(10.0, dbfs / 20.0) / std::sqrt(energy / double(samples.size()));
+    for (float& sample : samples)
+        sample = float(sample * scale);
+    return samples;
+}
+
+QList<Sound> soundsWithoutVoice(double seconds)
+{
+    const auto count = qsizetype(seconds * 16000);
+    const auto hum = [count](double mains) {
+        QList<float> samples(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const double t = double(i) / 16000 * 2 * M_PI * mains;
+            samples[i] = float(0.5 * std::sin(t) + 0.25 * std::sin(2 * t) + 0.15 * std::sin(3 * t)
+                + 0.08 * std::sin(5 * t));
+        }
+        return samples;
+    };
+    QList<float> white(count);
+    uint32_t seed = 5;
+    for (float& sample : white) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = float(double(seed >> 8) / double(1u << 23) - 1.0);
+    }
+    QList<float> pink = pinkNoise(count, -6, 9); // peaks beyond full scale, clipped
+    for (float& sample : pink)
+        sample = std::clamp(sample, -1.0f, 1.0f);
+    QList<float> clicks = pinkNoise(count, -60, 7);
+    for (qsizetype at = 0; at < count; at += 8000) {
+        for (qsizetype i = at; i < std::min(count, at + 32); ++i)
+            clicks[i] = (i - at) % 2 ? -0.9f : 0.9f;
+    }
+    return {
+        { "DC offset", QList<float>(count, 0.3f) },
+        { "50 Hz hum", hum(50) },
+        { "60 Hz hum", hum(60) },
+        { "white noise", white },
+        { "pink noise", pink },
+        { "clicks", clicks },
+    };
+}
+
+QList<Sound> soundsThatComeAndGo(double seconds)
+{
+    const auto count = qsizetype(seconds * 16000);
+    uint32_t seed = 17;
+    const auto uniform = [&seed] { // in [-1, 1)
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 23) - 1.0;
+    };
+    // Adds `length` samples at `at`: noise through a one-pole low pass (the
+    // lower `smoothing`, the duller), shaped by `envelope` over 0..1.
+    const auto burst = [&](QList<float>& samples, qsizetype at, qsizetype length, double smoothing, double peak,
+                           const std::function<double(double)>& envelope) {
+        double low = 0;
+        for (qsizetype i = 0; i < length && at + i < samples.size(); ++i) {
+            low += smoothing * (uniform() - low);
+            samples[at + i] += float(peak * envelope(double(i) / double(length)) * low / std::sqrt(smoothing));
+        }
+    };
+    QList<float> slams = pinkNoise(count, -60, 21);
+    for (qsizetype at = 8000; at < count; at += 40000) {
+        // A dull thud, then the door's ringing dying away over half a second.
+        burst(slams, at, 1600, 0.05, 0.9, [](double t) { return std::exp(-8 * t); });
+        for (qsizetype i = 0; i < 8000 && at + i < count; ++i)
+            slams[at + i] += float(0.3 * std::exp(-double(i) / 1600) * std::sin(2 * M_PI * 180 * i / 16000.0));
+    }
+    QList<float> typing = pinkNoise(count, -60, 22);
+    for (qsizetype at = 4000; at < count;) {
+        // Each key a sharp clack of a few milliseconds and its rattle, five to ten keys a second.
+        burst(typing, at, 480, 0.6, 0.5, [](double t) { return std::exp(-12 * t); });
+        at += 1600 + qsizetype((uniform() + 1) * 800);
+    }
+    QList<float> coughs = pinkNoise(count, -60, 23);
+    for (qsizetype at = 8000; at < count; at += 32000) {
+        // Two bursts of breath noise, each with a sharp onset.
+        burst(coughs, at, 4800, 0.3, 0.6, [](double t) { return std::min(1.0, t * 20) * std::exp(-4 * t); });
+        burst(coughs, at + 6400, 4000, 0.3, 0.4, [](double t) { return std::min(1.0, t * 20) * std::exp(-5 * t); });
+    }
+    QList<float> music = pinkNoise(count, -60, 24);
+    const double tune[] = { 261.6, 329.6, 392.0, 523.3, 392.0, 329.6, 293.7, 349.2 };
+    for (qsizetype note = 0; note * 4000 < count; ++note) {
+        const double pitch = tune[note % 8];
+        for (qsizetype i = 0; i < 4000 && note * 4000 + i < count; ++i) {
+            const double t = double(i) / 16000;
+            const double level = 0.25 * std::min(1.0, t * 50) * std::exp(-3 * t);
+            double tone = 0;
+            for (int harmonic = 1; harmonic <= 4; ++harmonic)
+                tone += std::sin(2 * M_PI * pitch * harmonic * t) / harmonic;
+            music[note * 4000 + i] += float(level * tone);
+        }
+    }
+    for (QList<float>* samples : { &slams, &typing, &coughs, &music }) {
+        for (float& sample : *samples)
+            sample = std::clamp(sample, -1.0f, 1.0f);
+    }
+    return {
+        { "door slams", slams },
+        { "keyboard clatter", typing },
+        { "coughs", coughs },
+        { "music", music },
+    };
+}
+
 QStringList normalisedWords(const QString& text)
 {
     static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9' ]"));

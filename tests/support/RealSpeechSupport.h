@@ -25,6 +25,23 @@ QString synthesise(const QString& text, const QString& directory, const QString&
 QList<float> pinkNoise(qsizetype count, double dbfs, uint32_t seed = 1);
 // `speech` with `noise` added under it, sample by sample.
 QList<float> mixed(QList<float> speech, const QList<float>& noise);
+// `samples` scaled to `dbfs` decibels below full scale (root mean square).
+QList<float> atLevel(QList<float> samples, double dbfs);
+
+// Sound without a voice that a microphone may give, 16 kHz.
+struct Sound {
+    const char* name;
+    QList<float> samples;
+};
+// `seconds` of each: a steady DC offset, mains hum of 50 and of 60 Hz with
+// its harmonics, white and pink noise at full scale, and clicks over a
+// faint hiss.
+QList<Sound> soundsWithoutVoice(double seconds);
+// `seconds` of each, over a faint room hiss: sounds that come and go as a
+// voice does but are none: door slams (a thud and its ringing), keyboard
+// clatter, coughs (bursts of breath noise), and music (a tune of notes with
+// their harmonics).
+QList<Sound> soundsThatComeAndGo(double seconds);
 
 // Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
 QStringList normalisedWords(const QString& text);

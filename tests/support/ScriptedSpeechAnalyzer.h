@@ -20,6 +20,8 @@ public:
     // Driving, main thread: deliver one result; end the results, or fail them.
     void pushResult(const QString& text, double start, double duration, bool isFinal = true);
     void finish() { finishResults(); }
+    // Reports a voice heard from `start` to `end` seconds.
+    void pushVoice(double start, double end) { hearVoice({ { start, end } }); }
     void fail(const QString& description) { finishResults(description); }
 
     const QString& locale() const { return m_locale; }

@@ -36,6 +36,13 @@ public:
     // when the analysis failed, after the results that came before the failure.
     QCoro::Task<std::optional<SpeechAnalyzerResult>> nextResult(CancellationToken token = {});
     bool resultsEnded() const { return m_ended && m_queue.isEmpty(); }
+    // Where the analysis heard a voice, measured apart from the words: a
+    // range for each part of the file that is decoded on its own and holds a
+    // voice for long enough to be speech, in order. Every range should have
+    // results in it; one that has none is speech whose words were lost.
+    // Complete once the results have ended; empty when the backend does not
+    // measure it.
+    const QList<SpeechAnalyzerVoice>& voiceHeard() const { return m_voice; }
 
 protected:
     // For implementations, on the main thread: queue one result; end the
@@ -43,6 +50,9 @@ protected:
     // are dropped; ending twice keeps the first end.
     void deliverResult(const SpeechAnalyzerResult& result);
     void finishResults(const std::optional<QString>& error = std::nullopt);
+    // For implementations, on the main thread, before the results end: the
+    // voice heard in more of the file.
+    void hearVoice(const QList<SpeechAnalyzerVoice>& voice) { m_voice += voice; }
 
 signals:
     // A result was queued or the results ended.
@@ -52,4 +62,5 @@ private:
     QList<SpeechAnalyzerResult> m_queue;
     bool m_ended = false;
     std::optional<QString> m_error;
+    QList<SpeechAnalyzerVoice> m_voice;
 };

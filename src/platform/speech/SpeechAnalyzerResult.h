@@ -12,3 +12,12 @@ struct SpeechAnalyzerResult {
 
     bool operator==(const SpeechAnalyzerResult&) const = default;
 };
+
+// A part of the analysed file in which the analysis heard a voice, measured
+// apart from its words (seconds).
+struct SpeechAnalyzerVoice {
+    double start = 0;
+    double end = 0;
+
+    bool operator==(const SpeechAnalyzerVoice&) const = default;
+};

@@ -201,57 +201,15 @@ TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
     EXPECT_TRUE(pool.isResting());
 }
 
-// Before any recording the voice is the model's own starting mean. Then the
-// voice heard last is the latest recording's, or, while that is shorter than
-// a window's start weighs, that recording's heard together with what was
-// heard before it. A recording of nothing but digital silence changes nothing.
-TEST(PocketSphinxDecoderPoolTest, TheVoiceHeardLastIsTheLatestRecordingsOrBlendsAShortOneIn)
+// The voice every recording starts from is the model's own starting mean,
+// weighing as much as a voice heard before may.
+TEST(PocketSphinxDecoderPoolTest, TheVoiceRecordingsStartFromIsTheModelsOwn)
 {
-    constexpr int full = PocketSphinxDecoder::framesHeardBefore;
     PocketSphinxDecoderPool pool(englishModel());
     const PocketSphinxDecoder::CepstralMean modelVoice = pool.voiceHeard();
     ASSERT_EQ(modelVoice.mean.size(), 13u);
     EXPECT_FLOAT_EQ(modelVoice.mean[0], 41.0f); // the model's -cmninit
     EXPECT_FLOAT_EQ(modelVoice.mean[1], -5.29f);
-    EXPECT_EQ(modelVoice.frames, PocketSphinxDecoder::framesOfModelVoice);
-    // A short first recording is heard with the model's voice.
-    pool.hearVoice({ std::vector<float>(13, 1.0f), full / 2 });
-    EXPECT_EQ(pool.voiceHeard().frames, full / 2 + PocketSphinxDecoder::framesOfModelVoice);
-    EXPECT_FLOAT_EQ(pool.voiceHeard().mean[0],
-        (1.0f * float(full / 2) + 41.0f * float(PocketSphinxDecoder::framesOfModelVoice))
-            / float(full / 2 + PocketSphinxDecoder::framesOfModelVoice));
-
-    pool.hearVoice({ { 10.0f, 2.0f }, 3 * full });
-    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 10.0f, 2.0f }, 3 * full }));
-    pool.hearVoice({});
-    EXPECT_EQ(pool.voiceHeard().frames, 3 * full);
-
-    // A quarter of a window's start: three quarters of it are the earlier voice.
-    pool.hearVoice({ { 2.0f, 6.0f }, full / 4 });
-    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 8.0f, 3.0f }, full }));
-    pool.hearVoice({ { 4.0f, 4.0f }, full });
-    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 4.0f, 4.0f }, full }));
-}
-
-// The pass hands its results out before it works out the recording's voice;
-// a recording that starts meanwhile asks for the voice and gets that one.
-TEST(PocketSphinxDecoderPoolTest, AVoiceAnnouncedIsWaitedFor)
-{
-    constexpr int full = PocketSphinxDecoder::framesHeardBefore;
-    PocketSphinxDecoderPool pool(englishModel());
-    const PocketSphinxDecoder::CepstralMean voice({ { 4.0f, 4.0f }, full });
-    pool.expectVoice();
-    std::future<PocketSphinxDecoder::CepstralMean> asked
-        = std::async(std::launch::async, [&] { return pool.voiceHeard(); });
-    pool.hearVoice(voice, true);
-    EXPECT_EQ(asked.get(), voice);
-
-    // A pass that ends without a voice ends the wait all the same.
-    pool.expectVoice();
-    asked = std::async(std::launch::async, [&] { return pool.voiceHeard(); });
-    pool.hearVoice({}, true);
-    EXPECT_EQ(asked.get(), voice);
-    // A voice not announced leaves no wait behind it.
-    pool.hearVoice({ { 2.0f, 2.0f }, full }, true);
-    EXPECT_EQ(pool.voiceHeard(), PocketSphinxDecoder::CepstralMean({ { 2.0f, 2.0f }, full }));
+    EXPECT_EQ(modelVoice.frames, PocketSphinxDecoder::framesHeardBefore);
+    EXPECT_EQ(pool.secondSearches()->voiceHeard(), modelVoice);
 }

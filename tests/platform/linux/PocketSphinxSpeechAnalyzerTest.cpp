@@ -315,12 +315,10 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         ASSERT_TRUE(preparation);
         const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
-        // The first recording starts from the model's own voice, the second
-        // from the voice the first one was heard in.
+        // Each recording starts from the model's own voice, the second one
+        // too, after the first was decoded.
         const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
-        EXPECT_EQ(lookahead->voiceBefore(),
-            replaced ? PocketSphinxDecoder::meanOf(*model, decoderSamples(dir.filePath("growing.caf")))
-                     : PocketSphinxDecoder::modelVoice(*model));
+        EXPECT_EQ(lookahead->voiceBefore(), PocketSphinxDecoder::modelVoice(*model));
         // A phrase at a time: the pause after each one ends its window.
         for (int i = 0; i < phrases; ++i) {
             writer->write(AudioPCMBuffer(format, phrase));

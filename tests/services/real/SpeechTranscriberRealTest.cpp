@@ -7,12 +7,15 @@
 #include "platform/Clock.h"
 #include "platform/audio/linux/PulseAudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
+#include "platform/speech/SpeechRecognitionError.h"
+#include "platform/speech/linux/PocketSphinxWindowReader.h"
 #include "services/AudioRecording.h"
 #include "services/FileSpeechRecognition.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QDir>
 #include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -323,6 +326,248 @@ TEST(SpeechTranscriberRealWordTimesTest, MergedPiecesGiveEachWordOnceWhereItWasS
     const QString text = merged.text();
     for (const char* phrase : { "large conference room", "wooden blocks" })
         EXPECT_EQ(occurrences(text, phrase), 1) << phrase << " in: " << text.toStdString();
+}
+
+// What one dictation of given audio came to.
+struct Dictated {
+    QString text;
+    bool complete = false;
+    std::optional<QString> keptRecording;
+};
+
+// `wholeFile`: the whole-file transcription in place of the real one.
+Dictated dictate(Backends& backends, const QList<float>& samples, WholeFileTranscription* wholeFile = nullptr)
+{
+    FileFedAudioEngine microphone;
+    microphone.setSamples(samples);
+    QTemporaryDir recovery;
+    Platform platform = backends.platform(microphone, true);
+    if (wholeFile)
+        platform.wholeFileTranscription = wholeFile;
+    SpeechTranscriber transcriber(platform, recovery.path());
+    Result<bool> started;
+    auto start = startInto(transcriber, started);
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return started.done; }));
+    EXPECT_TRUE(started.value) << started.error;
+    microphone.deliverAll();
+    Result<QString> stopped;
+    auto stop = stopInto(transcriber, stopped);
+    // Ten seconds of full-scale noise keep many hypotheses alive: on a busy
+    // machine their decoding takes a while.
+    EXPECT_TRUE(RealSpeech::waitUntil([&] { return stopped.done; }, 10min));
+    Dictated dictated { stopped.value.value_or(QString()), transcriber.transcriptionComplete(), {} };
+    if (const auto& kept = transcriber.recoveryAudioPath(); kept && QFile::exists(*kept))
+        dictated.keptRecording = kept;
+    return dictated;
+}
+
+// A user who holds the key in a noisy room without speaking gets no text:
+// the decoder finds words in anything, but none of what it finds here is
+// where a voice is.
+TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundWithoutAVoiceGiveNoTextAndAreComplete)
+{
+    Backends backends;
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsWithoutVoice(10)) {
+        const Dictated dictated = dictate(backends, sound.samples);
+        EXPECT_EQ(dictated.text, "") << sound.name;
+        EXPECT_TRUE(dictated.complete) << sound.name;
+    }
+}
+
+// Door slams, keyboard clatter, coughs and music: whatever the decoder makes
+// of them, a voice it found no words in is not taken for lost speech (which
+// would keep the text from being pasted).
+TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreComplete)
+{
+    Backends backends;
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsThatComeAndGo(10)) {
+        const Dictated dictated = dictate(backends, sound.samples);
+        std::cout << "[ measured ] " << sound.name << ": \"" << dictated.text.toStdString() << "\"\n";
+        EXPECT_TRUE(dictated.complete) << sound.name;
+        EXPECT_FALSE(dictated.keptRecording) << sound.name;
+    }
+}
+
+// A dictation decodes alike whatever was dictated before it: very quiet
+// speech, full-scale noise, or nothing.
+TEST(SpeechTranscriberRealNonSpeechTest, ADictationDecodesAlikeWhateverCameBeforeIt)
+{
+    const QList<float> phrase = RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw"));
+    const QList<float> voice = phrase + QList<float>(16000, 0.0f);
+    const QList<float> hum = RealSpeech::soundsWithoutVoice(double(voice.size()) / 16000 + 1).at(1).samples;
+    const QList<float> dictation
+        = RealSpeech::mixed(RealSpeech::atLevel(voice, -25), RealSpeech::atLevel(hum.first(voice.size()), -40));
+    Backends first;
+    const QString alone = dictate(first, dictation).text;
+    EXPECT_FALSE(alone.isEmpty());
+    const std::pair<const char*, QList<float>> before[] = {
+        { "after very quiet speech", RealSpeech::atLevel(voice, -50) },
+        { "after full-scale noise", RealSpeech::soundsWithoutVoice(4).at(3).samples },
+    };
+    for (const auto& [name, samples] : before) {
+        Backends backends;
+        dictate(backends, samples);
+        EXPECT_EQ(dictate(backends, dictation).text.toStdString(), alone.toStdString()) << name;
+    }
+}
+
+// Speech is still speech: very quiet, under a microphone's hiss, and over hum.
+TEST(SpeechTranscriberRealNonSpeechTest, QuietSpeechUnderHissOrOverHumIsStillTranscribed)
+{
+    QTemporaryDir dir;
+    const QString sentence = "Please send the quarterly report to the finance team before Friday afternoon.";
+    const QString festival = RealSpeech::synthesise(sentence, dir.path(), "spoken");
+    struct Speech {
+        QString text;
+        QList<float> samples;
+    };
+    Backends backends;
+    QList<Speech> speeches { { "go forward ten meters",
+        RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")) } };
+    if (!festival.isEmpty()) {
+        const auto reader = SndfileAudioFiles().openFile(festival);
+        speeches.append({ sentence, reader->read(reader->length()).samples() });
+    }
+    for (const Speech& speech : speeches) {
+        const qsizetype count = speech.samples.size() + 16000;
+        const QList<float> voice = speech.samples + QList<float>(16000, 0.0f);
+        const QList<float> hum = RealSpeech::soundsWithoutVoice(double(count) / 16000 + 1).at(1).samples.first(count);
+        const std::pair<const char*, QList<float>> conditions[] = {
+            { "-25 dBFS under -45 dBFS hiss",
+                RealSpeech::mixed(RealSpeech::atLevel(voice, -25), RealSpeech::pinkNoise(count, -45, 11)) },
+            { "-50 dBFS, quiet and clean", RealSpeech::atLevel(voice, -50) },
+            { "-25 dBFS over -40 dBFS hum",
+                RealSpeech::mixed(RealSpeech::atLevel(voice, -25), RealSpeech::atLevel(hum, -40)) },
+        };
+        for (const auto& [condition, samples] : conditions) {
+            const Dictated dictated = dictate(backends, samples);
+            const double errorRate = RealSpeech::wordErrorRate(speech.text, dictated.text);
+            std::cout << "[ measured ] " << condition << ": \"" << dictated.text.toStdString() << "\", word error rate "
+                      << errorRate << "\n";
+            EXPECT_LE(errorRate, 0.5) << condition << ": " << dictated.text.toStdString();
+            EXPECT_TRUE(dictated.complete) << condition;
+        }
+    }
+}
+
+// The real whole-file transcription, except that one window's results are
+// lost: those that start in the second window the pass cuts the recording
+// into. The pass's own voice measure is passed on as it is.
+class LosingTranscription final : public WholeFileTranscription {
+public:
+    explicit LosingTranscription(WholeFileTranscription& real)
+        : m_real(real)
+    {
+    }
+
+    bool isAvailable() const override { return m_real.isAvailable(); }
+    std::optional<QString> supportedLocale(const QString& locale) const override
+    {
+        return m_real.supportedLocale(locale);
+    }
+    bool assetsInstalled(const QString& locale) const override { return m_real.assetsInstalled(locale); }
+    std::unique_ptr<Preparation> prepareForRecording(const QString& locale, const QString& path) override
+    {
+        return m_real.prepareForRecording(locale, path);
+    }
+    std::unique_ptr<SpeechAnalyzer> makeAnalyzer(const QString& locale, Preparation* preparation) override
+    {
+        return std::make_unique<Analyzer>(m_real.makeAnalyzer(locale, preparation), m_dropped);
+    }
+
+    // The results dropped by the latest analysis.
+    const QStringList& dropped() const { return m_dropped; }
+
+private:
+    class Analyzer final : public SpeechAnalyzer {
+    public:
+        Analyzer(std::unique_ptr<SpeechAnalyzer> real, QStringList& dropped)
+            : m_real(std::move(real))
+            , m_dropped(dropped)
+        {
+        }
+
+        QCoro::Task<void> start(const QString& path) override
+        {
+            // The windows as the pass cuts them.
+            const auto file = SndfileAudioFiles().openFile(path);
+            PocketSphinxWindowReader windows(*file);
+            QList<qint64> starts;
+            while (const auto window = windows.next())
+                starts.append(window->start);
+            starts.append(windows.position());
+            if (starts.size() > 2)
+                m_lost = { double(starts[1]) / rate, double(starts[2]) / rate };
+            m_dropped.clear();
+            auto started = m_real->start(path);
+            co_await started;
+            relay();
+        }
+        QCoro::Task<void> cancelAndFinishNow() override
+        {
+            auto stopped = m_real->cancelAndFinishNow();
+            co_await stopped;
+        }
+
+    private:
+        QCoro::Task<void> relay()
+        {
+            QPointer<Analyzer> self(this);
+            std::optional<QString> failure;
+            try {
+                for (;;) {
+                    auto next = m_real->nextResult();
+                    const std::optional<SpeechAnalyzerResult> result = co_await next;
+                    if (!self)
+                        co_return;
+                    if (!result)
+                        break;
+                    if (result->start >= m_lost.first && result->start < m_lost.second)
+                        m_dropped.append(result->text);
+                    else
+                        deliverResult(*result);
+                }
+            } catch (const SpeechRecognitionError& error) {
+                failure = error.description();
+            }
+            if (!self)
+                co_return;
+            hearVoice(m_real->voiceHeard());
+            finishResults(failure);
+        }
+
+        std::unique_ptr<SpeechAnalyzer> m_real;
+        QStringList& m_dropped;
+        std::pair<double, double> m_lost { -1, -1 };
+    };
+
+    WholeFileTranscription& m_real;
+    QStringList m_dropped;
+};
+
+// A window whose words the whole-file pass lost is seen: the result is
+// incomplete and the recording is kept, though the live text came from the
+// same decoding and most of the words are there.
+TEST(SpeechTranscriberRealIntegrityTest, AWindowWhoseResultsAreLostMakesTheResultIncompleteAndKeepsTheRecording)
+{
+    const QList<float> phrase = RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw"));
+    QList<float> samples;
+    for (int i = 0; i < 4; ++i)
+        samples += phrase + QList<float>(16000, 0.0f);
+    samples = RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -50, 3));
+    Backends backends;
+    LosingTranscription losing(backends.speech);
+
+    const Dictated whole = dictate(backends, samples);
+    EXPECT_TRUE(whole.complete) << whole.text.toStdString();
+    EXPECT_FALSE(whole.keptRecording);
+
+    const Dictated lost = dictate(backends, samples, &losing);
+    ASSERT_FALSE(losing.dropped().isEmpty()) << "the second window held no results";
+    EXPECT_FALSE(lost.complete) << lost.text.toStdString();
+    EXPECT_TRUE(lost.keptRecording);
+    // What was not lost is still the text.
+    EXPECT_EQ(occurrences(lost.text, "go forward"), 3) << lost.text.toStdString();
 }
 
 // The real microphone: speech played into a null sink of the test's own,

@@ -80,11 +80,13 @@ public:
     static CepstralMean meanOf(const PocketSphinxModel& model, std::span<const int16_t> samples);
     // The mean cepstrum the model's own live normalisation starts from (a
     // typical voice through a typical microphone), weighing as
-    // framesOfModelVoice frames: what a window's mean starts from before any
-    // voice was heard. Empty when the model gives none.
+    // framesOfModelVoice frames: what every window's mean starts from.
+    // Empty when the model gives none.
     static CepstralMean modelVoice(const PocketSphinxModel& model);
-    // One second: the window's own audio soon outweighs it.
-    static constexpr int framesOfModelVoice = 100;
+    // Three seconds, as much as a voice heard before weighs at most: the
+    // window's mean stays steady while its own audio is short. (One second
+    // made ten words in 900 more wrong.)
+    static constexpr int framesOfModelVoice = framesHeardBefore;
     // The most audio, in seconds, that one utterance has taken since the
     // decoder was made. The search's tables grow with the longest utterance
     // and never shrink.

@@ -84,38 +84,6 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
     return decoder;
 }
 
-PocketSphinxDecoder::CepstralMean PocketSphinxDecoderPool::voiceHeard() const
-{
-    std::unique_lock lock(m_mutex);
-    m_voiceCame.wait(lock, [this] { return m_voicesExpected == 0; });
-    return m_voice;
-}
-
-void PocketSphinxDecoderPool::expectVoice()
-{
-    std::lock_guard lock(m_mutex);
-    ++m_voicesExpected;
-}
-
-void PocketSphinxDecoderPool::hearVoice(const PocketSphinxDecoder::CepstralMean& recording, bool announced)
-{
-    std::lock_guard lock(m_mutex);
-    if (announced && m_voicesExpected > 0) {
-        --m_voicesExpected;
-        m_voiceCame.notify_all();
-    }
-    if (recording.isEmpty())
-        return;
-    const int earlier = m_voice.mean.size() == recording.mean.size()
-        ? std::clamp(PocketSphinxDecoder::framesHeardBefore - recording.frames, 0, m_voice.frames)
-        : 0;
-    PocketSphinxDecoder::CepstralMean voice { recording.mean, recording.frames + earlier };
-    for (size_t i = 0; i < voice.mean.size() && earlier > 0; ++i)
-        voice.mean[i] = (recording.mean[i] * float(recording.frames) + m_voice.mean[i] * float(earlier))
-            / float(voice.frames);
-    m_voice = std::move(voice);
-}
-
 QString PocketSphinxDecoderPool::dictionaryPath()
 {
     if (m_dictionaryOf)

@@ -55,22 +55,13 @@ public:
     // it off the main thread). Answers whether it freed any.
     bool rest();
 
-    // The voice the model's decoders heard last: the mean cepstrum of the
-    // latest recordings decoded whole, which the windows of the next one
-    // start from (see PocketSphinxWindowFeed); until one was decoded, the
-    // model's own (PocketSphinxDecoder::modelVoice()). Waits for a voice
-    // announced by expectVoice().
-    PocketSphinxDecoder::CepstralMean voiceHeard() const;
-    // Takes the mean cepstrum of a recording decoded whole as the voice heard
-    // last. A recording shorter than PocketSphinxDecoder::framesHeardBefore
-    // frames is heard together with what was heard before it. `announced`:
-    // this is the voice of an expectVoice() (an empty mean then only ends
-    // the wait).
-    void hearVoice(const PocketSphinxDecoder::CepstralMean& recording, bool announced = false);
-    // Announces a recording's voice that is being worked out, so that a
-    // recording starting meanwhile still starts from it; one hearVoice()
-    // with `announced` set must follow.
-    void expectVoice();
+    // The voice every recording's windows start from (see
+    // PocketSphinxWindowFeed): the model's own
+    // (PocketSphinxDecoder::modelVoice()), whatever was decoded before, so
+    // that a recording decodes alike whatever came before it. (The voice of
+    // the recording before, at another level or in another room, made the
+    // start of the next one misheard.)
+    const PocketSphinxDecoder::CepstralMean& voiceHeard() const { return m_voice; }
 
     int idleCount() const;
     // Decoders that exist: idle, in use or being loaded.
@@ -102,9 +93,7 @@ private:
     int m_loaded = 0; // idle, in use or being loaded
     int m_inUse = 0; // handed out, or being loaded for a task
     std::uint64_t m_activity = 0;
-    PocketSphinxDecoder::CepstralMean m_voice;
-    int m_voicesExpected = 0;
-    mutable std::condition_variable m_voiceCame;
+    const PocketSphinxDecoder::CepstralMean m_voice;
     std::once_flag m_lexiconMade;
     std::unique_ptr<PocketSphinxLexicon> m_lexicon;
     bool m_twice = false; // its decoders search twice

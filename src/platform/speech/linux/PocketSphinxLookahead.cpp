@@ -4,6 +4,7 @@
 #include "platform/audio/AudioFiles.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCryptographicHash>
 #include <functional>
@@ -120,8 +121,9 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     const bool again
         = PocketSphinxWindows::searchedAgain(length, recorded ? *recorded - start - length : length);
     decoded.searchedAgain = again;
-    const QList<SpeechTranscription::Word> words
-        = m_decoder->words(double(decoded.start) / SpeechAudioConverter::outputRate);
+    // The live text holds what the final text will: the words of the stretches kept.
+    const QList<SpeechTranscription::Word> words = VoiceActivity::wordsWithin(
+        m_decoder->words(double(decoded.start) / SpeechAudioConverter::outputRate), decoded.stretches);
     qsizetype index = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -216,9 +218,14 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
     if (ok && !m_open->started()) {
         hearOpenWindow({});
     } else if (ok && m_open->samplesUsed() != usedBefore) {
-        // Its best hypothesis so far, from where its decoded part starts.
-        const qint64 partStart = start + (PocketSphinxWindows::decodedPart(settled).data() - settled.data());
-        hearOpenWindow(m_decoder->words(double(partStart) / SpeechAudioConverter::outputRate));
+        // Its best hypothesis so far, from where its decoded part starts,
+        // without what it made of sound that holds no voice.
+        const double partStart = double(start + (PocketSphinxWindows::decodedPart(settled).data() - settled.data()))
+            / SpeechAudioConverter::outputRate;
+        const QList<PocketSphinxDecoder::Stretch> voiced = VoiceActivity(settled).voicedStretches(
+            m_decoder->stretches(PocketSphinxWindows::pauseSeconds, partStart),
+            double(start) / SpeechAudioConverter::outputRate);
+        hearOpenWindow(VoiceActivity::wordsWithin(m_decoder->words(partStart), voiced));
     }
     const bool caughtUp = ok && m_open->caughtUpWith(window);
     std::lock_guard lock(m_mutex);

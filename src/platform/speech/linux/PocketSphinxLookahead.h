@@ -72,8 +72,8 @@ public:
     const QString& path() const { return m_path; }
     // The pool its decoder comes from.
     const std::shared_ptr<PocketSphinxDecoderPool>& decoders() const { return m_decoders; }
-    // The voice heard before this recording, which its windows' decoding
-    // starts from (PocketSphinxDecoderPool::voiceHeard() when it started).
+    // The voice its windows' decoding starts from
+    // (PocketSphinxDecoderPool::voiceHeard()).
     const PocketSphinxDecoder::CepstralMean& voiceBefore() const { return m_voiceBefore; }
     // Stops following the file without waiting: the worker ends after the
     // piece it is decoding, and its decoder goes back to the pool.

@@ -5,7 +5,9 @@
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
 #include "platform/speech/linux/PocketSphinxLookahead.h"
+#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCoreApplication>
 
@@ -256,5 +258,12 @@ void PocketSphinxRecognitionTask::runFile(
         state.deliver(std::nullopt, QString::fromLatin1(decoderFailure));
         return;
     }
-    state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(decoder.words()), true }, std::nullopt);
+    QList<SpeechTranscription::Word> words = decoder.words();
+    // A file read whole is there to measure: what the decoder made of
+    // sound that holds no voice is dropped.
+    if (!partials) {
+        words = VoiceActivity::wordsWithin(
+            words, VoiceActivity(samples).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds), 0));
+    }
+    state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), true }, std::nullopt);
 }

@@ -9,6 +9,7 @@
 #include "platform/speech/linux/PocketSphinxWindowReader.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -113,6 +114,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // The windows decoded ahead, where the same samples lie in the
             // same place: the part of each window that its decoding decodes.
             QList<PocketSphinxLookahead::Window> parts;
+            QList<SpeechAnalyzerVoice> windowVoice;
             try {
                 PocketSphinxWindowReader windows(*reader);
                 while (const std::optional<PocketSphinxWindowReader::Window> window = windows.next()) {
@@ -121,12 +123,21 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     bounds.append(window->start);
                     if (lookahead)
                         parts.append(PocketSphinxLookahead::Window::partOf(window->samples, window->start));
+                    // Where the window holds speech, measured apart from its
+                    // decoding, for the caller to see that no window's words
+                    // were lost.
+                    const VoiceActivity activity(window->samples, true);
+                    const double start = double(window->start) / SpeechAudioConverter::outputRate;
+                    for (const auto& [from, to] : activity.voicedParts(
+                             shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds, shortestPitchedSeconds))
+                        windowVoice.append({ start + from, start + to });
                 }
                 bounds.append(windows.position());
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
+            post([windowVoice](auto& analyzer) { analyzer.hearVoice(windowVoice); });
             const qsizetype windows = bounds.size() - 1;
 
             // What the windows decode is known, and hashed, while the work
@@ -181,8 +192,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             };
             std::deque<Read> read;
             const size_t ahead = size_t(2 * workers + 2);
-            const size_t voiced = size_t(PocketSphinxWindows::maximumWindowSeconds * SpeechAudioConverter::outputRate);
-            std::vector<int16_t> lastSamples;
             const auto giveResults = [&](const Read& next) {
                 const qsizetype window = next.window;
                 const std::optional<qsizetype> searched = searchedAhead[size_t(window)];
@@ -215,9 +224,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         fail(QStringLiteral("The recording changed while it was being transcribed."));
                         return;
                     }
-                    lastSamples.insert(lastSamples.end(), samples->samples.begin(), samples->samples.end());
-                    if (lastSamples.size() > voiced)
-                        lastSamples.erase(lastSamples.begin(), lastSamples.end() - std::ptrdiff_t(voiced));
                     Read next { window, {} };
                     if (decodedHere[size_t(window)])
                         decoding->provide(window, std::move(samples->samples));
@@ -238,15 +244,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 if (!giveResults(read.front()))
                     return;
             }
-            // The next recording starts from this one's voice, as heard in
-            // its last window's length at most (a hundredth of a second for
-            // 20 seconds). The results are out first: a recording that
-            // starts before the voice is known waits for it.
-            decoders->expectVoice();
             post([](auto& analyzer) { analyzer.finishResults(); });
-            PocketSphinxDecoder::CepstralMean voice;
-            const auto heard = qScopeGuard([&] { decoders->hearVoice(voice, true); });
-            voice = PocketSphinxDecoder::meanOf(decoders->model(), lastSamples);
         });
     co_return;
 }

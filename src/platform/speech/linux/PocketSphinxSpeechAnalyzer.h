@@ -19,10 +19,10 @@ class PocketSphinxLookahead;
 // Windows decoded while the recording was being written (by the
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
-// side. Each window's decoding starts from the voice heard in the
-// recordings decoded before (PocketSphinxDecoderPool::voiceHeard()); once
-// every result is given, the recording's own (in its last 20 seconds at
-// most) becomes the voice heard.
+// side. Each window's decoding starts from the same voice, whatever was
+// decoded before (PocketSphinxDecoderPool::voiceHeard()). What a window's
+// decoder made of sound that holds no voice (VoiceActivity) is no result, and
+// the windows that hold a voice are reported with SpeechAnalyzer::hearVoice().
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
@@ -40,6 +40,13 @@ public:
     // recording, or none when the decoder failed.
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(PocketSphinxDecoder& decoder,
         std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore = {});
+
+    // A stretch of voice (VoiceActivity::voicedParts(), split at pauses)
+    // that holds this much voice, this much of it pitched, is speech: it is
+    // reported (SpeechAnalyzer::voiceHeard()). A cough or a slam, in which
+    // the decoder rightly finds no words, is noise without a pitch.
+    static constexpr double shortestVoiceSeconds = 0.5;
+    static constexpr double shortestPitchedSeconds = 0.2;
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).

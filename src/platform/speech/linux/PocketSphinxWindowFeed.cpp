@@ -2,6 +2,7 @@
 
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
+#include "platform/speech/linux/VoiceActivity.h"
 
 #include <algorithm>
 
@@ -51,7 +52,9 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
     if (!decoder.endUtterance())
         return std::nullopt;
     const double offset = double(m_start + m_partStart.value_or(0)) / SpeechAudioConverter::outputRate;
-    return decoder.stretches(PocketSphinxWindows::pauseSeconds, offset);
+    // What the decoder made of hum, noise or a click is no speech.
+    return VoiceActivity(window).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds, offset),
+        double(m_start) / SpeechAudioConverter::outputRate);
 }
 
 bool PocketSphinxWindowFeed::feed(

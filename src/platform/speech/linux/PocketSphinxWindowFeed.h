@@ -18,9 +18,9 @@
 // the key comes up. (The mean of the part up to each piece's end made a piece
 // wait for its last sample: at release, a tenth of a second of a hissing
 // microphone was left to decode, 30 to 130 ms. The word errors are the same.)
-// The mean starts from the voice heard before, when there is one (the user's
-// earlier dictations, or else the model's own starting voice): then the first
-// piece is decoded as soon as it is known. Without it a mean over a tenth of
+// The mean starts from the voice heard before, when there is one (the
+// model's own starting voice, see PocketSphinxDecoderPool::voiceHeard()):
+// then the first piece is decoded as soon as it is known. Without it a mean over a tenth of
 // a second is no mean: the first piece waits until the part's first two
 // seconds are known (or the whole part, once digital silence beyond what a
 // window keeps has ended it), and the mean is at least that opening's (an
@@ -65,8 +65,9 @@ public:
     // samples given so far and opens as they did, so that finish() may end
     // the decoding with it.
     bool continuesWith(std::span<const int16_t> window) const;
-    // Decodes the rest of the complete `window`: its stretches, with their
-    // times in the recording, or none when the decoder failed.
+    // Decodes the rest of the complete `window`: its stretches in which a
+    // voice is heard (VoiceActivity over the window), with their times in the
+    // recording, or none when the decoder failed.
     std::optional<Stretches> finish(PocketSphinxDecoder& decoder, std::span<const int16_t> window);
 
 private:

@@ -1,0 +1,209 @@
+#include "platform/speech/linux/VoiceActivity.h"
+
+#include "platform/speech/linux/SpeechAudioConverter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qsizetype samplesPerFrame = SpeechAudioConverter::outputRate / 100;
+constexpr qsizetype floorFrames = 10; // the tenth of a second a floor is the mean of
+constexpr double preEmphasis = 0.97;
+
+// The lowest mean energy of `floorFrames` frames in a row that hold no
+// digital silence; else the lowest energy of a frame that is not digital
+// silence; infinite when every frame is.
+double noiseFloor(const std::vector<double>& energies, const std::vector<bool>& silent)
+{
+    double floor = std::numeric_limits<double>::infinity();
+    double sum = 0;
+    qsizetype silentInRow = 0; // silent frames among the last floorFrames
+    const auto frames = qsizetype(energies.size());
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        sum += energies[size_t(frame)];
+        silentInRow += silent[size_t(frame)] ? 1 : 0;
+        if (frame >= floorFrames) {
+            sum -= energies[size_t(frame - floorFrames)];
+            silentInRow -= silent[size_t(frame - floorFrames)] ? 1 : 0;
+        }
+        if (frame + 1 >= floorFrames && silentInRow == 0)
+            floor = std::min(floor, sum / floorFrames);
+    }
+    if (std::isinf(floor)) {
+        for (qsizetype frame = 0; frame < frames; ++frame) {
+            if (!silent[size_t(frame)])
+                floor = std::min(floor, energies[size_t(frame)]);
+        }
+    }
+    return floor;
+}
+
+// Whether the 30 ms of `samples` around `frame` repeat themselves at a pitch
+// between 50 and 400 Hz. Measured at 4 kHz (the mean of four samples): a
+// voice's pitch and its first harmonics lie well below 2 kHz.
+bool isPitched(std::span<const int16_t> samples, qsizetype frame)
+{
+    constexpr qsizetype step = 4;
+    constexpr qsizetype length = 120; // 30 ms at 4 kHz
+    constexpr qsizetype shortestPeriod = 10; // 400 Hz
+    constexpr qsizetype longestPeriod = 80; // 50 Hz
+    const qsizetype centre = frame * samplesPerFrame + samplesPerFrame / 2;
+    const qsizetype begin = centre - (length + longestPeriod) * step / 2;
+    if (begin < 0 || begin + (length + longestPeriod) * step > qsizetype(samples.size()))
+        return false;
+    std::array<double, length + longestPeriod> low {};
+    double mean = 0;
+    for (qsizetype i = 0; i < qsizetype(low.size()); ++i) {
+        const qsizetype at = begin + i * step;
+        low[size_t(i)]
+            = double(samples[size_t(at)]) + samples[size_t(at + 1)] + samples[size_t(at + 2)] + samples[size_t(at + 3)];
+        mean += low[size_t(i)];
+    }
+    mean /= double(low.size());
+    for (double& value : low)
+        value -= mean;
+    double energy = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        energy += low[size_t(i)] * low[size_t(i)];
+    double laggedEnergy = 0;
+    for (qsizetype i = shortestPeriod; i < shortestPeriod + length; ++i)
+        laggedEnergy += low[size_t(i)] * low[size_t(i)];
+    for (qsizetype lag = shortestPeriod; lag <= longestPeriod; ++lag) {
+        double product = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            product += low[size_t(i)] * low[size_t(i + lag)];
+        constexpr double likeness = VoiceActivity::pitchedLikeness;
+        if (product > 0 && product * product >= likeness * likeness * energy * laggedEnergy)
+            return true;
+        // The lagged window moves on by one sample.
+        if (lag < longestPeriod)
+            laggedEnergy += low[size_t(lag + length)] * low[size_t(lag + length)] - low[size_t(lag)] * low[size_t(lag)];
+    }
+    return false;
+}
+
+} // namespace
+
+VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
+{
+    const auto frames = qsizetype((samples.size() + samplesPerFrame - 1) / samplesPerFrame);
+    std::vector<double> plain(size_t(frames), 0.0);
+    std::vector<double> emphasised(size_t(frames), 0.0);
+    std::vector<bool> silent(size_t(frames), true);
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        const qsizetype begin = frame * samplesPerFrame;
+        const qsizetype end = std::min(begin + samplesPerFrame, qsizetype(samples.size()));
+        double sum = 0;
+        double emphasisedSum = 0;
+        bool allSilent = true;
+        for (qsizetype at = begin; at < end; ++at) {
+            const double sample = samples[size_t(at)];
+            const double before = at > 0 ? samples[size_t(at - 1)] : 0.0;
+            sum += sample * sample;
+            emphasisedSum += (sample - preEmphasis * before) * (sample - preEmphasis * before);
+            allSilent = allSilent && PocketSphinxDecoder::isDigitalSilence(samples[size_t(at)]);
+        }
+        const double count = double(end - begin);
+        plain[size_t(frame)] = sum / count;
+        emphasised[size_t(frame)] = emphasisedSum / count;
+        silent[size_t(frame)] = allSilent;
+    }
+
+    const double rise = std::pow(10.0, riseDecibels / 10.0);
+    const double plainFloor = noiseFloor(plain, silent);
+    const double emphasisedFloor = noiseFloor(emphasised, silent);
+    m_voice.assign(size_t(frames), false);
+    qsizetype run = 0;
+    for (qsizetype frame = 0; frame <= frames; ++frame) {
+        const bool voiced = frame < frames && !silent[size_t(frame)]
+            && (plain[size_t(frame)] >= plainFloor * rise || emphasised[size_t(frame)] >= emphasisedFloor * rise);
+        if (voiced) {
+            ++run;
+            continue;
+        }
+        if (run >= shortestRun)
+            std::fill(m_voice.begin() + (frame - run), m_voice.begin() + frame, true);
+        run = 0;
+    }
+    m_pitched.assign(size_t(frames), false);
+    for (qsizetype frame = 0; frame < frames && pitch; ++frame)
+        m_pitched[size_t(frame)] = m_voice[size_t(frame)] && isPitched(samples, frame);
+}
+
+bool VoiceActivity::heardBetween(double from, double to) const
+{
+    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
+    const auto last = std::min<qsizetype>(qsizetype(m_voice.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    return first < last && std::any_of(m_voice.begin() + first, m_voice.begin() + last, [](bool voice) { return voice; });
+}
+
+double VoiceActivity::voicedSeconds() const
+{
+    return double(std::count(m_voice.begin(), m_voice.end(), true)) / framesPerSecond;
+}
+
+double VoiceActivity::pitchedSeconds() const
+{
+    return double(std::count(m_pitched.begin(), m_pitched.end(), true)) / framesPerSecond;
+}
+
+QList<std::pair<double, double>> VoiceActivity::voicedParts(
+    double shortestVoice, double longestGap, double shortestPitched) const
+{
+    QList<std::pair<double, double>> parts;
+    const auto frames = qsizetype(m_voice.size());
+    const auto gapFrames = qsizetype(longestGap * framesPerSecond);
+    qsizetype start = -1; // of the part being gathered
+    qsizetype end = 0;
+    qsizetype voiced = 0;
+    qsizetype pitched = 0;
+    const auto close = [&] {
+        if (start >= 0 && double(voiced) / framesPerSecond >= shortestVoice
+            && double(pitched) / framesPerSecond >= shortestPitched)
+            parts.append({ double(start) / framesPerSecond, double(end) / framesPerSecond });
+        start = -1;
+        voiced = 0;
+        pitched = 0;
+    };
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        if (!m_voice[size_t(frame)])
+            continue;
+        if (start >= 0 && frame - end >= gapFrames)
+            close();
+        if (start < 0)
+            start = frame;
+        end = frame + 1;
+        ++voiced;
+        pitched += m_pitched[size_t(frame)] ? 1 : 0;
+    }
+    close();
+    return parts;
+}
+
+QList<PocketSphinxDecoder::Stretch> VoiceActivity::voicedStretches(
+    const QList<PocketSphinxDecoder::Stretch>& stretches, double offsetSeconds) const
+{
+    QList<PocketSphinxDecoder::Stretch> voiced;
+    for (const PocketSphinxDecoder::Stretch& stretch : stretches) {
+        if (heardBetween(stretch.start - offsetSeconds - marginSeconds, stretch.end - offsetSeconds + marginSeconds))
+            voiced.append(stretch);
+    }
+    return voiced;
+}
+
+QList<SpeechTranscription::Word> VoiceActivity::wordsWithin(
+    const QList<SpeechTranscription::Word>& words, const QList<PocketSphinxDecoder::Stretch>& stretches)
+{
+    QList<SpeechTranscription::Word> within;
+    for (const SpeechTranscription::Word& word : words) {
+        const double middle = word.timestamp + word.duration / 2;
+        const bool inStretch = std::any_of(stretches.begin(), stretches.end(),
+            [&](const PocketSphinxDecoder::Stretch& stretch) { return middle >= stretch.start && middle <= stretch.end; });
+        if (inStretch)
+            within.append(word);
+    }
+    return within;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/speech/SpeechTranscription.h"
+#include "platform/speech/linux/PocketSphinxDecoder.h"
+
+#include <QList>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Where 16 kHz audio holds a voice, judged against the audio's own noise
+// floor: a voice rises well above that floor syllable after syllable, while
+// a steady sound (a DC offset, mains hum, hiss or noise, at any level) stays
+// at it and a click is over within a few milliseconds. The decoder finds
+// words in anything it is given; what it finds where no voice is heard is
+// not speech.
+//
+// The audio is measured in frames of 10 ms, twice: as it is, which hears
+// quiet speech under hiss best, and pre-emphasised, which hears speech over
+// hum best (the hum's low tones fade). Each measure's floor is its quietest
+// tenth of a second, digital silence left out. A frame is voiced when either
+// measure rises 9 dB above its floor, and a voice is heard where at least
+// five voiced frames follow each other.
+class VoiceActivity {
+public:
+    // `pitch`: whether to measure which of the voice is pitched (see
+    // pitchedSeconds()), at some cost; else none of it counts as pitched.
+    explicit VoiceActivity(std::span<const int16_t> samples, bool pitch = false);
+
+    static constexpr double framesPerSecond = 100.0;
+    static constexpr double riseDecibels = 9.0;
+    static constexpr int shortestRun = 5; // frames
+    // How far around a stretch's time range a voice still counts for it: a
+    // decoder's word boundaries are not exact.
+    static constexpr double marginSeconds = 0.1;
+
+    // Whether a voice is heard between `from` and `to` seconds into the audio.
+    bool heardBetween(double from, double to) const;
+    // The seconds of the audio in which a voice is heard.
+    double voicedSeconds() const;
+    // The stretches of voice, in seconds into the audio (start, end): voice
+    // with gaps shorter than `longestGap` seconds, that holds at least
+    // `shortestVoice` seconds of voice, and at least `shortestPitched`
+    // seconds of it pitched (see pitchedSeconds()).
+    QList<std::pair<double, double>> voicedParts(
+        double shortestVoice, double longestGap, double shortestPitched = 0) const;
+    // The seconds of voice that are pitched, as a voice's vowels are: the
+    // frame repeats itself at a pitch between 50 and 400 Hz. A cough, a
+    // slam or the clatter of keys is noise that does not repeat itself.
+    double pitchedSeconds() const;
+
+    // The stretches of the audio, in times `offsetSeconds` after it starts
+    // (where the audio lies in a recording), in which a voice is heard.
+    QList<PocketSphinxDecoder::Stretch> voicedStretches(
+        const QList<PocketSphinxDecoder::Stretch>& stretches, double offsetSeconds) const;
+    // The words that lie in one of `stretches` (their times alike).
+    static QList<SpeechTranscription::Word> wordsWithin(
+        const QList<SpeechTranscription::Word>& words, const QList<PocketSphinxDecoder::Stretch>& stretches);
+
+    // How alike a pitched frame is to itself one pitch period later (a
+    // normalised autocorrelation).
+    static constexpr double pitchedLikeness = 0.6;
+
+private:
+    std::vector<bool> m_voice; // by frame: in a run of voiced frames
+    std::vector<bool> m_pitched; // by frame: voice, and pitched
+};
