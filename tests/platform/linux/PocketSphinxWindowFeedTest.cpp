@@ -92,6 +92,24 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindo
     }
 }
 
+// Finishing a window (a whole window a worker fell behind on, say) stops
+// before the next piece once it is asked to, with no result, rather than
+// decode the rest of the window first; unasked, it gives the window's result.
+TEST(PocketSphinxWindowFeedTest, FinishingAWindowStopsBeforeTheNextPieceWhenAsked)
+{
+    const std::vector<int16_t> samples = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")));
+    auto decoder = newDecoder();
+    ASSERT_TRUE(decoder);
+    int asked = 0;
+    EXPECT_FALSE(PocketSphinxWindowFeed(0).finish(*decoder, samples, [&] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_LT(decoder->longestUtteranceSeconds(), 0.5);
+    auto fresh = newDecoder();
+    ASSERT_TRUE(fresh);
+    expectSameStretches(PocketSphinxWindowFeed(0).finish(*decoder, samples, [] { return false; }),
+        PocketSphinxWindowFeed(0).finish(*fresh, samples));
+}
+
 // A feed given samples that differ from those it decoded cannot be finished with them.
 TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinueTheFeed)
 {

@@ -42,9 +42,11 @@ bool PocketSphinxWindowFeed::caughtUpWith(std::span<const int16_t> window) const
 }
 
 std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
-    PocketSphinxDecoder& decoder, std::span<const int16_t> window)
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop)
 {
-    if (!feed(decoder, window, true, nullptr))
+    bool stopped = false;
+    const auto askStop = [&] { return stopped = stop(); };
+    if (!feed(decoder, window, true, stop ? std::function<bool()>(askStop) : nullptr) || stopped)
         return std::nullopt;
     if (!m_started && !decoder.startUtterance()) // digital silence throughout: nothing to hear
         return std::nullopt;

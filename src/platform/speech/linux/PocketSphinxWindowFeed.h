@@ -67,8 +67,10 @@ public:
     bool continuesWith(std::span<const int16_t> window) const;
     // Decodes the rest of the complete `window`: its stretches in which a
     // voice is heard (VoiceActivity over the window), with their times in the
-    // recording, or none when the decoder failed.
-    std::optional<Stretches> finish(PocketSphinxDecoder& decoder, std::span<const int16_t> window);
+    // recording, or none when the decoder failed or `stop` answered true
+    // (asked before each piece), leaving the window unfinished.
+    std::optional<Stretches> finish(PocketSphinxDecoder& decoder, std::span<const int16_t> window,
+        const std::function<bool()>& stop = nullptr);
 
 private:
     bool feed(PocketSphinxDecoder& decoder, std::span<const int16_t> window, bool complete,
