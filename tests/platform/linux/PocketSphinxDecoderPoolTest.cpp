@@ -1,5 +1,7 @@
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 
+#include "RealSpeechSupport.h"
+
 #include <gtest/gtest.h>
 #include <future>
 #include <thread>
@@ -36,6 +38,40 @@ TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitWaitsForADecoderHandedBack)
     pool.release(std::move(second));
     pool.release(std::move(third));
     EXPECT_EQ(pool.idleCount(), 2);
+}
+
+// A task beyond the limit loads no decoder of its own while the decoders
+// handed out search their audio, however long that takes (a window on a busy
+// machine): it gets the one handed back. Only when none of them searches
+// for the longest wait (their holders all waiting on something) does it load
+// one beyond the limit rather than wait for ever.
+TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitLoadsOneMoreOnlyWhenTheDecodersHandedOutDoNotSearch)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 1, 1);
+    pool.setLongestWait(std::chrono::milliseconds(300));
+    auto busy = pool.acquire();
+    ASSERT_TRUE(busy);
+    PocketSphinxDecoder* const handedBack = busy.get();
+    std::unique_ptr<PocketSphinxDecoder> waited;
+    std::thread waiting([&] { waited = pool.acquire(); });
+    // A search that lasts several of the waits: six seconds of a microphone's hiss.
+    std::vector<int16_t> samples;
+    for (const float sample : RealSpeech::pinkNoise(16000 * 6, -45, 4))
+        samples.push_back(int16_t(sample * 32767.0f));
+    EXPECT_TRUE(busy->decodeWhole(samples));
+    pool.release(std::move(busy));
+    waiting.join();
+    EXPECT_EQ(waited.get(), handedBack);
+    EXPECT_EQ(pool.loadedCount(), 1);
+
+    // Held without searching: one more, beyond the limit.
+    pool.setLongestWait(std::chrono::milliseconds(1));
+    auto stuck = pool.acquire();
+    ASSERT_TRUE(stuck);
+    EXPECT_NE(stuck.get(), waited.get());
+    EXPECT_EQ(pool.loadedCount(), 2);
+    pool.release(std::move(waited));
+    pool.release(std::move(stuck));
 }
 
 // At rest one decoder stays loaded; the others are freed, but never while a

@@ -106,8 +106,22 @@ PocketSphinxDecoder::~PocketSphinxDecoder()
     cmd_ln_free_r(m_config);
 }
 
+// Counts a search as it starts and as it ends (see searches()).
+struct PocketSphinxDecoder::Searching {
+    explicit Searching(std::atomic<std::uint64_t>& searches)
+        : count(searches)
+    {
+        ++count;
+    }
+    ~Searching() { ++count; }
+    Searching(const Searching&) = delete;
+    Searching& operator=(const Searching&) = delete;
+    std::atomic<std::uint64_t>& count;
+};
+
 bool PocketSphinxDecoder::startUtterance()
 {
+    const Searching searching(m_searches);
     if (m_inUtterance)
         ps_end_utt(m_decoder);
     // A new stream restarts the frame count, so that a reused decoder's times
@@ -129,6 +143,7 @@ bool PocketSphinxDecoder::process(std::span<const int16_t> samples)
         return false;
     if (samples.empty())
         return true;
+    const Searching searching(m_searches);
     if (m_cmnAfterWindow) {
         // The open window's mean so far; the decoder's own update is replaced.
         feat_t* features = ps_get_feat(m_decoder);
@@ -315,6 +330,7 @@ bool PocketSphinxDecoder::endUtterance()
 {
     if (!m_inUtterance)
         return false;
+    const Searching searching(m_searches);
     m_inUtterance = false;
     const bool ended = ps_end_utt(m_decoder) >= 0;
     if (m_cmnAfterWindow) {

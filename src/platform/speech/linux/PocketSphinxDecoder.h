@@ -3,6 +3,7 @@
 #include "platform/speech/SpeechTranscription.h"
 #include "platform/speech/linux/PocketSphinxModel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +92,10 @@ public:
     // decoder was made. The search's tables grow with the longest utterance
     // and never shrink.
     double longestUtteranceSeconds() const { return double(m_longestUtterance) / 16000.0; }
+    // Counts the searches of its audio as they start and as they end (odd
+    // while one runs): unchanged between two looks and even means the
+    // decoder has not searched in between. Any thread may look.
+    std::uint64_t searches() const { return m_searches.load(); }
 
     // The best hypothesis so far (during the utterance) or of the ended
     // utterance: its words with times, fillers and silences left out,
@@ -120,6 +125,8 @@ private:
     cmd_ln_s* m_config;
 
     bool m_inUtterance = false;
+    std::atomic<std::uint64_t> m_searches { 0 };
+    struct Searching;
     void count(size_t samples);
     size_t m_utteranceSamples = 0;
     size_t m_longestUtterance = 0;

@@ -20,6 +20,7 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(
     , m_maxLoaded(std::max(1, maxLoaded))
     , m_restingIdle(std::clamp(restingIdle, 0, m_maxLoaded))
     , m_grownSeconds(grownSeconds)
+    , m_longestWait(longestWait)
     , m_voice(PocketSphinxDecoder::modelVoice(m_model))
 {
     // A decoder allocates its search tables (some 40 MB) zeroed at once and
@@ -40,6 +41,7 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxDecoderPool& first)
     , m_maxLoaded(1)
     , m_restingIdle(0)
     , m_grownSeconds(first.m_grownSeconds)
+    , m_longestWait(first.m_longestWait)
     , m_voice(first.m_voice)
     , m_twice(true)
     , m_dictionaryOf(&first)
@@ -58,12 +60,20 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
         ++m_activity;
         // A decoder that prepare() is loading is waited for rather than
         // loading another beside it. Should no decoder come back for a long
-        // time (its holders all waiting on something), one more is loaded
-        // beyond the limit rather than have the task wait for ever.
-        m_returned.wait_for(lock, longestWait, [this] {
+        // time while none handed out searches (its holders all waiting on
+        // something), one more is loaded beyond the limit rather than have
+        // the task wait for ever; never while they search, however long.
+        const auto available = [this] {
             const bool preparing = m_loaded > m_inUse + int(m_idle.size());
             return !m_idle.empty() || (m_loaded < m_maxLoaded && !preparing);
-        });
+        };
+        std::optional<std::uint64_t> searched = searchesOfLent();
+        while (!m_returned.wait_for(lock, m_longestWait, available)) {
+            const std::optional<std::uint64_t> now = searchesOfLent();
+            if (now && now == searched)
+                break;
+            searched = now;
+        }
         ++m_inUse;
         if (!m_idle.empty()) {
             // The least grown, and of those the one handed back last.
@@ -72,16 +82,36 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
             });
             auto decoder = std::move(*least);
             m_idle.erase(std::next(least).base());
+            m_lent.push_back(decoder.get());
             return decoder;
         }
         ++m_loaded; // this one, loaded outside the lock
     }
     auto decoder = load();
-    if (!decoder) {
-        std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_mutex);
+    if (decoder)
+        m_lent.push_back(decoder.get());
+    else
         --m_inUse;
-    }
     return decoder;
+}
+
+void PocketSphinxDecoderPool::setLongestWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard lock(m_mutex);
+    m_longestWait = wait;
+}
+
+std::optional<std::uint64_t> PocketSphinxDecoderPool::searchesOfLent() const
+{
+    std::uint64_t searches = 0;
+    for (const PocketSphinxDecoder* decoder : m_lent) {
+        const std::uint64_t count = decoder->searches();
+        if (count % 2 != 0)
+            return std::nullopt;
+        searches += count;
+    }
+    return searches;
 }
 
 QString PocketSphinxDecoderPool::dictionaryPath()
@@ -131,6 +161,7 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
         std::lock_guard lock(m_mutex);
         ++m_activity;
         --m_inUse;
+        std::erase(m_lent, decoder.get());
         m_idle.push_back(std::move(decoder));
     }
     m_returned.notify_all();
@@ -140,6 +171,10 @@ void PocketSphinxDecoderPool::discard(std::unique_ptr<PocketSphinxDecoder> decod
 {
     if (!decoder)
         return;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_lent, decoder.get());
+    }
     decoder.reset();
     {
         std::lock_guard lock(m_mutex);

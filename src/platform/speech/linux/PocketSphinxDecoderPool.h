@@ -3,17 +3,22 @@
 #include "platform/speech/linux/PocketSphinxDecoder.h"
 #include "platform/speech/linux/PocketSphinxLexicon.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Decoders of one model, kept for reuse: loading a model takes a third of a
 // second and some 80 MB, so a finished task hands its decoder back and the
 // next task takes it. At most `maxLoaded` decoders exist at once, which bounds
 // the memory: a task that asks for one more waits until another hands one
-// back (for up to 20 seconds, then it loads one more all the same).
+// back, for as long as the decoders handed out search their audio (a window
+// may take long on a busy machine); should none of them search for 20
+// seconds (their holders all waiting on something), it loads one more all
+// the same rather than wait for ever.
 // Handed-back decoders stay loaded until rest() frees all but `restingIdle` of
 // them. A decoder's search tables grow with the longest utterance it has
 // decoded (by some 10 to 35 MB for 30 seconds, the more the noisier the
@@ -38,9 +43,12 @@ public:
     PocketSphinxDecoderPool* secondSearches() const { return m_secondSearches.get(); }
 
     // An idle decoder (the least grown), or a new one while fewer than
-    // `maxLoaded` exist, or else the next one handed back; null when the model
-    // cannot be loaded.
+    // `maxLoaded` exist, or else the next one handed back (see above); null
+    // when the model cannot be loaded.
     std::unique_ptr<PocketSphinxDecoder> acquire();
+    // How long acquire() waits for a decoder handed out that does not search
+    // before it loads one beyond the limit (20 seconds unless set).
+    void setLongestWait(std::chrono::milliseconds wait);
     // Hands a decoder back (its utterance, if any, is ended).
     void release(std::unique_ptr<PocketSphinxDecoder> decoder);
     // Frees a decoder handed out, whose utterance is not wanted.
@@ -63,6 +71,8 @@ public:
     // start of the next one misheard.)
     const PocketSphinxDecoder::CepstralMean& voiceHeard() const { return m_voice; }
 
+    // The most decoders that exist at once (see acquire()).
+    int loadLimit() const { return m_maxLoaded; }
     int idleCount() const;
     // Decoders that exist: idle, in use or being loaded.
     int loadedCount() const;
@@ -82,6 +92,9 @@ private:
     // lexicon cannot be made).
     QString dictionaryPath();
     bool grown(const PocketSphinxDecoder& decoder) const;
+    // How much the decoders handed out have searched (see
+    // PocketSphinxDecoder::searches()), or none while one searches.
+    std::optional<std::uint64_t> searchesOfLent() const;
 
     PocketSphinxModel m_model;
     int m_maxLoaded;
@@ -90,6 +103,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<PocketSphinxDecoder>> m_idle;
+    std::vector<const PocketSphinxDecoder*> m_lent; // handed out
+    std::chrono::milliseconds m_longestWait;
     int m_loaded = 0; // idle, in use or being loaded
     int m_inUse = 0; // handed out, or being loaded for a task
     std::uint64_t m_activity = 0;
