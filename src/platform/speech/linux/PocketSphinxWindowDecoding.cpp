@@ -34,6 +34,25 @@ std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding:
     return stretches;
 }
 
+std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::decode(
+    PocketSphinxDecoder& decoder, qsizetype window, std::span<const int16_t> samples) const
+{
+    return decoders->secondSearches() && searchedAgain(window)
+        ? searchTwice(window, samples)
+        : PocketSphinxSpeechAnalyzer::decodeWindow(decoder, samples, bounds[window], voiceBefore);
+}
+
+std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::decodeAlone(
+    qsizetype window, std::span<const int16_t> samples) const
+{
+    std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
+    if (!decoder)
+        return std::nullopt;
+    std::optional<Stretches> stretches = decode(*decoder, window, samples);
+    decoders->release(std::move(decoder));
+    return stretches;
+}
+
 void PocketSphinxWindowDecoding::provide(qsizetype window, std::vector<int16_t> samples)
 {
     {
@@ -60,32 +79,44 @@ PocketSphinxWindowDecoding::Samples PocketSphinxWindowDecoding::samplesOf(qsizet
     return found == m_samples.end() ? nullptr : found->second;
 }
 
+bool PocketSphinxWindowDecoding::hasSamples(qsizetype window) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_samples.contains(window);
+}
+
 void PocketSphinxWindowDecoding::work()
 {
-    std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
+    std::unique_ptr<PocketSphinxDecoder> decoder;
     std::optional<QString> failed;
-    while (decoder && !failed) {
+    while (!failed) {
         const size_t claimed = m_next++;
         if (claimed >= left.size() || stopped())
             break;
         const qsizetype window = left[claimed];
+        // No decoder is held while the samples are awaited.
+        if (decoder && !hasSamples(window))
+            decoders->release(std::move(decoder));
         const Samples samples = samplesOf(window);
         if (!samples)
             break;
-        std::optional<Stretches> stretches = decoders->secondSearches() && searchedAgain(window)
-            ? searchTwice(window, *samples)
-            : PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, *samples, bounds[window], voiceBefore);
+        if (!decoder)
+            decoder = decoders->acquire();
+        std::optional<Stretches> stretches;
+        if (decoder)
+            stretches = decode(*decoder, window, *samples);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);
+        else if (!decoder)
+            m_failure = failed = QStringLiteral("The speech recognition model could not be loaded.");
         else
             m_failure = failed = QStringLiteral("Speech recognition failed while decoding the audio.");
         m_changed.notify_all();
     }
     decoders->release(std::move(decoder));
     std::lock_guard lock(m_mutex);
-    if (--m_workers == 0 && !m_failure && m_next < left.size() && !stopped() && !m_provisionEnded)
-        m_failure = QStringLiteral("The speech recognition model could not be loaded.");
+    --m_workers;
     m_changed.notify_all();
 }
 

@@ -15,11 +15,12 @@
 #include <vector>
 
 // The windows of a recording that are left to decode, shared by the decoding
-// workers (each with a decoder of its own from the pool, which lends at most
-// two at once, so a third worker waits for one; each takes the next window
-// left) and the whole-file pass, which gives the windows' samples in order,
-// a few windows ahead of the one whose result it takes over next, so that a
-// recording of any length is decoded holding only a few windows at once.
+// workers (each takes the next window left, and a decoder of the pool once
+// the window's samples are there: a worker waiting for samples holds none,
+// so that the pass, which gives them, may take one itself) and the
+// whole-file pass, which gives the windows' samples in order, a few windows
+// ahead of the one whose result it takes over next, so that a recording of
+// any length is decoded holding only a few windows at once.
 struct PocketSphinxWindowDecoding {
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
@@ -35,6 +36,10 @@ struct PocketSphinxWindowDecoding {
     // Decodes the `window`th window, `samples`, with a decoder that searches
     // twice; none when there is none to be had or it failed.
     std::optional<Stretches> searchTwice(qsizetype window, std::span<const int16_t> samples) const;
+    // Decodes the `window`th window, `samples`, on this thread, with a
+    // decoder of the pool (or one that searches twice, see searchedAgain());
+    // none when there is none to be had or it failed.
+    std::optional<Stretches> decodeAlone(qsizetype window, std::span<const int16_t> samples) const;
 
     // Gives the workers the samples of a window left to decode; kept until
     // its result is taken.
@@ -53,8 +58,13 @@ private:
     using Samples = std::shared_ptr<const std::vector<int16_t>>;
 
     void work();
+    // Decodes the `window`th window, `samples`, with `decoder`, or with one
+    // that searches twice when it is searched again.
+    std::optional<Stretches> decode(
+        PocketSphinxDecoder& decoder, qsizetype window, std::span<const int16_t> samples) const;
     // Waits for the samples of `window`; none once no more come or the work stopped.
     Samples samplesOf(qsizetype window);
+    bool hasSamples(qsizetype window) const;
 
     std::atomic<size_t> m_next { 0 };
     mutable std::mutex m_mutex;
