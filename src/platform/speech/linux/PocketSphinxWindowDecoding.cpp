@@ -34,21 +34,21 @@ std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding:
     return stretches;
 }
 
-std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::decode(
-    PocketSphinxDecoder& decoder, qsizetype window, std::span<const int16_t> samples) const
+bool PocketSphinxWindowDecoding::searchedTwice(qsizetype window) const
 {
-    return decoders->secondSearches() && searchedAgain(window)
-        ? searchTwice(window, samples)
-        : PocketSphinxSpeechAnalyzer::decodeWindow(decoder, samples, bounds[window], voiceBefore);
+    return decoders->secondSearches() && searchedAgain(window);
 }
 
 std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::decodeAlone(
     qsizetype window, std::span<const int16_t> samples) const
 {
+    if (searchedTwice(window))
+        return searchTwice(window, samples);
     std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
     if (!decoder)
         return std::nullopt;
-    std::optional<Stretches> stretches = decode(*decoder, window, samples);
+    std::optional<Stretches> stretches
+        = PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, samples, bounds[window], voiceBefore);
     decoders->release(std::move(decoder));
     return stretches;
 }
@@ -94,21 +94,26 @@ void PocketSphinxWindowDecoding::work()
         if (claimed >= left.size() || stopped())
             break;
         const qsizetype window = left[claimed];
-        // No decoder is held while the samples are awaited.
-        if (decoder && !hasSamples(window))
+        // No decoder is held while the samples are awaited, nor while a
+        // decoder that searches twice is (the pool would see one that does
+        // not search).
+        const bool twice = searchedTwice(window);
+        if (decoder && (twice || !hasSamples(window)))
             decoders->release(std::move(decoder));
         const Samples samples = samplesOf(window);
         if (!samples)
             break;
-        if (!decoder)
+        if (!decoder && !twice)
             decoder = decoders->acquire();
         std::optional<Stretches> stretches;
-        if (decoder)
-            stretches = decode(*decoder, window, *samples);
+        if (twice)
+            stretches = searchTwice(window, *samples);
+        else if (decoder)
+            stretches = PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, *samples, bounds[window], voiceBefore);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);
-        else if (!decoder)
+        else if (!decoder && !twice)
             m_failure = failed = QStringLiteral("The speech recognition model could not be loaded.");
         else
             m_failure = failed = QStringLiteral("Speech recognition failed while decoding the audio.");

@@ -58,10 +58,9 @@ private:
     using Samples = std::shared_ptr<const std::vector<int16_t>>;
 
     void work();
-    // Decodes the `window`th window, `samples`, with `decoder`, or with one
-    // that searches twice when it is searched again.
-    std::optional<Stretches> decode(
-        PocketSphinxDecoder& decoder, qsizetype window, std::span<const int16_t> samples) const;
+    // Whether `window` is decoded by a decoder that searches twice, without
+    // one of the pool's.
+    bool searchedTwice(qsizetype window) const;
     // Waits for the samples of `window`; none once no more come or the work stopped.
     Samples samplesOf(qsizetype window);
     bool hasSamples(qsizetype window) const;
