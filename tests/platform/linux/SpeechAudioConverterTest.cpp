@@ -33,6 +33,23 @@ TEST(SpeechAudioConverterTest, SixteenKilohertzMonoIsOnlyScaledAndClipped)
     EXPECT_EQ(out, (std::vector<int16_t> { 0, 16384, -32767, 32767, 32767, -32767 }));
 }
 
+// A recording converted a buffer at a time into one vector (as the whole-file
+// pass reads it) grows that vector as push_back() would, not by exactly each
+// buffer: else every buffer copies all converted before it again.
+TEST(SpeechAudioConverterTest, ARecordingConvertedBufferByBufferIsNotCopiedForEveryBuffer)
+{
+    SpeechAudioConverter converter;
+    std::vector<int16_t> out;
+    int grown = 0;
+    for (int buffer = 0; buffer < 1000; ++buffer) {
+        const size_t capacity = out.capacity();
+        converter.convert(AudioPCMBuffer({ 16000, 1 }, QList<float>(160, 0.25f)), out);
+        grown += out.capacity() != capacity ? 1 : 0;
+    }
+    EXPECT_EQ(out, std::vector<int16_t>(160'000, 8192));
+    EXPECT_LE(grown, 20);
+}
+
 TEST(SpeechAudioConverterTest, OtherRatesAndChannelsBecomeSixteenKilohertzMonoKeepingPitch)
 {
     struct Case {

@@ -7,8 +7,12 @@ namespace {
 
 int16_t toInt16(float sample)
 {
+    // Rounded to the nearest, ties to even, as std::lrint() rounds by
+    // default, without its call: adding and taking away 1.5 * 2^23 leaves no
+    // fraction to a float of less than 2^22.
+    constexpr float rounder = 12582912.0f;
     const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
-    return int16_t(std::lrint(scaled));
+    return int16_t((scaled + rounder) - rounder);
 }
 
 } // namespace
@@ -47,9 +51,12 @@ void SpeechAudioConverter::convert(const AudioPCMBuffer& buffer, std::vector<int
     };
 
     if (format.sampleRate == outputRate) {
-        out.reserve(out.size() + size_t(frames));
+        // Grown as push_back() grows it (reserving the exact size would copy
+        // the whole recording again for every buffer added to it).
+        const size_t before = out.size();
+        out.resize(before + size_t(frames));
         for (qint64 frame = 0; frame < frames; ++frame)
-            out.push_back(toInt16(mono(frame)));
+            out[before + size_t(frame)] = toInt16(mono(frame));
         return;
     }
 
