@@ -85,6 +85,7 @@ TEST(PocketSphinxWindowsTest, WindowsAreCutInPausesTheSameWayWhileTheRecordingGr
         const QList<qint64> cuts = PocketSphinxWindows::windowCuts(samples);
         // The two long pauses are cut early on; the short one is no pause.
         ASSERT_EQ(cuts.size(), 2) << cuts.size();
+        EXPECT_EQ(PocketSphinxWindows::firstCut(samples), cuts.first());
         EXPECT_GT(cuts[0], phraseLength - floor.early);
         EXPECT_LT(cuts[0], phraseLength + 8000);
         const qint64 lastPause = qint64(samples.size()) - pause;

@@ -270,9 +270,12 @@ PocketSphinxLookahead::Window PocketSphinxLookahead::Window::partOf(std::span<co
 
 QByteArray PocketSphinxLookahead::hash(std::span<const int16_t> samples)
 {
+    // It tells a change of the samples (the file rewritten), not a forgery:
+    // SHA-1 is enough, and four times as fast as SHA-256 here; the pass
+    // hashes every window of the recording after the key is let go.
     return QCryptographicHash::hash(
         QByteArrayView(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size_bytes())),
-        QCryptographicHash::Sha256);
+        QCryptographicHash::Sha1);
 }
 
 bool PocketSphinxLookahead::shouldStop() const

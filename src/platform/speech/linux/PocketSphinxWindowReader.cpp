@@ -37,10 +37,10 @@ std::optional<PocketSphinxWindowReader::Window> PocketSphinxWindowReader::next()
     if (m_held.empty())
         return std::nullopt;
     const std::span<const int16_t> deciding = std::span(m_held).first(std::min(m_held.size(), decidingSamples));
-    const QList<qint64> cuts = PocketSphinxWindows::windowCuts(deciding);
+    const std::optional<qint64> cut = PocketSphinxWindows::firstCut(deciding);
     // Without a cut the window runs to the end of the recording: what is
     // held is all there is (a window that would outgrow the maximum is cut).
-    const size_t length = cuts.isEmpty() ? m_held.size() : size_t(cuts.first());
+    const size_t length = cut ? size_t(*cut) : m_held.size();
     Window window;
     window.start = m_base;
     window.samples.assign(m_held.begin(), m_held.begin() + std::ptrdiff_t(length));

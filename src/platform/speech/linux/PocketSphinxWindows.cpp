@@ -163,23 +163,27 @@ Limits limitsOf(double maximumSeconds, double minimumSeconds)
 
 } // namespace
 
-QList<qint64> PocketSphinxWindows::windowCuts(
+std::optional<qint64> PocketSphinxWindows::firstCut(
     std::span<const int16_t> samples, double maximumSeconds, double minimumSeconds)
 {
     const qint64 total = qint64(samples.size());
     const auto [maximum, minimum, longWindow] = limitsOf(maximumSeconds, minimumSeconds);
+    const std::optional<qint64> cut = scanPauses(samples, 0, minimum, longWindow, std::min(total, maximum)).cut;
+    if (!cut && total > maximum)
+        return quietestCut(samples, 0, maximum);
+    return cut;
+}
+
+QList<qint64> PocketSphinxWindows::windowCuts(
+    std::span<const int16_t> samples, double maximumSeconds, double minimumSeconds)
+{
     QList<qint64> cuts;
     qint64 start = 0;
-    for (;;) {
-        const qint64 available = std::min(total - start, maximum);
-        std::optional<qint64> cut = scanPauses(samples, start, minimum, longWindow, available).cut;
-        if (!cut && total - start > maximum)
-            cut = quietestCut(samples, start, maximum);
-        if (!cut)
-            return cuts;
-        cuts.append(*cut);
-        start = *cut;
+    while (const std::optional<qint64> cut = firstCut(samples.subspan(size_t(start)), maximumSeconds, minimumSeconds)) {
+        start += *cut;
+        cuts.append(start);
     }
+    return cuts;
 }
 
 std::span<const int16_t> PocketSphinxWindows::decodedPart(std::span<const int16_t> window)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QtGlobal>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Where a recording is cut into the windows that are each decoded as one
@@ -43,6 +44,10 @@ inline bool searchedAgain(qint64 windowLength, qint64 recordedAfter)
 // finished one, and a recording's last words are cut off from its trailing
 // silence as soon as they are followed by a pause.
 QList<qint64> windowCuts(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
+    double minimumSeconds = minimumWindowSeconds);
+
+// The first of windowCuts(), without looking for the others.
+std::optional<qint64> firstCut(std::span<const int16_t> samples, double maximumSeconds = maximumWindowSeconds,
     double minimumSeconds = minimumWindowSeconds);
 
 // How many of the first samples of the open window `window` (its samples
