@@ -1,4 +1,5 @@
 #include "services/FileSpeechRecognition.h"
+#include "platform/ThreadHandOff.h"
 
 #include "core/UnicodeText.h"
 #include "platform/Clock.h"
@@ -75,9 +76,8 @@ QCoro::Task<FileSpeechRecognition::Result> FileSpeechRecognition::recognize(QStr
             if (result)
                 converted = words(*result);
             const bool isFinal = result && result->isFinal;
-            QMetaObject::invokeMethod(
-                this, [this, token, converted, isFinal, error] { deliver(token, converted, isFinal, error); },
-                Qt::QueuedConnection);
+            ThreadHandOff::post(
+                this, [this, token, converted, isFinal, error] { deliver(token, converted, isFinal, error); });
         });
     m_deadline.emplace();
     runDeadline(token, m_deadline->token());

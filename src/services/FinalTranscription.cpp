@@ -1,4 +1,5 @@
 #include "services/FinalTranscription.h"
+#include "platform/ThreadHandOff.h"
 
 #include "core/ChunkTranscriptAssembly.h"
 #include "core/TovalyError.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 // Each awaited call is made in a statement of its own and its task awaited by
@@ -137,7 +137,7 @@ QCoro::Task<FinalTranscription::CutResult> FinalTranscription::cutChunk(
     std::shared_ptr<AudioRecording> recording, AudioChunk chunk, CancellationToken cancellation)
 {
     AudioFiles* files = m_platform.audioFiles;
-    m_runningCut = QtConcurrent::run(
+    m_runningCut = ThreadHandOff::run(*QThreadPool::globalInstance(),
         [files, from = recording->url(), directory = recording->directory(), chunk, cancellation]() -> CutResult {
             try {
                 return { AudioRecording::writeChunk(*files, from, chunk, directory, cancellation), std::nullopt };
@@ -146,7 +146,9 @@ QCoro::Task<FinalTranscription::CutResult> FinalTranscription::cutChunk(
             }
         });
     const QFuture<CutResult> cut = m_runningCut;
-    co_return co_await cut;
+    CutResult result = co_await cut;
+    ThreadHandOff::finished(*QThreadPool::globalInstance());
+    co_return result;
 }
 
 void FinalTranscription::cancelRecognition()

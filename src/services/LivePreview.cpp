@@ -1,4 +1,5 @@
 #include "services/LivePreview.h"
+#include "platform/ThreadHandOff.h"
 
 #include "platform/Clock.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
@@ -59,8 +60,7 @@ void LivePreview::startSegment()
             if (result)
                 words = FileSpeechRecognition::words(*result);
             const bool ended = (result && result->isFinal) || error;
-            QMetaObject::invokeMethod(
-                this, [this, segment, words, ended] { receiveResult(segment, words, ended); }, Qt::QueuedConnection);
+            ThreadHandOff::post(this, [this, segment, words, ended] { receiveResult(segment, words, ended); });
         });
     scheduleRestart(segmentLength);
 }

@@ -1,4 +1,5 @@
 #include "services/SpeechTranscriber.h"
+#include "platform/ThreadHandOff.h"
 
 #include "core/AudioLevel.h"
 #include "core/CancellationError.h"
@@ -288,9 +289,8 @@ void SpeechTranscriber::installTap(QUuid session)
         const std::optional<double> level = meter->add(buffer.samples(), buffer.format().channelCount);
         if (!level && !status.failure)
             return;
-        QMetaObject::invokeMethod(
-            this, [this, session, status, level = level.value_or(0)] { receiveCapture(session, status, level); },
-            Qt::QueuedConnection);
+        ThreadHandOff::post(
+            this, [this, session, status, level = level.value_or(0)] { receiveCapture(session, status, level); });
     });
     m_tapInstalled = true;
 }

@@ -49,6 +49,37 @@ TEST(SpeechAudioBufferRecognitionRequestTest, BuffersFromAnotherThreadWakeTheCon
     EXPECT_EQ(request.framesAppended(), 2048);
 }
 
+// The consumer that follows the work ahead takes buffers without waiting
+// while the capture thread appends: each buffer arrives once, in order.
+TEST(SpeechAudioBufferRecognitionRequestTest, BuffersTakenWhileAnotherThreadAppendsArriveOnceInOrder)
+{
+    SpeechAudioBufferRecognitionRequest request;
+    constexpr int count = 2000;
+    std::thread capture([&] {
+        request.setRecordingStart(1.5);
+        for (int i = 0; i < count; ++i)
+            request.append(AudioPCMBuffer({ 16000, 1 }, QList<float>(1 + i % 7, float(i))));
+        request.endAudio();
+    });
+    QList<float> firsts;
+    qint64 frames = 0;
+    for (bool ended = false; !ended;) {
+        const auto pending = request.takeAudio();
+        for (const auto& buffer : pending.buffers) {
+            firsts.append(buffer.sample(0, 0));
+            frames += buffer.frameLength();
+        }
+        ended = pending.ended;
+        std::this_thread::yield();
+    }
+    capture.join();
+    ASSERT_EQ(firsts.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(firsts[i], float(i)) << i;
+    EXPECT_EQ(frames, request.framesAppended());
+    EXPECT_EQ(request.recordingStart(), 1.5);
+}
+
 TEST(SpeechAudioBufferRecognitionRequestTest, WakeConsumerEndsAWaitWithoutAudio)
 {
     SpeechAudioBufferRecognitionRequest request;

@@ -85,6 +85,27 @@ TEST(SndfileAudioFilesTest, NeverReplacesAFileAndReportsWhatFailed)
     EXPECT_THROW(files.openFile(path), AudioFileError); // not audio
 }
 
+// Only a recording itself is read: a link in its place (to a readable
+// recording, even) and a pipe are refused at once.
+TEST(SndfileAudioFilesTest, ALinkOrAPipeInARecordingsPlaceIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath("elsewhere.caf");
+    SndfileAudioFiles files;
+    files.createFile(real, { 16000, 1 })->write(AudioPCMBuffer({ 16000, 1 }, ramp(1600, 1)));
+    ASSERT_EQ(files.openFile(real)->length(), 1600);
+    ASSERT_TRUE(QFile::link(real, dir.filePath("link.caf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.caf")).constData(), 0600), 0);
+    for (const char* name : { "link.caf", "pipe.caf" }) {
+        try {
+            files.openFile(dir.filePath(name));
+            ADD_FAILURE() << name << " was opened";
+        } catch (const AudioFileError& error) {
+            EXPECT_TRUE(error.description().contains(name)) << error.description().toStdString();
+        }
+    }
+}
+
 // A recording cut short by SIGKILL is readable and holds what was written,
 // up to the last completed write.
 TEST(SndfileAudioFilesTest, ARecordingKilledMidwayStaysReadable)

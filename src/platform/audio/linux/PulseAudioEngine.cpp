@@ -1,4 +1,5 @@
 #include "platform/audio/linux/PulseAudioEngine.h"
+#include "platform/ThreadHandOff.h"
 
 #include "platform/audio/AudioEngineError.h"
 
@@ -391,11 +392,8 @@ void PulseAudioEngine::deliver(const float* samples, qint64 frames)
 void PulseAudioEngine::reportFailure(const QString& description)
 {
     // On the capture thread: the engine object is told on the main thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, description] {
-            stop();
-            emit streamFailed(QStringLiteral("The microphone stopped: %1").arg(description));
-        },
-        Qt::QueuedConnection);
+    ThreadHandOff::post(this, [this, description] {
+        stop();
+        emit streamFailed(QStringLiteral("The microphone stopped: %1").arg(description));
+    });
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -148,9 +149,16 @@ std::unique_ptr<AudioFileReader> SndfileAudioFiles::openFile(const QString& path
 {
     const QByteArray name = QFile::encodeName(path);
     auto source = std::make_unique<ReadSource>();
-    source->fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Only the recording itself: never what a link there points to, and
+    // nothing that is not a plain file (opening a pipe would wait forever).
+    source->fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (source->fd < 0 && errno == ELOOP)
+        throw AudioFileError(QStringLiteral("Could not open %1: it is a link, which is not followed.").arg(path));
     if (source->fd < 0)
         throw AudioFileError(QStringLiteral("Could not open %1: %2").arg(path, systemError(errno)));
+    struct stat status { };
+    if (::fstat(source->fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw AudioFileError(QStringLiteral("Could not open %1: it is not a file.").arg(path));
     SF_INFO info {};
     // A recording cut short by a power loss: its header claims more than
     // the file holds (libsndfile refuses it, or reads less than is there).

@@ -1,4 +1,5 @@
 #include "platform/speech/linux/PocketSphinxLookahead.h"
+#include "platform/ThreadHandOff.h"
 
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
@@ -34,7 +35,7 @@ std::shared_ptr<PocketSphinxLookahead> PocketSphinxLookahead::start(std::shared_
 {
     std::shared_ptr<PocketSphinxLookahead> lookahead(
         new PocketSphinxLookahead(std::move(runtime), std::move(decoders), path));
-    lookahead->m_runtime->threads->start([lookahead] { lookahead->run(); });
+    ThreadHandOff::start(*lookahead->m_runtime->threads, [lookahead] { lookahead->run(); });
     return lookahead;
 }
 
@@ -144,7 +145,7 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
 void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start)
 {
     auto samples = std::make_shared<const std::vector<int16_t>>(window.begin(), window.end());
-    m_runtime->threads->start([self = shared_from_this(), index, samples, start] {
+    ThreadHandOff::start(*m_runtime->threads, [self = shared_from_this(), index, samples, start] {
         std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
         PocketSphinxDecoderPool* const decoders = self->m_decoders->secondSearches();
         const qint64 length = qint64(samples->size());

@@ -1,4 +1,5 @@
 #include "platform/speech/linux/PocketSphinxRecognitionTask.h"
+#include "platform/ThreadHandOff.h"
 
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
@@ -57,7 +58,7 @@ PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketS
     m_state->request = std::move(request);
     m_state->handler = std::move(handler);
     m_state->lookahead = std::move(lookahead);
-    m_state->runtime->threads->start([state = m_state] { run(state); });
+    ThreadHandOff::start(*m_state->runtime->threads, [state = m_state] { run(state); });
 }
 
 PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()

@@ -1,4 +1,5 @@
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "platform/ThreadHandOff.h"
 
 #include "platform/speech/linux/PocketSphinxRecognizer.h"
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
@@ -50,7 +51,7 @@ PocketSphinxSpeech::PocketSphinxSpeech(AudioFiles& audioFiles, QString modelRoot
 PocketSphinxSpeech::~PocketSphinxSpeech()
 {
     m_runtime->stopping = true;
-    m_threads.waitForDone();
+    ThreadHandOff::waitForDone(m_threads);
 }
 
 std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const PocketSphinxModel& model)
@@ -75,7 +76,7 @@ void PocketSphinxSpeech::restNow()
 {
     for (const std::shared_ptr<PocketSphinxDecoderPool>& pool : std::as_const(m_decoders)) {
         if (!pool->isResting() && !m_runtime->stopping)
-            m_threads.start([pool] { pool->rest(); });
+            ThreadHandOff::start(m_threads, [pool] { pool->rest(); });
     }
 }
 
@@ -92,7 +93,7 @@ void PocketSphinxSpeech::restIfUnused()
         watching = true;
         const std::uint64_t activity = pool->activity();
         if (m_activitySeen.value(it.key()) == activity && !m_runtime->stopping)
-            m_threads.start([pool] { pool->rest(); });
+            ThreadHandOff::start(m_threads, [pool] { pool->rest(); });
         m_activitySeen.insert(it.key(), activity);
     }
     if (!watching)
@@ -116,7 +117,7 @@ void PocketSphinxSpeech::prepare(const QString& localeIdentifier)
     auto pool = decoders(*model);
     // Loading a model takes a moment: have a decoder ready before the first task needs it.
     if (pool->idleCount() == 0)
-        m_threads.start([pool, runtime = m_runtime] {
+        ThreadHandOff::start(m_threads, [pool, runtime = m_runtime] {
             if (!runtime->stopping)
                 pool->prepare();
         });

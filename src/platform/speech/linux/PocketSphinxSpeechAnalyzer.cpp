@@ -1,4 +1,5 @@
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "platform/ThreadHandOff.h"
 
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <deque>
 #include <qcoro/qcorofuture.h>
 
@@ -80,17 +80,14 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
     auto post = [shared = m_shared](std::function<void(PocketSphinxSpeechAnalyzer&)> step) {
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [shared, step = std::move(step)] {
-                    if (shared->analyzer)
-                        step(*shared->analyzer);
-                },
-                Qt::QueuedConnection);
+            ThreadHandOff::post(app, [shared, step = std::move(step)] {
+                if (shared->analyzer)
+                    step(*shared->analyzer);
+            });
         }
     };
 
-    m_worker = QtConcurrent::run(m_runtime->threads,
+    m_worker = ThreadHandOff::run(*m_runtime->threads,
         [shared = m_shared, runtime = m_runtime, decoders = m_decoders, reader = std::shared_ptr(std::move(reader)),
             lookahead, post] {
             auto stopped = [shared, runtime] { return shared->cancelled.load() || runtime->stopping.load(); };
@@ -179,7 +176,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             decoding->voiceBefore = lookahead ? lookahead->voiceBefore() : decoders->voiceHeard();
             const int workers = decodingWorkers(qsizetype(decoding->left.size()));
             decoding->startWorkers(workers, [decoding, runtime](std::function<void()> work) {
-                runtime->threads->start([decoding, work = std::move(work)] { work(); });
+                ThreadHandOff::start(*runtime->threads, [decoding, work = std::move(work)] { work(); });
             });
 
             // The second reading: each window's samples go to the workers a
@@ -256,6 +253,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::cancelAndFinishNow()
     if (m_started && !m_worker.isFinished()) {
         QFuture<void> worker = m_worker;
         co_await worker;
+        ThreadHandOff::finished(*m_runtime->threads);
     }
     if (self)
         finishResults();
