@@ -53,10 +53,11 @@ namespace {
 using Stretches = PocketSphinxWindowDecoding::Stretches;
 
 // Decoding workers for `windows` windows: a few run side by side, each
-// loading a model of its own unless the pool has one idle.
-int decodingWorkers(qsizetype windows)
+// with a decoder of the pool, which lends at most `decoders` at once (a
+// worker more would only wait for one).
+int decodingWorkers(qsizetype windows, int decoders)
 {
-    const int parallel = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+    const int parallel = std::clamp(QThread::idealThreadCount() - 1, 1, std::min(3, decoders));
     return int(std::min<qsizetype>(windows, parallel));
 }
 
@@ -174,7 +175,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // The voice the work ahead started from, if it did: its windows
             // are reused.
             decoding->voiceBefore = lookahead ? lookahead->voiceBefore() : decoders->voiceHeard();
-            const int workers = decodingWorkers(qsizetype(decoding->left.size()));
+            const int workers = decodingWorkers(qsizetype(decoding->left.size()), decoders->loadLimit());
             decoding->startWorkers(workers, [decoding, runtime](std::function<void()> work) {
                 ThreadHandOff::start(*runtime->threads, [decoding, work = std::move(work)] { work(); });
             });

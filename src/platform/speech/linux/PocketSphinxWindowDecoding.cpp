@@ -39,20 +39,6 @@ bool PocketSphinxWindowDecoding::searchedTwice(qsizetype window) const
     return decoders->secondSearches() && searchedAgain(window);
 }
 
-std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::decodeAlone(
-    qsizetype window, std::span<const int16_t> samples) const
-{
-    if (searchedTwice(window))
-        return searchTwice(window, samples);
-    std::unique_ptr<PocketSphinxDecoder> decoder = decoders->acquire();
-    if (!decoder)
-        return std::nullopt;
-    std::optional<Stretches> stretches
-        = PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, samples, bounds[window], voiceBefore);
-    decoders->release(std::move(decoder));
-    return stretches;
-}
-
 void PocketSphinxWindowDecoding::provide(qsizetype window, std::vector<int16_t> samples)
 {
     {

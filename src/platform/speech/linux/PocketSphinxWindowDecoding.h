@@ -36,10 +36,6 @@ struct PocketSphinxWindowDecoding {
     // Decodes the `window`th window, `samples`, with a decoder that searches
     // twice; none when there is none to be had or it failed.
     std::optional<Stretches> searchTwice(qsizetype window, std::span<const int16_t> samples) const;
-    // Decodes the `window`th window, `samples`, on this thread, with a
-    // decoder of the pool (or one that searches twice, see searchedAgain());
-    // none when there is none to be had or it failed.
-    std::optional<Stretches> decodeAlone(qsizetype window, std::span<const int16_t> samples) const;
 
     // Gives the workers the samples of a window left to decode; kept until
     // its result is taken.
