@@ -272,7 +272,7 @@ int main(int argc, char** argv)
     int index = 0;
     const QList<Clip> all = clips(folder.path(), quick);
     // One microphone at a time, its clips one after the other as a user
-    // dictates them: each pass starts from the voice the one before heard.
+    // dictates them (a recording decodes alike whatever came before it).
     // The pass and the pass after the work ahead each have their own
     // recogniser, so that both hear the same clips before a clip.
     for (const std::optional<double> hiss : { std::optional<double>(), std::optional<double>(-45.0) }) {

@@ -238,14 +238,20 @@ TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
 }
 
 // The voice every recording starts from is the model's own starting mean,
-// weighing as much as a voice heard before may.
+// weighing as much as a voice heard before may, with the decoders that
+// search twice too.
 TEST(PocketSphinxDecoderPoolTest, TheVoiceRecordingsStartFromIsTheModelsOwn)
 {
     PocketSphinxDecoderPool pool(englishModel());
-    const PocketSphinxDecoder::CepstralMean modelVoice = pool.voiceHeard();
+    auto decoder = pool.acquire();
+    auto twice = pool.secondSearches()->acquire();
+    ASSERT_TRUE(decoder && twice);
+    const PocketSphinxDecoder::CepstralMean modelVoice = decoder->modelVoice();
     ASSERT_EQ(modelVoice.mean.size(), 13u);
     EXPECT_FLOAT_EQ(modelVoice.mean[0], 41.0f); // the model's -cmninit
     EXPECT_FLOAT_EQ(modelVoice.mean[1], -5.29f);
     EXPECT_EQ(modelVoice.frames, PocketSphinxDecoder::framesHeardBefore);
-    EXPECT_EQ(pool.secondSearches()->voiceHeard(), modelVoice);
+    EXPECT_EQ(twice->modelVoice(), modelVoice);
+    pool.release(std::move(decoder));
+    pool.secondSearches()->release(std::move(twice));
 }

@@ -5,6 +5,7 @@
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "platform/speech/linux/PocketSphinxWindowFeed.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
@@ -230,13 +231,16 @@ TEST(PocketSphinxSpeechAnalyzerTest, LongWindowsFollowedByEnoughOfTheRecordingAr
     ASSERT_TRUE(once && twice);
     QList<SpeechAnalyzerResult> expected;
     int searchedAgain = 0;
+    // Each window after the voice of those before it.
+    PocketSphinxDecoder::CepstralMean earlier;
     for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
         const qint64 length = bounds[window + 1] - bounds[window];
         const bool again = PocketSphinxWindows::searchedAgain(length, bounds.last() - bounds[window + 1]);
         searchedAgain += again ? 1 : 0;
-        const auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(again ? *twice : *once,
-            std::span(samples).subspan(size_t(bounds[window]), size_t(length)), bounds[window],
-            PocketSphinxDecoder::modelVoice(*model));
+        const auto windowSamples = std::span(samples).subspan(size_t(bounds[window]), size_t(length));
+        const auto stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
+            again ? *twice : *once, windowSamples, bounds[window], earlier);
+        earlier = PocketSphinxWindowFeed::followedBy(earlier, PocketSphinxWindowFeed::voiceOf(*model, windowSamples));
         ASSERT_TRUE(stretches);
         for (const auto& stretch : *stretches)
             expected.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
@@ -288,10 +292,13 @@ TEST(PocketSphinxSpeechAnalyzerTest, WithoutAModelNothingIsInstalledAndOtherLang
 }
 
 // A recording decoded while it is being written: the pass over the finished
-// file reuses each window decoded ahead whose samples are still the same, and
-// gives exactly what a pass without that work gives.
-// Also: the windows of a recording after the first start from the voice heard
-// in the one before, with the work ahead as without it.
+// file reuses each window decoded ahead whose samples are still the same and
+// whose decoding started from the same voice heard earlier in the recording,
+// and gives exactly what a pass without that work gives: when the work
+// ahead followed the whole recording, when the file changed at its start
+// afterwards (the windows after a changed one start from another voice: none
+// is reused), and when the work ahead stopped after two windows (the pass
+// decodes the rest after the voice of those two).
 TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAreReusedOnlyForTheSameSamples)
 {
     QTemporaryDir dir;
@@ -307,28 +314,34 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
     PocketSphinxSpeech speech(files);
     PocketSphinxSpeech withoutLookahead(files);
 
-    for (const bool replaced : { false, true }) {
-        SCOPED_TRACE(replaced);
-        const QString path = dir.filePath(replaced ? "replaced.caf" : "growing.caf");
+    enum Case { Followed, Replaced, FollowedPartly };
+    for (const Case which : { Followed, Replaced, FollowedPartly }) {
+        SCOPED_TRACE(which);
+        const QString path = dir.filePath(QStringLiteral("recording-%1.caf").arg(which));
         auto writer = SndfileAudioFiles().createFile(path, format);
         auto preparation = speech.prepareForRecording("en-US", path);
         ASSERT_TRUE(preparation);
         const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
         ASSERT_TRUE(lookahead);
-        // Each recording starts from the model's own voice, the second one
-        // too, after the first was decoded.
-        const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
-        EXPECT_EQ(lookahead->voiceBefore(), PocketSphinxDecoder::modelVoice(*model));
         // A phrase at a time: the pause after each one ends its window.
+        const int followed = which == FollowedPartly ? 2 : phrases;
         for (int i = 0; i < phrases; ++i) {
             writer->write(AudioPCMBuffer(format, phrase));
-            ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == i + 1; })) << i;
+            if (i < followed) {
+                ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == i + 1; })) << i;
+            }
+            if (i + 1 == followed && which == FollowedPartly) {
+                lookahead->stop();
+                ASSERT_TRUE(RealSpeech::waitUntil([&] { return !lookahead->isRunning(); }));
+            }
         }
         writer.reset();
-        ASSERT_TRUE(RealSpeech::waitUntil([&] {
-            return lookahead->samplesRead() == phrases * phrase.size() && lookahead->openWindowDecoded();
-        }));
-        if (replaced) {
+        if (which != FollowedPartly) {
+            ASSERT_TRUE(RealSpeech::waitUntil([&] {
+                return lookahead->samplesRead() == phrases * phrase.size() && lookahead->openWindowDecoded();
+            }));
+        }
+        if (which == Replaced) {
             // The file changed at its start after it was decoded.
             QFile::remove(path);
             QList<float> audio = inverted;
@@ -342,11 +355,13 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         const Outcome fresh = analyseFile(withoutLookahead, path);
         expectSameResults(outcome, fresh);
         // Every window was decoded ahead, the rest of the last pause with the
-        // file complete, but for the changed one.
-        EXPECT_EQ(reused, replaced ? phrases : phrases + 1);
+        // file complete, when the work followed it all.
+        const int expectedReused[] = { phrases + 1, 0, followed };
+        EXPECT_EQ(reused, expectedReused[which]);
         ASSERT_FALSE(outcome.results.isEmpty());
-        EXPECT_EQ(RealSpeech::normalisedWords(outcome.results.first().text),
-            QStringList({ "go", "forward", "ten", "meters" }));
+        EXPECT_EQ(outcome.results.size(), phrases);
+        for (const SpeechAnalyzerResult& result : outcome.results)
+            EXPECT_EQ(RealSpeech::normalisedWords(result.text), QStringList({ "go", "forward", "ten", "meters" }));
 
         // The work ends with its preparation, and its decoder goes back to the pool.
         preparation.reset();

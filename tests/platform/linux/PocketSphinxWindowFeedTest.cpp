@@ -41,8 +41,8 @@ void expectSameStretches(const std::optional<PocketSphinxWindowFeed::Stretches>&
 // A window decoded as its samples arrive, in blocks of any size, by a decoder
 // that has decoded other audio before, gives exactly what the window decoded
 // at once by a new decoder gives: over digital silence and over hiss, with
-// and without a voice heard before. With the voice heard before, every
-// sample is decoded as soon as it arrives.
+// and without a voice heard earlier in the recording. Every sample is
+// decoded as soon as it arrives.
 TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindowAtOnce)
 {
     const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw"));
@@ -64,9 +64,9 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindo
     for (const auto& window : windows)
     for (const bool heardBefore : { false, true }) {
         SCOPED_TRACE(window.name);
-        SCOPED_TRACE(heardBefore ? "the voice heard before" : "no voice heard before");
+        SCOPED_TRACE(heardBefore ? "a voice heard earlier" : "no voice heard earlier");
         const std::vector<int16_t> samples = samplesOf(window.audio);
-        // The same speaker and microphone, in an earlier dictation.
+        // The same speaker and microphone, earlier in the recording.
         const auto voice = heardBefore ? PocketSphinxDecoder::meanOf(*model, samples) : PocketSphinxDecoder::CepstralMean();
         const qint64 start = 48000;
         auto fresh = newDecoder();
@@ -79,9 +79,8 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodedAsItArrivesDecodesAsTheWholeWindo
         for (const size_t block : { 700, 5000, 13, 16000, 2400, 30001 }) {
             arrived = std::min(samples.size(), arrived + block);
             ASSERT_TRUE(feed.advance(*busy, std::span(samples).first(arrived)));
-            // With the voice known, nothing that has arrived waits for more.
-            if (heardBefore)
-                EXPECT_TRUE(feed.caughtUpWith(std::span(samples).first(arrived))) << arrived;
+            // Nothing that has arrived waits for more.
+            EXPECT_TRUE(feed.caughtUpWith(std::span(samples).first(arrived))) << arrived;
         }
         EXPECT_GT(feed.samplesUsed(), 16000);
         EXPECT_TRUE(feed.continuesWith(samples));
@@ -117,7 +116,7 @@ TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinu
     auto decoder = newDecoder();
     ASSERT_TRUE(decoder);
     PocketSphinxWindowFeed feed(0);
-    // Past the opening: the decoding has begun.
+    // The decoding has begun.
     ASSERT_TRUE(feed.advance(*decoder, std::span(samples).first(40000)));
     ASSERT_TRUE(feed.started());
     std::vector<int16_t> changed = samples;
@@ -127,13 +126,13 @@ TEST(PocketSphinxWindowFeedTest, AWindowWhoseDecodedSamplesChangedDoesNotContinu
     EXPECT_TRUE(feed.continuesWith(samples));
 }
 
-// A part that digital silence has ended (more of it than a window keeps)
-// need not wait for its opening (the first two seconds): it is decoded before the window ends,
-// as the same window decoded at once. A sound after that silence belongs to
-// the part, which then opens differently: the decoding does not go on.
-TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeItsOpeningIsKnown)
+// A part that digital silence has ended (more of it than a window keeps) is
+// decoded before the window ends, as the same window decoded at once. A
+// sound after that silence belongs to the part: the decoding goes on with it
+// and gives what that window decoded at once gives.
+TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeTheWindowEnds)
 {
-    // "go forward", shorter than the opening, then digital silence.
+    // "go forward", then digital silence.
     std::vector<int16_t> window = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")).mid(7200, 11000));
     window.resize(window.size() + 8000, 0);
     std::vector<int16_t> complete = window;
@@ -144,17 +143,18 @@ TEST(PocketSphinxWindowFeedTest, APartEndedByDigitalSilenceIsDecodedBeforeItsOpe
     auto fresh = newDecoder();
     auto decoder = newDecoder();
     ASSERT_TRUE(fresh && decoder);
-    const auto atOnce = PocketSphinxWindowFeed(0).finish(*fresh, complete);
-
-    PocketSphinxWindowFeed feed(0);
-    ASSERT_TRUE(feed.advance(*decoder, window));
-    EXPECT_TRUE(feed.started());
-    EXPECT_TRUE(feed.caughtUpWith(window));
-    EXPECT_FALSE(feed.continuesWith(soundAfter));
-    ASSERT_TRUE(feed.continuesWith(complete));
-    expectSameStretches(feed.finish(*decoder, complete), atOnce);
-    ASSERT_FALSE(atOnce->isEmpty());
-    EXPECT_EQ(RealSpeech::normalisedWords(atOnce->first().text).value(0), QStringLiteral("go"));
+    for (const std::vector<int16_t>* ending : { &complete, &soundAfter }) {
+        SCOPED_TRACE(ending == &complete ? "silence after" : "a sound after");
+        const auto atOnce = PocketSphinxWindowFeed(0).finish(*fresh, *ending);
+        PocketSphinxWindowFeed feed(0);
+        ASSERT_TRUE(feed.advance(*decoder, window));
+        EXPECT_TRUE(feed.started());
+        EXPECT_TRUE(feed.caughtUpWith(window));
+        ASSERT_TRUE(feed.continuesWith(*ending));
+        expectSameStretches(feed.finish(*decoder, *ending), atOnce);
+        ASSERT_FALSE(atOnce->isEmpty());
+        EXPECT_EQ(RealSpeech::normalisedWords(atOnce->first().text).value(0), QStringLiteral("go"));
+    }
 }
 
 // What a decoder heard before leaves no trace in a window's decoding: the
@@ -191,10 +191,10 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodesTheSameWhateverItsDecoderHeardBef
     }
 }
 
-// The voice heard before lets a window's decoding begin with its first tenth
-// of a second instead of waiting for two seconds of it, and it is heard as a
-// decoder of the model hears it.
-TEST(PocketSphinxWindowFeedTest, AVoiceHeardBeforeLetsTheDecodingBeginAtOnce)
+// A window's decoding begins with its first tenth of a second, whether a
+// voice was heard earlier in the recording or not (the model's own voice
+// stands in for it), and a voice is heard as a decoder of the model hears it.
+TEST(PocketSphinxWindowFeedTest, AWindowsDecodingBeginsAtOnceWithOrWithoutAVoiceHeardEarlier)
 {
     const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
     const auto reader = SndfileAudioFiles().openFile(
@@ -203,19 +203,19 @@ TEST(PocketSphinxWindowFeedTest, AVoiceHeardBeforeLetsTheDecodingBeginAtOnce)
     const PocketSphinxDecoder::CepstralMean voice = PocketSphinxDecoder::meanOf(*model, other);
     auto decoder = newDecoder();
     ASSERT_TRUE(decoder);
-    ASSERT_TRUE(decoder->startWindow(other));
+    ASSERT_TRUE(decoder->startWindow() && decoder->hear(other));
     EXPECT_EQ(voice, decoder->windowHeard());
     ASSERT_TRUE(decoder->endUtterance());
     EXPECT_TRUE(PocketSphinxDecoder::meanOf(*model, std::vector<int16_t>(16000, 0)).isEmpty());
 
     const std::vector<int16_t> samples = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")));
     const auto firstPieces = std::span(samples).first(8000);
-    PocketSphinxWindowFeed withVoice(0, voice);
-    ASSERT_TRUE(withVoice.advance(*decoder, firstPieces));
-    EXPECT_TRUE(withVoice.started());
-    EXPECT_TRUE(withVoice.caughtUpWith(firstPieces.first(firstPieces.size() - 4800)));
-    PocketSphinxWindowFeed withoutVoice(0);
-    auto other_decoder = newDecoder();
-    ASSERT_TRUE(withoutVoice.advance(*other_decoder, firstPieces));
-    EXPECT_FALSE(withoutVoice.started());
+    for (const PocketSphinxDecoder::CepstralMean& earlier : { voice, PocketSphinxDecoder::CepstralMean() }) {
+        SCOPED_TRACE(earlier.isEmpty() ? "no voice heard earlier" : "a voice heard earlier");
+        PocketSphinxWindowFeed feed(0, earlier);
+        ASSERT_TRUE(feed.advance(*decoder, firstPieces));
+        EXPECT_TRUE(feed.started());
+        EXPECT_TRUE(feed.caughtUpWith(firstPieces.first(firstPieces.size() - 4800)));
+    }
 }
+

@@ -87,7 +87,9 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
         cmd_ln_free_r(config);
         return nullptr;
     }
-    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(decoder, config));
+    std::unique_ptr<PocketSphinxDecoder> made(new PocketSphinxDecoder(decoder, config));
+    made->m_modelVoice = modelVoiceOf(model);
+    return made;
 }
 
 PocketSphinxDecoder::PocketSphinxDecoder(ps_decoder_t* decoder, cmd_ln_t* config)
@@ -168,7 +170,7 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     // batch mode leaves the decoder misaligned for the next live utterance
     // after a short recording: its words come out wrong, or the library
     // aborts.)
-    if (!startWindow(samples))
+    if (!startMean(samples, {}))
         return false;
     constexpr size_t piece = 16000;
     bool ok = true;
@@ -177,7 +179,20 @@ bool PocketSphinxDecoder::decodeWhole(std::span<const int16_t> samples)
     return endUtterance() && ok;
 }
 
-bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening, const CepstralMean& before)
+bool PocketSphinxDecoder::startWindow(const CepstralMean& earlier)
+{
+    if (earlier.isEmpty() || earlier.mean.size() != m_modelVoice.mean.size())
+        return startMean({}, m_modelVoice);
+    CepstralMean before { earlier.mean, std::min(earlier.frames, framesHeardBefore) };
+    if (before.frames < framesHeardBefore) {
+        CepstralMean model = m_modelVoice;
+        model.frames = framesHeardBefore - before.frames;
+        before.add(model);
+    }
+    return startMean({}, before);
+}
+
+bool PocketSphinxDecoder::startMean(std::span<const int16_t> opening, const CepstralMean& before)
 {
     feat_t* features = ps_get_feat(m_decoder);
     if (!features || !features->cmn_struct)
@@ -196,7 +211,7 @@ bool PocketSphinxDecoder::startWindow(std::span<const int16_t> opening, const Ce
     m_beforeFrames = 0;
     m_beforeSum.assign(m_meanSum.size(), 0.0f);
     if (!before.isEmpty() && before.mean.size() == m_meanSum.size()) {
-        m_beforeFrames = std::min(before.frames, framesHeardBefore);
+        m_beforeFrames = before.frames;
         for (size_t i = 0; i < m_beforeSum.size(); ++i)
             m_beforeSum[i] = before.mean[i] * float(m_beforeFrames);
     }
@@ -248,6 +263,20 @@ PocketSphinxDecoder::CepstralMean meanOfSum(const std::vector<float>& sum, int f
 
 } // namespace
 
+void PocketSphinxCepstralMean::add(const PocketSphinxCepstralMean& other)
+{
+    if (other.isEmpty())
+        return;
+    if (isEmpty() || mean.size() != other.mean.size()) {
+        *this = other;
+        return;
+    }
+    const int total = frames + other.frames;
+    for (size_t i = 0; i < mean.size(); ++i)
+        mean[i] = (mean[i] * float(frames) + other.mean[i] * float(other.frames)) / float(total);
+    frames = total;
+}
+
 bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
 {
     if (!m_meanFrontEnd || samples.empty())
@@ -280,7 +309,7 @@ cmd_ln_t* featureSettings(const PocketSphinxModel& model)
 
 } // namespace
 
-PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::modelVoice(const PocketSphinxModel& model)
+PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::modelVoiceOf(const PocketSphinxModel& model)
 {
     cmd_ln_t* config = featureSettings(model);
     if (!config)
@@ -300,7 +329,7 @@ PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::modelVoice(const PocketSp
     // Only a whole cepstrum will do.
     if (voice.mean.size() != 13)
         return {};
-    voice.frames = framesOfModelVoice;
+    voice.frames = framesHeardBefore;
     return voice;
 }
 

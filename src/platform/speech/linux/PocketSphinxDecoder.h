@@ -21,6 +21,8 @@ struct PocketSphinxCepstralMean {
     int frames = 0;
 
     bool isEmpty() const { return frames <= 0 || mean.empty(); }
+    // Becomes the mean over its frames and those of `other`.
+    void add(const PocketSphinxCepstralMean& other);
     bool operator==(const PocketSphinxCepstralMean&) const = default;
 };
 
@@ -55,39 +57,38 @@ public:
     // is more accurate than live normalisation.
     bool decodeWhole(std::span<const int16_t> samples);
     using CepstralMean = PocketSphinxCepstralMean;
-    // What a window's cepstral mean starts from when the voice was heard
-    // before: the mean of earlier audio, weighing as much as this many frames
-    // of the window (3 seconds) at most.
+    // What a window's cepstral mean starts from, as if heard before the
+    // window, weighs as much as this many frames of the window (3 seconds):
+    // the voice heard earlier in the same recording (`earlier`), weighing as
+    // many frames as it was heard over up to that, made up to that weight
+    // with the model's own voice (the mean cepstrum its live normalisation
+    // starts from: a typical voice through a typical microphone). The
+    // window's mean stays steady while its own audio is short. (One second
+    // made ten words in 900 more wrong.) What was heard in another recording
+    // plays no part: a recording decodes alike whatever came before it.
     static constexpr int framesHeardBefore = 300;
 
     // A window of a recording decoded as it arrives (see
     // PocketSphinxWindowFeed): an utterance whose cepstral mean is the mean
-    // over `before` (the same voice heard earlier, if any; see
-    // framesHeardBefore) and the window's audio heard so far: `opening`, its
-    // first audio, then what hear() adds. process() normalises each piece
-    // with the mean at that moment. What it gives depends only on `before`,
-    // `opening` and on the calls of hear() and process() afterwards, not on
+    // over the voice it starts from (see framesHeardBefore) and the window's
+    // audio heard so far, which hear() adds. process() normalises
+    // each piece with the mean at that moment. What it gives depends only on
+    // `earlier` and on the calls of hear() and process() afterwards, not on
     // what the decoder heard before.
-    bool startWindow(std::span<const int16_t> opening, const CepstralMean& before = {});
+    bool startWindow(const CepstralMean& earlier = {});
     // More of the open window's audio, following what it heard so far, for
     // its cepstral mean.
     bool hear(std::span<const int16_t> samples);
     bool inUtterance() const { return m_inUtterance; }
-    // The mean cepstrum of the window's own audio heard so far (`before` left
-    // out), until the next window starts.
+    // The mean cepstrum of the window's own audio heard so far (the voice
+    // before it left out), until the next window starts.
     CepstralMean windowHeard() const;
     // The mean cepstrum of `samples` as a decoder of `model` hears it; empty
     // when they hold nothing but digital silence or the model cannot be read.
     static CepstralMean meanOf(const PocketSphinxModel& model, std::span<const int16_t> samples);
-    // The mean cepstrum the model's own live normalisation starts from (a
-    // typical voice through a typical microphone), weighing as
-    // framesOfModelVoice frames: what every window's mean starts from.
-    // Empty when the model gives none.
-    static CepstralMean modelVoice(const PocketSphinxModel& model);
-    // Three seconds, as much as a voice heard before weighs at most: the
-    // window's mean stays steady while its own audio is short. (One second
-    // made ten words in 900 more wrong.)
-    static constexpr int framesOfModelVoice = framesHeardBefore;
+    // The model's own voice (see framesHeardBefore), weighing as
+    // framesHeardBefore frames; empty when the model gives none.
+    const CepstralMean& modelVoice() const { return m_modelVoice; }
     // The most audio, in seconds, that one utterance has taken since the
     // decoder was made. The search's tables grow with the longest utterance
     // and never shrink.
@@ -139,4 +140,10 @@ private:
     // The voice heard before the window, as a sum over `m_beforeFrames` frames.
     std::vector<float> m_beforeSum;
     int m_beforeFrames = 0;
+    CepstralMean m_modelVoice;
+    // Starts an utterance whose cepstral mean is taken over `before` and
+    // `opening`, then what hear() adds.
+    bool startMean(std::span<const int16_t> opening, const CepstralMean& before);
+    // The mean cepstrum the model's live normalisation starts from.
+    static CepstralMean modelVoiceOf(const PocketSphinxModel& model);
 };

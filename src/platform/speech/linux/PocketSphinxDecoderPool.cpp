@@ -21,7 +21,6 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(
     , m_restingIdle(std::clamp(restingIdle, 0, m_maxLoaded))
     , m_grownSeconds(grownSeconds)
     , m_longestWait(longestWait)
-    , m_voice(PocketSphinxDecoder::modelVoice(m_model))
 {
     // A decoder allocates its search tables (some 40 MB) zeroed at once and
     // touches only as much of them as its longest utterance needs. Mapped on
@@ -42,7 +41,6 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(PocketSphinxDecoderPool& first)
     , m_restingIdle(0)
     , m_grownSeconds(first.m_grownSeconds)
     , m_longestWait(first.m_longestWait)
-    , m_voice(first.m_voice)
     , m_twice(true)
     , m_dictionaryOf(&first)
 {

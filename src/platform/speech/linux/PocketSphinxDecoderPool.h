@@ -63,14 +63,6 @@ public:
     // it off the main thread). Answers whether it freed any.
     bool rest();
 
-    // The voice every recording's windows start from (see
-    // PocketSphinxWindowFeed): the model's own
-    // (PocketSphinxDecoder::modelVoice()), whatever was decoded before, so
-    // that a recording decodes alike whatever came before it. (The voice of
-    // the recording before, at another level or in another room, made the
-    // start of the next one misheard.)
-    const PocketSphinxDecoder::CepstralMean& voiceHeard() const { return m_voice; }
-
     // The most decoders that exist at once (see acquire()).
     int loadLimit() const { return m_maxLoaded; }
     int idleCount() const;
@@ -108,7 +100,6 @@ private:
     int m_loaded = 0; // idle, in use or being loaded
     int m_inUse = 0; // handed out, or being loaded for a task
     std::uint64_t m_activity = 0;
-    const PocketSphinxDecoder::CepstralMean m_voice;
     std::once_flag m_lexiconMade;
     std::unique_ptr<PocketSphinxLexicon> m_lexicon;
     bool m_twice = false; // its decoders search twice

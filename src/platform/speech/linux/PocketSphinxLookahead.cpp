@@ -26,7 +26,6 @@ PocketSphinxLookahead::PocketSphinxLookahead(
     : m_runtime(std::move(runtime))
     , m_decoders(std::move(decoders))
     , m_path(std::move(path))
-    , m_voiceBefore(m_decoders->voiceHeard())
 {
 }
 
@@ -96,7 +95,7 @@ bool PocketSphinxLookahead::isRunning() const
     return m_running;
 }
 
-bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, qint64 start)
+bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, qint64 start, bool last)
 {
     Window decoded = Window::partOf(window, start);
     if (!m_decoder)
@@ -107,11 +106,13 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     // window the worker fell behind on is decoded at once.
     std::optional<PocketSphinxWindowFeed> open = std::exchange(m_open, std::nullopt);
     if (!open || open->start() != start || !open->continuesWith(window))
-        open.emplace(start, m_voiceBefore);
+        open.emplace(start, m_earlier);
     auto stretches = open->finish(*m_decoder, window);
     if (!stretches)
         return false;
     decoded.stretches = std::move(*stretches);
+    const PocketSphinxDecoder::CepstralMean earlier = open->earlier();
+    decoded.earlier = earlier;
     // Whether the recording goes on long enough after it is known once it has ended.
     std::optional<qint64> recorded;
     {
@@ -138,14 +139,24 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     }
     m_changed.notify_all();
     if (again)
-        searchAgain(index, window, start);
+        searchAgain(index, window, start, earlier);
+    // What the windows after it hear as earlier in the recording, heard
+    // apart from its decoding as the pass hears it; the recording's last
+    // window has none after it.
+    if (!last) {
+        PocketSphinxDecoder::CepstralMean voice = PocketSphinxWindowFeed::voiceOf(m_decoders->model(), window);
+        m_earlier = PocketSphinxWindowFeed::followedBy(m_earlier, voice);
+        std::lock_guard lock(m_mutex);
+        m_windows[index].voice = std::move(voice);
+    }
     return true;
 }
 
-void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start)
+void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start,
+    const PocketSphinxDecoder::CepstralMean& earlier)
 {
     auto samples = std::make_shared<const std::vector<int16_t>>(window.begin(), window.end());
-    ThreadHandOff::start(*m_runtime->threads, [self = shared_from_this(), index, samples, start] {
+    ThreadHandOff::start(*m_runtime->threads, [self = shared_from_this(), index, samples, start, earlier] {
         std::optional<QList<PocketSphinxDecoder::Stretch>> stretches;
         PocketSphinxDecoderPool* const decoders = self->m_decoders->secondSearches();
         const qint64 length = qint64(samples->size());
@@ -159,7 +170,7 @@ void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t
         };
         if (decoders && wanted()) {
             if (auto decoder = decoders->acquire()) {
-                PocketSphinxWindowFeed feed(start, self->m_voiceBefore);
+                PocketSphinxWindowFeed feed(start, earlier);
                 if (feed.advance(*decoder, *samples, [&] { return !wanted(); }) && wanted())
                     stretches = feed.finish(*decoder, *samples);
                 if (stretches) {
@@ -209,7 +220,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
     if (m_open && (m_open->start() != start || !m_open->continuesWith(settled)))
         m_open.reset(); // a sound after the digital silence that ended its part
     if (!m_open)
-        m_open.emplace(start, m_voiceBefore);
+        m_open.emplace(start, m_earlier);
     if (!m_decoder)
         m_decoder = m_decoders->acquire();
     if (!m_decoder)
@@ -383,7 +394,7 @@ void PocketSphinxLookahead::run()
         }
         failed = !decodeClosedWindows([this] { return stoppedForGood(); });
         if (!failed && !samples.empty() && !stoppedForGood()) {
-            failed = !decodeClosedWindow(samples, base);
+            failed = !decodeClosedWindow(samples, base, true);
             if (!failed) {
                 base += qint64(samples.size());
                 samples.clear();

@@ -24,7 +24,9 @@
 // (PocketSphinxWindows::searchedAgain()) is decoded once more, by a decoder
 // that searches twice, on a worker of its own. Each decoded window is kept with a hash of the part
 // decoded: the pass reuses a window only when that part's place and its very
-// samples are the same, and it starts from the same voice heard before.
+// samples are the same, and it starts from the same voice heard earlier in
+// the recording (each window's decoding starts from the voice of the windows
+// before it, see PocketSphinxWindowFeed::followedBy()).
 // Handed over once the recording is complete, the worker reads the rest of
 // the file and decodes the last windows, the last one ended by the end of the
 // file, while the pass reads the file for itself. Holds one decoder of the
@@ -41,6 +43,11 @@ public:
         QByteArray hash; // of the samples, see hash()
         QList<PocketSphinxDecoder::Stretch> stretches;
         bool searchedAgain = false; // see PocketSphinxLookahead::searchedAgain()
+        // The voice heard in the recording before the window, which its
+        // decoding started from, and the window's own
+        // (PocketSphinxWindowFeed::voiceOf()), but for the recording's last.
+        PocketSphinxDecoder::CepstralMean earlier = {};
+        std::optional<PocketSphinxDecoder::CepstralMean> voice = {};
 
         // The part of a window starting `start` samples into the recording
         // that the window's decoding decodes (see
@@ -72,9 +79,6 @@ public:
     const QString& path() const { return m_path; }
     // The pool its decoder comes from.
     const std::shared_ptr<PocketSphinxDecoderPool>& decoders() const { return m_decoders; }
-    // The voice its windows' decoding starts from
-    // (PocketSphinxDecoderPool::voiceHeard()).
-    const PocketSphinxDecoder::CepstralMean& voiceBefore() const { return m_voiceBefore; }
     // Stops following the file without waiting: the worker ends after the
     // piece it is decoding, and its decoder goes back to the pool.
     void stop();
@@ -123,22 +127,23 @@ private:
     bool stoppedForGood() const;
     // Decodes the window that starts `start` samples into the file, whose end
     // is known now, and keeps it; what the open window's decoding did so far
-    // is used when it is this window. False when the decoder failed.
-    bool decodeClosedWindow(std::span<const int16_t> window, qint64 start);
+    // is used when it is this window. False when the decoder failed. The
+    // `last` of the recording is not heard for windows after it.
+    bool decodeClosedWindow(std::span<const int16_t> window, qint64 start, bool last = false);
     // Decodes what is settled of the open window starting `start` samples
     // into the file. False when the decoder failed.
     bool advanceOpenWindow(std::span<const int16_t> window, qint64 start);
     // Has the `index`th window decoded, `window` starting `start` samples
     // into the recording, decoded again by a decoder that searches twice,
     // on another worker.
-    void searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start);
+    void searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start,
+        const PocketSphinxDecoder::CepstralMean& earlier);
     // Sets what the open window has been heard to say so far.
     void hearOpenWindow(QList<SpeechTranscription::Word> words);
 
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
     const QString m_path;
-    const PocketSphinxDecoder::CepstralMean m_voiceBefore;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
@@ -160,4 +165,5 @@ private:
     // The worker's while it runs.
     std::unique_ptr<PocketSphinxDecoder> m_decoder;
     std::optional<PocketSphinxWindowFeed> m_open; // the open window, decoded as it arrives
+    PocketSphinxDecoder::CepstralMean m_earlier; // the voice of the windows decoded
 };

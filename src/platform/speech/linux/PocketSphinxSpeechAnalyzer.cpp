@@ -43,9 +43,9 @@ PocketSphinxSpeechAnalyzer::~PocketSphinxSpeechAnalyzer()
 }
 
 std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::decodeWindow(PocketSphinxDecoder& decoder,
-    std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore)
+    std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& earlier)
 {
-    return PocketSphinxWindowFeed(start, voiceBefore).finish(decoder, window);
+    return PocketSphinxWindowFeed(start, earlier).finish(decoder, window);
 }
 
 namespace {
@@ -150,13 +150,25 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // The windows the work ahead searches again, and where among its windows.
             std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
             std::vector<bool> decodedHere(static_cast<size_t>(windows));
+            // The voice of each window decoded ahead (PocketSphinxWindowFeed::voiceOf()),
+            // and the voice heard before a window while every window before
+            // it was decoded ahead: a window decoded ahead is reused only
+            // when its decoding started from that voice.
+            std::vector<std::optional<PocketSphinxDecoder::CepstralMean>> voices(static_cast<size_t>(windows));
+            std::optional<PocketSphinxDecoder::CepstralMean> earlier = PocketSphinxDecoder::CepstralMean();
             for (qsizetype window = 0; window < windows; ++window) {
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
                     ++match;
                 const bool again = decoding->searchedAgain(window);
-                if (match < ready.size() && ready[match].decodesLike(parts[window])
-                    && (!again || ready[match].searchedAgain)) {
+                const bool same = match < ready.size() && ready[match].decodesLike(parts[window]);
+                if (same)
+                    voices[size_t(window)] = ready[match].voice;
+                const bool startedAlike = earlier && same && ready[match].earlier == *earlier;
+                earlier = earlier && voices[size_t(window)]
+                    ? std::optional(PocketSphinxWindowFeed::followedBy(*earlier, *voices[size_t(window)]))
+                    : std::nullopt;
+                if (startedAlike && (!again || ready[match].searchedAgain)) {
                     if (again)
                         searchedAhead[size_t(window)] = match;
                     else
@@ -172,9 +184,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;
-            // The voice the work ahead started from, if it did: its windows
-            // are reused.
-            decoding->voiceBefore = lookahead ? lookahead->voiceBefore() : decoders->voiceHeard();
+            // The voice of a window is heard here for the windows decoded
+            // here after it, unless it was decoded ahead.
+            const qsizetype lastDecodedHere = decoding->left.empty() ? -1 : decoding->left.back();
             const int workers = decodingWorkers(qsizetype(decoding->left.size()), decoders->loadLimit());
             decoding->startWorkers(workers, [decoding, runtime](std::function<void()> work) {
                 ThreadHandOff::start(*runtime->threads, [decoding, work = std::move(work)] { work(); });
@@ -182,11 +194,12 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             // The second reading: each window's samples go to the workers a
             // few windows ahead of the result taken next, and the results
-            // are given in order. The recording's last samples (its last
-            // window's length at most) are kept for its voice.
+            // are given in order.
             struct Read {
                 qsizetype window;
-                std::vector<int16_t> samples; // kept for a second search ahead that failed
+                // kept for a second search ahead that failed, with the voice heard before
+                std::vector<int16_t> samples;
+                PocketSphinxDecoder::CepstralMean earlier;
             };
             std::deque<Read> read;
             const size_t ahead = size_t(2 * workers + 2);
@@ -197,7 +210,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     = searched ? lookahead->searchedAgain(*searched) : decoding->take(window);
                 // A second search ahead that failed is done again here.
                 if (searched && !stretches && !stopped())
-                    stretches = decoding->searchTwice(window, next.samples);
+                    stretches = decoding->searchTwice(window, next.samples, next.earlier);
                 if (stopped())
                     return false;
                 if (!stretches) {
@@ -213,6 +226,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             };
             try {
                 PocketSphinxWindowReader again(*reader);
+                PocketSphinxDecoder::CepstralMean heard; // before the window read
                 for (qsizetype window = 0; window < windows; ++window) {
                     std::optional<PocketSphinxWindowReader::Window> samples = again.next();
                     if (stopped())
@@ -222,11 +236,18 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         fail(QStringLiteral("The recording changed while it was being transcribed."));
                         return;
                     }
-                    Read next { window, {} };
+                    Read next { window, {}, heard };
+                    // The window's voice, heard once its samples are given.
+                    const std::optional<PocketSphinxDecoder::CepstralMean>& voice = voices[size_t(window)];
+                    const std::vector<int16_t> toHear
+                        = window < lastDecodedHere && !voice ? samples->samples : std::vector<int16_t>();
                     if (decodedHere[size_t(window)])
-                        decoding->provide(window, std::move(samples->samples));
+                        decoding->provide(window, std::move(samples->samples), next.earlier);
                     else if (searchedAhead[size_t(window)])
                         next.samples = std::move(samples->samples);
+                    if (voice || window < lastDecodedHere)
+                        heard = PocketSphinxWindowFeed::followedBy(
+                            std::move(heard), voice ? *voice : PocketSphinxWindowFeed::voiceOf(decoders->model(), toHear));
                     read.push_back(std::move(next));
                     if (read.size() > ahead) {
                         if (!giveResults(read.front()))

@@ -19,8 +19,8 @@ class PocketSphinxLookahead;
 // Windows decoded while the recording was being written (by the
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
-// side. Each window's decoding starts from the same voice, whatever was
-// decoded before (PocketSphinxDecoderPool::voiceHeard()). What a window's
+// side. Each window's decoding starts from the voice heard earlier in the
+// same recording (PocketSphinxWindowFeed), whatever was decoded before. What a window's
 // decoder made of sound that holds no voice (VoiceActivity) is no result, and
 // the windows that hold a voice are reported with SpeechAnalyzer::hearVoice().
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
@@ -35,11 +35,11 @@ public:
 
     // Decodes one window of a recording, `start` samples into it, as one
     // utterance (without the digital silence beyond 0.3 seconds at either
-    // end), the way it is decoded as it arrives (PocketSphinxWindowFeed) in
-    // the voice heard before: its stretches with their times in the
-    // recording, or none when the decoder failed.
+    // end), the way it is decoded as it arrives (PocketSphinxWindowFeed)
+    // after the voice heard `earlier` in the recording: its stretches with
+    // their times in the recording, or none when the decoder failed.
     static std::optional<QList<PocketSphinxDecoder::Stretch>> decodeWindow(PocketSphinxDecoder& decoder,
-        std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& voiceBefore = {});
+        std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& earlier = {});
 
     // A stretch of voice (VoiceActivity::voicedParts(), split at pauses)
     // that holds this much voice, this much of it pitched, is speech: it is

@@ -22,14 +22,14 @@ bool PocketSphinxWindowDecoding::searchedAgain(qsizetype window) const
 }
 
 std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::searchTwice(
-    qsizetype window, std::span<const int16_t> samples) const
+    qsizetype window, std::span<const int16_t> samples, const PocketSphinxDecoder::CepstralMean& earlier) const
 {
     PocketSphinxDecoderPool* const twice = decoders ? decoders->secondSearches() : nullptr;
     auto searcher = twice ? twice->acquire() : nullptr;
     if (!searcher)
         return std::nullopt;
     std::optional<Stretches> stretches
-        = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, samples, bounds[window], voiceBefore);
+        = PocketSphinxSpeechAnalyzer::decodeWindow(*searcher, samples, bounds[window], earlier);
     twice->release(std::move(searcher));
     return stretches;
 }
@@ -39,11 +39,12 @@ bool PocketSphinxWindowDecoding::searchedTwice(qsizetype window) const
     return decoders->secondSearches() && searchedAgain(window);
 }
 
-void PocketSphinxWindowDecoding::provide(qsizetype window, std::vector<int16_t> samples)
+void PocketSphinxWindowDecoding::provide(
+    qsizetype window, std::vector<int16_t> samples, PocketSphinxDecoder::CepstralMean earlier)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_samples[window] = std::make_shared<const std::vector<int16_t>>(std::move(samples));
+        m_samples[window] = std::make_shared<const Provided>(Provided { std::move(samples), std::move(earlier) });
     }
     m_changed.notify_all();
 }
@@ -93,9 +94,10 @@ void PocketSphinxWindowDecoding::work()
             decoder = decoders->acquire();
         std::optional<Stretches> stretches;
         if (twice)
-            stretches = searchTwice(window, *samples);
+            stretches = searchTwice(window, samples->samples, samples->earlier);
         else if (decoder)
-            stretches = PocketSphinxSpeechAnalyzer::decodeWindow(*decoder, *samples, bounds[window], voiceBefore);
+            stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
+                *decoder, samples->samples, bounds[window], samples->earlier);
         std::lock_guard lock(m_mutex);
         if (stretches)
             results[size_t(window)] = std::move(stretches);

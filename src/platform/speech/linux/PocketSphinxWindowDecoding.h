@@ -28,18 +28,19 @@ struct PocketSphinxWindowDecoding {
     std::vector<qsizetype> left; // the windows to decode, in order
     std::function<bool()> stopped = [] { return false; };
     std::shared_ptr<PocketSphinxDecoderPool> decoders;
-    PocketSphinxDecoder::CepstralMean voiceBefore; // see PocketSphinxWindowFeed
     std::vector<std::optional<Stretches>> results; // by window; those known already filled in
 
     // Whether `window` is searched a second time (PocketSphinxWindows::searchedAgain()).
     bool searchedAgain(qsizetype window) const;
-    // Decodes the `window`th window, `samples`, with a decoder that searches
-    // twice; none when there is none to be had or it failed.
-    std::optional<Stretches> searchTwice(qsizetype window, std::span<const int16_t> samples) const;
+    // Decodes the `window`th window, `samples`, after the voice heard
+    // `earlier` in the recording (see PocketSphinxWindowFeed), with a decoder
+    // that searches twice; none when there is none to be had or it failed.
+    std::optional<Stretches> searchTwice(qsizetype window, std::span<const int16_t> samples,
+        const PocketSphinxDecoder::CepstralMean& earlier) const;
 
-    // Gives the workers the samples of a window left to decode; kept until
-    // its result is taken.
-    void provide(qsizetype window, std::vector<int16_t> samples);
+    // Gives the workers the samples of a window left to decode, and the
+    // voice heard earlier in the recording; kept until its result is taken.
+    void provide(qsizetype window, std::vector<int16_t> samples, PocketSphinxDecoder::CepstralMean earlier = {});
     // No more samples come: a worker waiting for a window's samples ends.
     void endProvision();
     // Starts `count` workers, each through `start`, which runs
@@ -51,7 +52,11 @@ struct PocketSphinxWindowDecoding {
     std::optional<QString> failure() const;
 
 private:
-    using Samples = std::shared_ptr<const std::vector<int16_t>>;
+    struct Provided {
+        std::vector<int16_t> samples;
+        PocketSphinxDecoder::CepstralMean earlier;
+    };
+    using Samples = std::shared_ptr<const Provided>;
 
     void work();
     // Whether `window` is decoded by a decoder that searches twice, without

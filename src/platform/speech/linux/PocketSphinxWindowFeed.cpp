@@ -16,7 +16,7 @@ constexpr qsizetype kept = SpeechAudioConverter::outputRate * 3 / 10;
 bool PocketSphinxWindowFeed::advance(
     PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop)
 {
-    return feed(decoder, window, false, stop);
+    return feed(decoder, window, stop);
 }
 
 bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) const
@@ -26,10 +26,23 @@ bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) cons
     if (!m_partStart)
         return true;
     // The complete window's part starts where this one did and holds all
-    // that was fed and the opening.
+    // that was fed.
     const std::span<const int16_t> part = PocketSphinxWindows::decodedPart(window);
-    return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= std::max(m_fed, m_opening)
-        && (!m_started || std::min(qsizetype(part.size()), m_openingLength) == m_opening);
+    return part.data() - window.data() == *m_partStart && qsizetype(part.size()) >= m_fed;
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxWindowFeed::voiceOf(
+    const PocketSphinxModel& model, std::span<const int16_t> window)
+{
+    if (std::all_of(window.begin(), window.end(), PocketSphinxDecoder::isDigitalSilence))
+        return {};
+    return PocketSphinxDecoder::meanOf(model, PocketSphinxWindows::decodedPart(window));
+}
+
+PocketSphinxDecoder::CepstralMean PocketSphinxWindowFeed::followedBy(
+    PocketSphinxDecoder::CepstralMean earlier, const PocketSphinxDecoder::CepstralMean& voice)
+{
+    return voice.isEmpty() ? earlier : voice;
 }
 
 bool PocketSphinxWindowFeed::caughtUpWith(std::span<const int16_t> window) const
@@ -46,7 +59,7 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
 {
     bool stopped = false;
     const auto askStop = [&] { return stopped = stop(); };
-    if (!feed(decoder, window, true, stop ? std::function<bool()>(askStop) : nullptr) || stopped)
+    if (!feed(decoder, window, stop ? std::function<bool()>(askStop) : nullptr) || stopped)
         return std::nullopt;
     if (!m_started && !decoder.startUtterance()) // digital silence throughout: nothing to hear
         return std::nullopt;
@@ -60,7 +73,7 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
 }
 
 bool PocketSphinxWindowFeed::feed(
-    PocketSphinxDecoder& decoder, std::span<const int16_t> window, bool complete, const std::function<bool()>& stop)
+    PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop)
 {
     const qsizetype size = qsizetype(window.size());
     if (!m_partStart) {
@@ -75,16 +88,9 @@ bool PocketSphinxWindowFeed::feed(
     const auto lastHeard = std::find_if_not(window.rbegin(), window.rend(), PocketSphinxDecoder::isDigitalSilence);
     const qsizetype heardEnd = size - qsizetype(lastHeard - window.rbegin());
     const qsizetype available = std::min(size, heardEnd + kept) - partStart;
-    // A part followed by more digital silence than a window keeps is known
-    // unless a sound follows (and then continuesWith() says the opening differs).
-    const bool ended = size > heardEnd + kept;
     if (!m_started) {
-        if (available < m_openingLength && !complete && !ended)
-            return true;
-        m_opening = std::min(available, m_openingLength);
-        if (!decoder.startWindow(window.subspan(size_t(partStart), size_t(m_opening)), m_before))
+        if (!decoder.startWindow(m_earlier))
             return false;
-        m_heardLength = m_opening;
         m_started = true;
     }
     bool ok = true;
@@ -94,15 +100,15 @@ bool PocketSphinxWindowFeed::feed(
         const qsizetype pieceStart = m_fed / pieceSamples * pieceSamples;
         const qsizetype end = std::min(pieceStart + pieceSamples, available);
         // The mean a piece is normalised with: of the part up to the piece's start.
-        const qsizetype heard = std::max(m_opening, pieceStart);
-        if (heard > m_heardLength) {
-            ok = decoder.hear(window.subspan(size_t(partStart + m_heardLength), size_t(heard - m_heardLength)));
-            m_heardLength = heard;
+        if (pieceStart > m_heardLength) {
+            ok = decoder.hear(
+                window.subspan(size_t(partStart + m_heardLength), size_t(pieceStart - m_heardLength)));
+            m_heardLength = pieceStart;
         }
         ok = ok && decoder.process(window.subspan(size_t(partStart + m_fed), size_t(end - m_fed)));
         m_fed = end;
     }
-    const qsizetype used = partStart + std::max(m_fed, m_opening);
+    const qsizetype used = partStart + m_fed;
     m_seen.insert(m_seen.end(), window.begin() + qsizetype(m_seen.size()), window.begin() + used);
     return ok;
 }
