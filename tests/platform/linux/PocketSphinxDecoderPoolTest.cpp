@@ -255,3 +255,36 @@ TEST(PocketSphinxDecoderPoolTest, TheVoiceRecordingsStartFromIsTheModelsOwn)
     pool.release(std::move(decoder));
     pool.secondSearches()->release(std::move(twice));
 }
+
+// Right after a dictation only the decoders beyond the resting one go, the
+// most grown first; the resting one stays however grown, so that a dictation
+// that follows at once takes it rather than wait for a new one to load. A
+// full rest renews it.
+TEST(PocketSphinxDecoderPoolTest, RestWithoutRenewingFreesTheSurplusAndKeepsTheGrownRestingDecoder)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 2, 1, 1.0);
+    const std::vector<int16_t> second(16000, 200);
+    const std::vector<int16_t> longer(24000, 200);
+    auto first = pool.acquire();
+    auto other = pool.acquire();
+    ASSERT_TRUE(first && other);
+    ASSERT_TRUE(first->decodeWhole(second) && other->decodeWhole(longer));
+    PocketSphinxDecoder* const lessGrown = first.get();
+    pool.release(std::move(first));
+    pool.release(std::move(other));
+
+    EXPECT_TRUE(pool.rest(false));
+    EXPECT_EQ(pool.loadedCount(), 1);
+    EXPECT_FALSE(pool.isResting()); // still grown
+    EXPECT_FALSE(pool.rest(false));
+    auto next = pool.acquire();
+    EXPECT_EQ(next.get(), lessGrown);
+    pool.release(std::move(next));
+
+    EXPECT_TRUE(pool.rest());
+    EXPECT_TRUE(pool.isResting());
+    auto fresh = pool.acquire();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->longestUtteranceSeconds(), 0.0);
+    pool.release(std::move(fresh));
+}

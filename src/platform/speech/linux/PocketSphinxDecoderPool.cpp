@@ -223,9 +223,9 @@ void PocketSphinxDecoderPool::prepare(int spare)
     m_returned.notify_all();
 }
 
-bool PocketSphinxDecoderPool::rest()
+bool PocketSphinxDecoderPool::rest(bool renewGrown)
 {
-    const bool secondFreed = m_secondSearches && m_secondSearches->rest();
+    const bool secondFreed = m_secondSearches && m_secondSearches->rest(renewGrown);
     std::vector<std::unique_ptr<PocketSphinxDecoder>> surplus;
     int replacements = 0;
     {
@@ -237,7 +237,8 @@ bool PocketSphinxDecoderPool::rest()
             return a->longestUtteranceSeconds() > b->longestUtteranceSeconds();
         });
         int grownFreed = 0;
-        while (!m_idle.empty() && (int(m_idle.size()) > m_restingIdle || grown(*m_idle.front()))) {
+        while (!m_idle.empty()
+            && (int(m_idle.size()) > m_restingIdle || (renewGrown && grown(*m_idle.front())))) {
             grownFreed += grown(*m_idle.front()) ? 1 : 0;
             surplus.push_back(std::move(m_idle.front()));
             m_idle.erase(m_idle.begin());

@@ -69,14 +69,18 @@ std::shared_ptr<PocketSphinxDecoderPool> PocketSphinxSpeech::decoders(const Pock
     return pool;
 }
 
-// Once a dictation is over, its decoders rest unless another has begun: the
-// second is loaded again as the next recording starts, in time for its first
-// window, and a grown one would keep its memory until then.
+// Once a dictation is over, the decoders it took beyond the resting one are
+// freed unless another dictation has begun: the second is loaded again as the
+// next recording starts, in time for its first window. The resting decoder,
+// grown or not, stays for the next dictation, which may come at once: a new
+// one in its place would keep it waiting while it loads, which on a busy
+// machine takes seconds. A grown one is renewed once the decoders have gone
+// unused for a while (restIfUnused()).
 void PocketSphinxSpeech::restNow()
 {
     for (const std::shared_ptr<PocketSphinxDecoderPool>& pool : std::as_const(m_decoders)) {
         if (!pool->isResting() && !m_runtime->stopping)
-            ThreadHandOff::start(m_threads, [pool] { pool->rest(); });
+            ThreadHandOff::start(m_threads, [pool] { pool->rest(false); });
     }
 }
 

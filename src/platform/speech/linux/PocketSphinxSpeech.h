@@ -19,10 +19,10 @@
 // (prepareForRecording()) takes its words from the work ahead rather than
 // from a decoder of its own. At most two decoders of a model are loaded at
 // once; one stays loaded at rest, and a second, loaded when a pass or a task
-// needs it, is freed (and a grown one replaced, see
-// PocketSphinxDecoderPool::rest()) a moment (`settleDelay`) after a
-// dictation's whole-file pass, or else once the decoders have not been used
-// for `restDelay` or up to twice that.
+// needs it, is freed a moment (`settleDelay`) after a dictation's whole-file
+// pass, or else once the decoders have not been used for `restDelay` or up
+// to twice that; a grown one is replaced by a new one (see
+// PocketSphinxDecoderPool::rest()) only then.
 // Destroying it stops every worker and waits for them. Main thread only.
 class PocketSphinxSpeech final : public SpeechRecognition, public WholeFileTranscription {
 public:
