@@ -1,9 +1,11 @@
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
 #include "RealSpeechSupport.h"
+#include "TestAudioFiles.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
@@ -22,6 +24,7 @@ struct Outcome {
     QList<SpeechAnalyzerResult> results;
     std::optional<QString> error;
     bool done = false;
+    QList<SpeechAnalyzerVoice> voice; // heard once the results have ended
 };
 
 QCoro::Task<void> analyse(SpeechAnalyzer& analyzer, QString path, Outcome& outcome)
@@ -56,6 +59,7 @@ Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path,
     Outcome outcome;
     auto task = analyse(*analyzer, path, outcome);
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
+    outcome.voice = analyzer->voiceHeard();
     if (windowsReused)
         *windowsReused = static_cast<PocketSphinxSpeechAnalyzer&>(*analyzer).windowsReused();
     return outcome;
@@ -86,6 +90,23 @@ QList<float> readAll(const QString& path)
 {
     auto reader = SndfileAudioFiles().openFile(path);
     return reader->read(reader->length()).samples();
+}
+
+// Writes `phrase` `phrases` times with `writer`, each time once the work
+// ahead has decoded the window the last one ended (the pause after a phrase
+// ends its window), as a dictation is written; then ends the file and waits
+// until the work ahead has caught up with it.
+void writeWhileDecodedAhead(std::unique_ptr<AudioFileWriter> writer, const PocketSphinxLookahead& lookahead,
+    const QList<float>& phrase, int phrases)
+{
+    const AudioFormat format = writer->format();
+    for (int i = 0; i < phrases; ++i) {
+        writer->write(AudioPCMBuffer(format, phrase));
+        ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead.windowsDecoded() == i + 1; })) << i;
+    }
+    writer.reset();
+    ASSERT_TRUE(RealSpeech::waitUntil(
+        [&] { return lookahead.samplesRead() == phrases * phrase.size() && lookahead.openWindowDecoded(); }));
 }
 
 } // namespace
@@ -319,15 +340,9 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         // too, after the first was decoded.
         const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
         EXPECT_EQ(lookahead->voiceBefore(), PocketSphinxDecoder::modelVoice(*model));
-        // A phrase at a time: the pause after each one ends its window.
-        for (int i = 0; i < phrases; ++i) {
-            writer->write(AudioPCMBuffer(format, phrase));
-            ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead->windowsDecoded() == i + 1; })) << i;
-        }
-        writer.reset();
-        ASSERT_TRUE(RealSpeech::waitUntil([&] {
-            return lookahead->samplesRead() == phrases * phrase.size() && lookahead->openWindowDecoded();
-        }));
+        writeWhileDecodedAhead(std::move(writer), *lookahead, phrase, phrases);
+        if (HasFatalFailure())
+            return;
         if (replaced) {
             // The file changed at its start after it was decoded.
             QFile::remove(path);
@@ -341,6 +356,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         expectSameResults(outcome, fresh);
+        EXPECT_EQ(outcome.voice, fresh.voice);
         // Every window was decoded ahead, the rest of the last pause with the
         // file complete, but for the changed one.
         EXPECT_EQ(reused, replaced ? phrases : phrases + 1);
@@ -351,6 +367,78 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         // The work ends with its preparation, and its decoder goes back to the pool.
         preparation.reset();
         EXPECT_FALSE(lookahead->isRunning());
+    }
+}
+
+// A recording decoded while it was written: the pass over it reads it once,
+// to know its windows; the windows decoded ahead give their results without
+// being read again, and the voice the work ahead measured in them (where
+// they hold speech, for the caller's check that no words were lost) is the
+// one the pass measures. A window of other samples is read again, decoded
+// and measured by the pass.
+TEST(PocketSphinxSpeechAnalyzerTest, ThePassReadsTheWindowsDecodedAheadOnlyOnce)
+{
+    QTemporaryDir dir;
+    const AudioFormat format { 16000, 1 };
+    const QList<float> pause(9600, 0.0f);
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")) + pause;
+    const int phrases = 5;
+    const qint64 length = phrases * phrase.size();
+    TestAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    PocketSphinxSpeech withoutLookahead(files);
+
+    for (const bool replaced : { false, true }) {
+        SCOPED_TRACE(replaced);
+        const QString path = dir.filePath(replaced ? "replaced" : "growing");
+        auto preparation = speech.prepareForRecording("en-US", path);
+        ASSERT_TRUE(preparation);
+        const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
+        writeWhileDecodedAhead(files.createFile(path, format), *lookahead, phrase, phrases);
+        if (HasFatalFailure())
+            return;
+
+        // Each window's voice, as the pass measures it.
+        std::vector<int16_t> samples;
+        SpeechAudioConverter().convert(files.openFile(path)->read(length), samples);
+        QList<qint64> bounds = PocketSphinxWindows::windowCuts(samples);
+        bounds.prepend(0);
+        const QList<PocketSphinxLookahead::Window> decoded = lookahead->decodedWindows();
+        ASSERT_EQ(decoded.size(), phrases);
+        for (qsizetype window = 0; window < phrases; ++window) {
+            EXPECT_EQ(decoded[window].windowStart, bounds[window]) << window;
+            ASSERT_TRUE(decoded[window].voice) << window;
+            EXPECT_FALSE(decoded[window].voice->isEmpty()) << window;
+            EXPECT_EQ(*decoded[window].voice,
+                PocketSphinxSpeechAnalyzer::voiceIn(
+                    std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window])),
+                    bounds[window]))
+                << window;
+        }
+        if (replaced) {
+            // The file changed at its start after it was decoded.
+            QList<float> audio = phrase;
+            for (float& sample : audio)
+                sample = -sample;
+            for (int i = 1; i < phrases; ++i)
+                audio += phrase;
+            QFile::remove(path);
+            TestAudioFiles::writeFile(path, format, audio);
+        }
+
+        const qint64 readBefore = files.framesRead();
+        int reused = -1;
+        const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
+        const qint64 read = files.framesRead() - readBefore;
+        const Outcome fresh = analyseFile(withoutLookahead, path);
+        expectSameResults(outcome, fresh);
+        EXPECT_EQ(outcome.voice, fresh.voice);
+        EXPECT_FALSE(outcome.voice.isEmpty());
+        EXPECT_EQ(reused, replaced ? phrases : phrases + 1);
+        // Once; the changed window again, with as much after it as decides
+        // where it ends: all of this short recording.
+        EXPECT_EQ(read, replaced ? 2 * length : length);
+        preparation.reset();
     }
 }
 

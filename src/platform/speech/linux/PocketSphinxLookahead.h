@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/speech/SpeechAnalyzerResult.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 #include "platform/speech/linux/PocketSphinxRuntime.h"
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
@@ -41,6 +42,11 @@ public:
         QByteArray hash; // of the samples, see hash()
         QList<PocketSphinxDecoder::Stretch> stretches;
         bool searchedAgain = false; // see PocketSphinxLookahead::searchedAgain()
+        // Where the whole window starts, and where it holds speech
+        // (PocketSphinxSpeechAnalyzer::voiceIn()), when that was measured:
+        // for the windows decoded before the hand-over.
+        qint64 windowStart = 0;
+        std::optional<QList<SpeechAnalyzerVoice>> voice;
 
         // The part of a window starting `start` samples into the recording
         // that the window's decoding decodes (see
@@ -51,6 +57,10 @@ public:
         {
             return start == other.start && length == other.length && hash == other.hash;
         }
+        // Whether the two are the same window: they decode to the same, and
+        // the window starts in the same place, so that its voice is the same
+        // too (what lies outside the decoded part is digital silence).
+        bool sameWindowAs(const Window& other) const { return windowStart == other.windowStart && decodesLike(other); }
     };
 
     // The words heard in the recording so far, with their times in it
@@ -99,6 +109,8 @@ public:
 
     // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;
+    // The windows decoded so far, in order, the open one left out.
+    QList<Window> decodedWindows() const;
     // Whether the window open at the end of the file so far has been given
     // to its decoder up to the last sample heard: only its finishing is left.
     bool openWindowDecoded() const;
