@@ -25,6 +25,7 @@ struct Outcome {
     std::optional<QString> error;
     bool done = false;
     QList<SpeechAnalyzerVoice> voice; // heard once the results have ended
+    int deliveries = 0; // of results, or of their end
 };
 
 QCoro::Task<void> analyse(SpeechAnalyzer& analyzer, QString path, Outcome& outcome)
@@ -57,6 +58,7 @@ Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path,
 {
     auto analyzer = speech.makeAnalyzer("en-US", preparation);
     Outcome outcome;
+    QObject::connect(analyzer.get(), &SpeechAnalyzer::resultsChanged, [&outcome] { ++outcome.deliveries; });
     auto task = analyse(*analyzer, path, outcome);
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
     outcome.voice = analyzer->voiceHeard();
@@ -372,7 +374,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
 
 // A recording decoded while it was written: the pass over it reads it once,
 // to know its windows; the windows decoded ahead give their results without
-// being read again, and the voice the work ahead measured in them (where
+// being read again, all at once, and the voice the work ahead measured in them (where
 // they hold speech, for the caller's check that no words were lost) is the
 // one the pass measures. A window of other samples is read again, decoded
 // and measured by the pass.
@@ -438,6 +440,8 @@ TEST(PocketSphinxSpeechAnalyzerTest, ThePassReadsTheWindowsDecodedAheadOnlyOnce)
         // Once; the changed window again, with as much after it as decides
         // where it ends: all of this short recording.
         EXPECT_EQ(read, replaced ? 2 * length : length);
+        // The results, then their end.
+        EXPECT_EQ(outcome.deliveries, 2);
         preparation.reset();
     }
 }

@@ -211,6 +211,12 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::search
     return m_secondSearches[size_t(window)].stretches;
 }
 
+bool PocketSphinxLookahead::searchedAgainEnded(qsizetype window) const
+{
+    std::lock_guard lock(m_mutex);
+    return window < 0 || size_t(window) >= m_secondSearches.size() || m_secondSearches[size_t(window)].ended;
+}
+
 bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, qint64 start)
 {
     // Only the samples no later cut can fall into: the window decoded so far

@@ -106,6 +106,8 @@ public:
     // was searched again; none when it was not, was stopped, or the decoder
     // failed. For worker threads: it may wait as long as the decoding takes.
     std::optional<QList<PocketSphinxDecoder::Stretch>> searchedAgain(qsizetype window) const;
+    // Whether searchedAgain(window) answers without waiting.
+    bool searchedAgainEnded(qsizetype window) const;
 
     // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;

@@ -203,6 +203,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             qsizetype match = 0;
             // The windows the work ahead searches again, and where among its windows.
             std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
+            std::vector<bool> decodedAhead(static_cast<size_t>(windows)); // and those it decoded once
             for (qsizetype window = 0; window < windows; ++window) {
                 const qint64 start = parts.isEmpty() ? 0 : parts[window].start;
                 while (match < ready.size() && ready[match].start < start)
@@ -214,6 +215,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         searchedAhead[size_t(window)] = match;
                     else
                         decoding->results[size_t(window)] = ready[match].stretches;
+                    decodedAhead[size_t(window)] = !again;
                     ++reused;
                 } else {
                     decoding->left.push_back(window);
@@ -250,8 +252,18 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             const QString changed = QStringLiteral("The recording changed while it was being transcribed.");
             const qsizetype ahead = 2 * workers + 2;
             size_t provided = 0; // of the windows left
+            // The results at hand go to the caller together, before any wait.
+            QList<SpeechAnalyzerResult> atHand;
+            const auto giveAtHand = [&] {
+                if (!atHand.isEmpty())
+                    post([results = std::exchange(atHand, {})](auto& analyzer) { analyzer.deliverResults(results); });
+            };
             try {
                 for (; given < windows; ++given) {
+                    const std::optional<qsizetype> searched = searchedAhead[size_t(given)];
+                    const bool reading = provided < decoding->left.size() && decoding->left[provided] <= given + ahead;
+                    if (reading || !(searched ? lookahead->searchedAgainEnded(*searched) : decodedAhead[size_t(given)]))
+                        giveAtHand();
                     for (; provided < decoding->left.size() && decoding->left[provided] <= given + ahead; ++provided) {
                         const qsizetype window = decoding->left[provided];
                         std::optional<std::vector<int16_t>> samples = again.read(window, keep);
@@ -263,7 +275,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         }
                         decoding->provide(window, std::move(*samples));
                     }
-                    const std::optional<qsizetype> searched = searchedAhead[size_t(given)];
                     std::optional<Stretches> stretches
                         = searched ? lookahead->searchedAgain(*searched) : decoding->take(given);
                     // A second search ahead that failed is done again here.
@@ -285,16 +296,14 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
                         return;
                     }
-                    for (const auto& stretch : *stretches) {
-                        const SpeechAnalyzerResult result { stretch.text, stretch.start, stretch.end - stretch.start,
-                            true };
-                        post([result](auto& analyzer) { analyzer.deliverResult(result); });
-                    }
+                    for (const auto& stretch : *stretches)
+                        atHand.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
                 }
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
+            giveAtHand();
             post([](auto& analyzer) { analyzer.finishResults(); });
         });
     co_return;
