@@ -24,11 +24,15 @@ QCoro::Task<void> stopAnalyzer(std::shared_ptr<SpeechAnalyzer> analyzer)
     co_await analyzer->cancelAndFinishNow();
 }
 
-// Gathers the final results, an entry per result.
+// Gathers the final results, an entry per result. The text so far is
+// reported once the results at hand are taken: a long recording's results
+// come at once, and showing the growing text after each would take longer
+// the longer the recording.
 QCoro::Task<TranscriptAssembly> collectResults(
     SpeechAnalyzer& analyzer, CancellationToken cancellation, const LongFormFileRecognition::UpdateHandler& onUpdate)
 {
     TranscriptAssembly assembly;
+    bool unreported = false; // the text changed since it was last reported
     for (;;) {
         auto next = analyzer.nextResult(cancellation);
         const std::optional<SpeechAnalyzerResult> result = co_await next;
@@ -36,14 +40,15 @@ QCoro::Task<TranscriptAssembly> collectResults(
             throw CancellationError();
         if (!result)
             co_return assembly;
-        if (!result->isFinal)
-            continue;
         const QString text = UnicodeText::trimmed(result->text);
-        if (text.isEmpty())
-            continue;
-        assembly.update({ TranscribedWord { text, result->start, result->duration } });
-        if (onUpdate)
+        if (result->isFinal && !text.isEmpty()) {
+            assembly.update({ TranscribedWord { text, result->start, result->duration } });
+            unreported = true;
+        }
+        if (unreported && onUpdate && !analyzer.hasQueuedResult()) {
             onUpdate(assembly.text());
+            unreported = false;
+        }
     }
 }
 

@@ -75,6 +75,7 @@ TEST_F(LongFormFileRecognitionTest, FinalResultsAreTrimmedJoinedAndReportedAsThe
     EXPECT_EQ(analyzer()->startedPath(), "/rec/recording.caf");
 
     analyzer()->pushResult("  Hello there  ", 0.0, 1.2);
+    ManualClock::settle();
     analyzer()->pushResult("not final", 1.5, 1.0, false);
     analyzer()->pushResult(" \n ", 1.5, 0.2); // only white space: skipped
     analyzer()->pushResult("General Kenobi!", 1.5, 1.0);
@@ -100,6 +101,26 @@ TEST_F(LongFormFileRecognitionTest, AResultThatStartsWhereEarlierOnesDidReplaces
     analyzer()->finish();
     ManualClock::settle();
     EXPECT_EQ(outcome->value, std::optional(Transcript { "one revised" }));
+}
+
+// Results that come at once (a long recording's, decoded while it was
+// written), or faster than they are taken, are reported once, with the text
+// of them all; results that come apart are reported as they come.
+TEST_F(LongFormFileRecognitionTest, ResultsThatComeAtOnceAreReportedOnce)
+{
+    const auto outcome = recognize();
+    ManualClock::settle();
+    analyzer()->pushResults({ { "one", 0.0, 1.0, true }, { "two", 1.0, 1.0, true }, { "maybe", 2.0, 1.0, false } });
+    ManualClock::settle();
+    analyzer()->pushResult("three", 2.0, 1.0);
+    ManualClock::settle();
+    analyzer()->pushResults({ { "four", 3.0, 1.0, true }, { " ", 4.0, 0.2, true } });
+    analyzer()->pushResult("five", 4.0, 1.0);
+    ManualClock::settle();
+    analyzer()->finish();
+    ManualClock::settle();
+    EXPECT_EQ(m_updates, QStringList({ "one two", "one two three", "one two three four five" }));
+    EXPECT_EQ(outcome->value, std::optional(Transcript { "one two three four five" }));
 }
 
 TEST_F(LongFormFileRecognitionTest, ResultsThatAreNeverFinalGiveAnEmptyTextNotNone)

@@ -19,6 +19,8 @@ public:
 
     // Driving, main thread: deliver one result; end the results, or fail them.
     void pushResult(const QString& text, double start, double duration, bool isFinal = true);
+    // Delivers results that come at once.
+    void pushResults(const QList<SpeechAnalyzerResult>& results) { deliverResults(results); }
     void finish() { finishResults(); }
     // Reports a voice heard from `start` to `end` seconds.
     void pushVoice(double start, double end) { hearVoice({ { start, end } }); }

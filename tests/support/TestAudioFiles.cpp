@@ -77,6 +77,10 @@ public:
         }
         const qint64 held = m_samples.size() / m_format.channelCount;
         const qint64 frames = std::clamp<qint64>(std::min(maxFrames, held - m_position), 0, held);
+        {
+            std::lock_guard lock(m_files->m_mutex);
+            m_files->m_framesRead += frames;
+        }
         if (frames == 0)
             return AudioPCMBuffer(m_format, {});
         QList<float> block = m_samples.mid(m_position * m_format.channelCount, frames * m_format.channelCount);
@@ -199,6 +203,12 @@ int TestAudioFiles::filesOpened() const
 {
     std::lock_guard lock(m_mutex);
     return m_opened;
+}
+
+qint64 TestAudioFiles::framesRead() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_framesRead;
 }
 
 void TestAudioFiles::writeFile(const QString& path, const AudioFormat& format, const QList<float>& samples)

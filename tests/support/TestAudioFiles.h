@@ -29,6 +29,8 @@ public:
 
     int filesCreated() const;
     int filesOpened() const;
+    // The frames read from every file so far.
+    qint64 framesRead() const;
 
     // Writes samples straight into a new file of this format (for test input).
     static void writeFile(const QString& path, const AudioFormat& format, const QList<float>& samples);
@@ -45,4 +47,5 @@ private:
     QString m_overstatedPathPart;
     int m_created = 0;
     int m_opened = 0;
+    qint64 m_framesRead = 0;
 };

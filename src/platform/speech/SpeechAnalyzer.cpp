@@ -40,9 +40,14 @@ QCoro::Task<std::optional<SpeechAnalyzerResult>> SpeechAnalyzer::nextResult(Canc
 
 void SpeechAnalyzer::deliverResult(const SpeechAnalyzerResult& result)
 {
-    if (m_ended)
+    deliverResults({ result });
+}
+
+void SpeechAnalyzer::deliverResults(const QList<SpeechAnalyzerResult>& results)
+{
+    if (m_ended || results.isEmpty())
         return;
-    m_queue.append(result);
+    m_queue.append(results);
     emit resultsChanged();
 }
 

@@ -36,6 +36,8 @@ public:
     // when the analysis failed, after the results that came before the failure.
     QCoro::Task<std::optional<SpeechAnalyzerResult>> nextResult(CancellationToken token = {});
     bool resultsEnded() const { return m_ended && m_queue.isEmpty(); }
+    // Whether a result is queued: nextResult() answers it at once.
+    bool hasQueuedResult() const { return !m_queue.isEmpty(); }
     // Where the analysis heard a voice, measured apart from the words: a
     // range for each part of the file that is decoded on its own and holds a
     // voice for long enough to be speech, in order. Every range should have
@@ -49,6 +51,9 @@ protected:
     // results, with the failure's text when they failed. Results after the end
     // are dropped; ending twice keeps the first end.
     void deliverResult(const SpeechAnalyzerResult& result);
+    // Queues results that came at once (a long recording's decoded ahead),
+    // signalling once: a caller can take them all before it shows any.
+    void deliverResults(const QList<SpeechAnalyzerResult>& results);
     void finishResults(const std::optional<QString>& error = std::nullopt);
     // For implementations, on the main thread, before the results end: the
     // voice heard in more of the file.

@@ -1,9 +1,11 @@
 #include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 
 #include "RealSpeechSupport.h"
+#include "TestAudioFiles.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "platform/speech/linux/PocketSphinxLookahead.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
@@ -23,6 +25,8 @@ struct Outcome {
     QList<SpeechAnalyzerResult> results;
     std::optional<QString> error;
     bool done = false;
+    QList<SpeechAnalyzerVoice> voice; // heard once the results have ended
+    int deliveries = 0; // of results, or of their end
 };
 
 QCoro::Task<void> analyse(SpeechAnalyzer& analyzer, QString path, Outcome& outcome)
@@ -55,8 +59,10 @@ Outcome analyseFile(PocketSphinxSpeech& speech, const QString& path,
 {
     auto analyzer = speech.makeAnalyzer("en-US", preparation);
     Outcome outcome;
+    QObject::connect(analyzer.get(), &SpeechAnalyzer::resultsChanged, [&outcome] { ++outcome.deliveries; });
     auto task = analyse(*analyzer, path, outcome);
     EXPECT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }));
+    outcome.voice = analyzer->voiceHeard();
     if (windowsReused)
         *windowsReused = static_cast<PocketSphinxSpeechAnalyzer&>(*analyzer).windowsReused();
     return outcome;
@@ -87,6 +93,23 @@ QList<float> readAll(const QString& path)
 {
     auto reader = SndfileAudioFiles().openFile(path);
     return reader->read(reader->length()).samples();
+}
+
+// Writes `phrase` `phrases` times with `writer`, each time once the work
+// ahead has decoded the window the last one ended (the pause after a phrase
+// ends its window), as a dictation is written; then ends the file and waits
+// until the work ahead has caught up with it.
+void writeWhileDecodedAhead(std::unique_ptr<AudioFileWriter> writer, const PocketSphinxLookahead& lookahead,
+    const QList<float>& phrase, int phrases)
+{
+    const AudioFormat format = writer->format();
+    for (int i = 0; i < phrases; ++i) {
+        writer->write(AudioPCMBuffer(format, phrase));
+        ASSERT_TRUE(RealSpeech::waitUntil([&] { return lookahead.windowsDecoded() == i + 1; })) << i;
+    }
+    writer.reset();
+    ASSERT_TRUE(RealSpeech::waitUntil(
+        [&] { return lookahead.samplesRead() == phrases * phrase.size() && lookahead.openWindowDecoded(); }));
 }
 
 } // namespace
@@ -354,6 +377,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
         const Outcome fresh = analyseFile(withoutLookahead, path);
         expectSameResults(outcome, fresh);
+        EXPECT_EQ(outcome.voice, fresh.voice);
         // Every window was decoded ahead, the rest of the last pause with the
         // file complete, when the work followed it all.
         const int expectedReused[] = { phrases + 1, 0, followed };
@@ -366,6 +390,81 @@ TEST(PocketSphinxSpeechAnalyzerTest, WindowsDecodedWhileTheRecordingIsWrittenAre
         // The work ends with its preparation, and its decoder goes back to the pool.
         preparation.reset();
         EXPECT_FALSE(lookahead->isRunning());
+    }
+}
+
+// A recording decoded while it was written: the pass over it reads it once,
+// to know its windows; the windows decoded ahead give their results without
+// being read again, all at once, and the voice the work ahead measured in them (where
+// they hold speech, for the caller's check that no words were lost) is the
+// one the pass measures. A window of other samples is read again, decoded
+// and measured by the pass, and so are the windows after it.
+TEST(PocketSphinxSpeechAnalyzerTest, ThePassReadsTheWindowsDecodedAheadOnlyOnce)
+{
+    QTemporaryDir dir;
+    const AudioFormat format { 16000, 1 };
+    const QList<float> pause(9600, 0.0f);
+    const QList<float> phrase = RealSpeech::readRaw16(testDataPath("goforward.raw")) + pause;
+    const int phrases = 5;
+    const qint64 length = phrases * phrase.size();
+    TestAudioFiles files;
+    PocketSphinxSpeech speech(files);
+    PocketSphinxSpeech withoutLookahead(files);
+
+    for (const bool replaced : { false, true }) {
+        SCOPED_TRACE(replaced);
+        const QString path = dir.filePath(replaced ? "replaced" : "growing");
+        auto preparation = speech.prepareForRecording("en-US", path);
+        ASSERT_TRUE(preparation);
+        const auto lookahead = PocketSphinxSpeech::lookahead(*preparation);
+        writeWhileDecodedAhead(files.createFile(path, format), *lookahead, phrase, phrases);
+        if (HasFatalFailure())
+            return;
+
+        // Each window's voice, as the pass measures it.
+        std::vector<int16_t> samples;
+        SpeechAudioConverter().convert(files.openFile(path)->read(length), samples);
+        QList<qint64> bounds = PocketSphinxWindows::windowCuts(samples);
+        bounds.prepend(0);
+        const QList<PocketSphinxLookahead::Window> decoded = lookahead->decodedWindows();
+        ASSERT_EQ(decoded.size(), phrases);
+        for (qsizetype window = 0; window < phrases; ++window) {
+            EXPECT_EQ(decoded[window].windowStart, bounds[window]) << window;
+            ASSERT_TRUE(decoded[window].voicedParts) << window;
+            EXPECT_FALSE(decoded[window].voicedParts->isEmpty()) << window;
+            EXPECT_EQ(*decoded[window].voicedParts,
+                PocketSphinxSpeechAnalyzer::voiceIn(
+                    std::span(samples).subspan(size_t(bounds[window]), size_t(bounds[window + 1] - bounds[window])),
+                    bounds[window]))
+                << window;
+        }
+        if (replaced) {
+            // The file changed at its start after it was decoded.
+            QList<float> audio = phrase;
+            for (float& sample : audio)
+                sample = -sample;
+            for (int i = 1; i < phrases; ++i)
+                audio += phrase;
+            QFile::remove(path);
+            TestAudioFiles::writeFile(path, format, audio);
+        }
+
+        const qint64 readBefore = files.framesRead();
+        int reused = -1;
+        const Outcome outcome = analyseFile(speech, path, preparation.get(), &reused);
+        const qint64 read = files.framesRead() - readBefore;
+        const Outcome fresh = analyseFile(withoutLookahead, path);
+        expectSameResults(outcome, fresh);
+        EXPECT_EQ(outcome.voice, fresh.voice);
+        EXPECT_FALSE(outcome.voice.isEmpty());
+        // The windows after a changed one start from another voice, so none
+        // is reused: all are read again and decoded here.
+        EXPECT_EQ(reused, replaced ? 0 : phrases + 1);
+        EXPECT_EQ(read, replaced ? 2 * length : length);
+        // The results decoded ahead at once, then their end.
+        if (!replaced)
+            EXPECT_EQ(outcome.deliveries, 2);
+        preparation.reset();
     }
 }
 

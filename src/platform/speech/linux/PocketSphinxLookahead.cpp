@@ -3,6 +3,7 @@
 
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
+#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 #include "platform/speech/linux/VoiceActivity.h"
@@ -77,6 +78,12 @@ int PocketSphinxLookahead::windowsDecoded() const
     return int(m_windows.size());
 }
 
+QList<PocketSphinxLookahead::Window> PocketSphinxLookahead::decodedWindows() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_windows;
+}
+
 bool PocketSphinxLookahead::openWindowDecoded() const
 {
     std::lock_guard lock(m_mutex);
@@ -123,6 +130,10 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     const bool again
         = PocketSphinxWindows::searchedAgain(length, recorded ? *recorded - start - length : length);
     decoded.searchedAgain = again;
+    // Its voice, for the pass to check its words against, while the
+    // recording goes on; once handed over, the pass measures it meanwhile.
+    if (!shouldStop())
+        decoded.voicedParts = PocketSphinxSpeechAnalyzer::voiceIn(window, start);
     // The live text holds what the final text will: the words of the stretches kept.
     const QList<SpeechTranscription::Word> words = VoiceActivity::wordsWithin(
         m_decoder->words(double(decoded.start) / SpeechAudioConverter::outputRate), decoded.stretches);
@@ -211,6 +222,12 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::search
     return m_secondSearches[size_t(window)].stretches;
 }
 
+bool PocketSphinxLookahead::searchedAgainEnded(qsizetype window) const
+{
+    std::lock_guard lock(m_mutex);
+    return window < 0 || size_t(window) >= m_secondSearches.size() || m_secondSearches[size_t(window)].ended;
+}
+
 bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, qint64 start)
 {
     // Only the samples no later cut can fall into: the window decoded so far
@@ -276,8 +293,13 @@ PocketSphinxLookahead::Heard PocketSphinxLookahead::heard(
 
 PocketSphinxLookahead::Window PocketSphinxLookahead::Window::partOf(std::span<const int16_t> window, qint64 start)
 {
-    const std::span<const int16_t> part = PocketSphinxWindows::decodedPart(window);
-    return { start + qint64(part.data() - window.data()), qint64(part.size()), PocketSphinxLookahead::hash(part), {} };
+    const std::span<const int16_t> samples = PocketSphinxWindows::decodedPart(window);
+    Window part;
+    part.start = start + qint64(samples.data() - window.data());
+    part.length = qint64(samples.size());
+    part.hash = PocketSphinxLookahead::hash(samples);
+    part.windowStart = start;
+    return part;
 }
 
 QByteArray PocketSphinxLookahead::hash(std::span<const int16_t> samples)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/speech/SpeechAnalyzerResult.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 #include "platform/speech/linux/PocketSphinxRuntime.h"
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
@@ -48,6 +49,11 @@ public:
         // (PocketSphinxWindowFeed::voiceOf()), but for the recording's last.
         PocketSphinxDecoder::CepstralMean earlier = {};
         std::optional<PocketSphinxDecoder::CepstralMean> voice = {};
+        // Where the whole window starts, and where it holds speech
+        // (PocketSphinxSpeechAnalyzer::voiceIn()), when that was measured:
+        // for the windows decoded before the hand-over.
+        qint64 windowStart = 0;
+        std::optional<QList<SpeechAnalyzerVoice>> voicedParts = {};
 
         // The part of a window starting `start` samples into the recording
         // that the window's decoding decodes (see
@@ -58,6 +64,10 @@ public:
         {
             return start == other.start && length == other.length && hash == other.hash;
         }
+        // Whether the two are the same window: they decode to the same, and
+        // the window starts in the same place, so that its voice is the same
+        // too (what lies outside the decoded part is digital silence).
+        bool sameWindowAs(const Window& other) const { return windowStart == other.windowStart && decodesLike(other); }
     };
 
     // The words heard in the recording so far, with their times in it
@@ -100,9 +110,13 @@ public:
     // was searched again; none when it was not, was stopped, or the decoder
     // failed. For worker threads: it may wait as long as the decoding takes.
     std::optional<QList<PocketSphinxDecoder::Stretch>> searchedAgain(qsizetype window) const;
+    // Whether searchedAgain(window) answers without waiting.
+    bool searchedAgainEnded(qsizetype window) const;
 
     // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;
+    // The windows decoded so far, in order, the open one left out.
+    QList<Window> decodedWindows() const;
     // Whether the window open at the end of the file so far has been given
     // to its decoder up to the last sample heard: only its finishing is left.
     bool openWindowDecoded() const;

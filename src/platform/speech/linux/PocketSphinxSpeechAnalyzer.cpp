@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
-#include <deque>
+#include <map>
 #include <qcoro/qcorofuture.h>
 
 // What the worker shares with the analyser: the cancel flag, and the way back
@@ -48,9 +48,56 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxSpeechAnalyzer::d
     return PocketSphinxWindowFeed(start, earlier).finish(decoder, window);
 }
 
+QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceIn(std::span<const int16_t> window, qint64 start)
+{
+    QList<SpeechAnalyzerVoice> voice;
+    const VoiceActivity activity(window, true);
+    const double seconds = double(start) / SpeechAudioConverter::outputRate;
+    for (const auto& [from, to] :
+        activity.voicedParts(shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds, shortestPitchedSeconds))
+        voice.append({ seconds + from, seconds + to });
+    return voice;
+}
+
 namespace {
 
 using Stretches = PocketSphinxWindowDecoding::Stretches;
+
+// Reads the windows of a recording again, in order and only as far as
+// asked, each checked against where the first reading found it.
+class WindowsReadAgain {
+public:
+    WindowsReadAgain(AudioFileReader& reader, const QList<qint64>& bounds)
+        : m_windows(reader)
+        , m_bounds(bounds)
+    {
+    }
+
+    // The samples of the `window`th window, reading on to it: the windows
+    // before it not read yet go to `passed`. None when the recording is no
+    // longer what it was (or the window was passed already). Throws
+    // AudioFileError when the file cannot be read.
+    std::optional<std::vector<int16_t>> read(
+        qsizetype window, const std::function<void(qsizetype, std::vector<int16_t>)>& passed)
+    {
+        while (m_next <= window) {
+            std::optional<PocketSphinxWindowReader::Window> samples = m_windows.next();
+            const qsizetype at = m_next++;
+            if (!samples || samples->start != m_bounds[at]
+                || qint64(samples->samples.size()) != m_bounds[at + 1] - m_bounds[at])
+                return std::nullopt;
+            if (at == window)
+                return std::move(samples->samples);
+            passed(at, std::move(samples->samples));
+        }
+        return std::nullopt;
+    }
+
+private:
+    PocketSphinxWindowReader m_windows;
+    const QList<qint64>& m_bounds;
+    qsizetype m_next = 0; // the next window the reading reaches
+};
 
 // Decoding workers for `windows` windows: a few run side by side, each
 // with a decoder of the pool, which lends at most `decoders` at once (a
@@ -103,9 +150,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             if (lookahead)
                 lookahead->handOver();
 
-            // The recording is read twice, a window at a time, so that a
-            // recording of any length takes the same memory: first to know
-            // its windows, then to decode them.
+            // The recording is read a window at a time, so that a recording
+            // of any length takes the same memory: first to know its windows,
+            // then again as far as the windows left to decode here lie.
             auto decoding = std::make_shared<PocketSphinxWindowDecoding>();
             const auto endProvision = qScopeGuard([&] { decoding->endProvision(); });
             QList<qint64>& bounds = decoding->bounds;
@@ -113,6 +160,11 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             // same place: the part of each window that its decoding decodes.
             QList<PocketSphinxLookahead::Window> parts;
             QList<SpeechAnalyzerVoice> windowVoice;
+            // The windows the work ahead decoded while the recording was
+            // written, with the voice it measured in them.
+            const QList<PocketSphinxLookahead::Window> measured
+                = lookahead ? lookahead->decodedWindows() : QList<PocketSphinxLookahead::Window>();
+            qsizetype known = 0;
             try {
                 PocketSphinxWindowReader windows(*reader);
                 while (const std::optional<PocketSphinxWindowReader::Window> window = windows.next()) {
@@ -123,12 +175,15 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         parts.append(PocketSphinxLookahead::Window::partOf(window->samples, window->start));
                     // Where the window holds speech, measured apart from its
                     // decoding, for the caller to see that no window's words
-                    // were lost.
-                    const VoiceActivity activity(window->samples, true);
-                    const double start = double(window->start) / SpeechAudioConverter::outputRate;
-                    for (const auto& [from, to] : activity.voicedParts(
-                             shortestVoiceSeconds, PocketSphinxWindows::pauseSeconds, shortestPitchedSeconds))
-                        windowVoice.append({ start + from, start + to });
+                    // were lost; measured already in the same window of the
+                    // same samples decoded ahead.
+                    while (known < measured.size() && measured[known].windowStart < window->start)
+                        ++known;
+                    if (known < measured.size() && measured[known].voicedParts
+                        && measured[known].sameWindowAs(parts.last()))
+                        windowVoice += *measured[known].voicedParts;
+                    else
+                        windowVoice += voiceIn(window->samples, window->start);
                 }
                 bounds.append(windows.position());
             } catch (const AudioFileError& error) {
@@ -149,11 +204,12 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             qsizetype match = 0;
             // The windows the work ahead searches again, and where among its windows.
             std::vector<std::optional<qsizetype>> searchedAhead(static_cast<size_t>(windows));
-            std::vector<bool> decodedHere(static_cast<size_t>(windows));
-            // The voice of each window decoded ahead (PocketSphinxWindowFeed::voiceOf()),
-            // and the voice heard before a window while every window before
-            // it was decoded ahead: a window decoded ahead is reused only
-            // when its decoding started from that voice.
+            std::vector<bool> decodedAhead(static_cast<size_t>(windows)); // and those it decoded once
+            // The voice of each window (PocketSphinxWindowFeed::voiceOf()):
+            // those decoded ahead as the work ahead heard it, the others once
+            // they are read here. A window decoded ahead is reused only when
+            // its decoding started from the voice heard before it, known
+            // while every window before it was decoded ahead.
             std::vector<std::optional<PocketSphinxDecoder::CepstralMean>> voices(static_cast<size_t>(windows));
             std::optional<PocketSphinxDecoder::CepstralMean> earlier = PocketSphinxDecoder::CepstralMean();
             for (qsizetype window = 0; window < windows; ++window) {
@@ -173,10 +229,10 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         searchedAhead[size_t(window)] = match;
                     else
                         decoding->results[size_t(window)] = ready[match].stretches;
+                    decodedAhead[size_t(window)] = !again;
                     ++reused;
                 } else {
                     decoding->left.push_back(window);
-                    decodedHere[size_t(window)] = true;
                 }
             }
             parts.clear();
@@ -184,85 +240,114 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
 
             decoding->stopped = stopped;
             decoding->decoders = decoders;
-            // The voice of a window is heard here for the windows decoded
-            // here after it, unless it was decoded ahead.
-            const qsizetype lastDecodedHere = decoding->left.empty() ? -1 : decoding->left.back();
             const int workers = decodingWorkers(qsizetype(decoding->left.size()), decoders->loadLimit());
             decoding->startWorkers(workers, [decoding, runtime](std::function<void()> work) {
                 ThreadHandOff::start(*runtime->threads, [decoding, work = std::move(work)] { work(); });
             });
 
-            // The second reading: each window's samples go to the workers a
-            // few windows ahead of the result taken next, and the results
-            // are given in order.
-            struct Read {
-                qsizetype window;
-                // kept for a second search ahead that failed, with the voice heard before
-                std::vector<int16_t> samples;
-                PocketSphinxDecoder::CepstralMean earlier;
+            // The results, in order. A window is read again only when it is
+            // decoded here, a few windows ahead of the result taken next (so
+            // that a recording of any length is decoded holding only a few
+            // windows at once), or when its second search ahead failed: the
+            // windows decoded ahead give their results without being read
+            // again.
+            WindowsReadAgain again(*reader, bounds);
+            // The voice of a window read here that the work ahead did not
+            // hear, for the windows after it (the recording's last has none).
+            const auto hear = [&](qsizetype window, std::span<const int16_t> samples) {
+                if (!voices[size_t(window)] && window + 1 < windows)
+                    voices[size_t(window)] = PocketSphinxWindowFeed::voiceOf(decoders->model(), samples);
             };
-            std::deque<Read> read;
-            const size_t ahead = size_t(2 * workers + 2);
-            const auto giveResults = [&](const Read& next) {
-                const qsizetype window = next.window;
-                const std::optional<qsizetype> searched = searchedAhead[size_t(window)];
-                std::optional<Stretches> stretches
-                    = searched ? lookahead->searchedAgain(*searched) : decoding->take(window);
-                // A second search ahead that failed is done again here.
-                if (searched && !stretches && !stopped())
-                    stretches = decoding->searchTwice(window, next.samples, next.earlier);
-                if (stopped())
-                    return false;
-                if (!stretches) {
-                    fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
-                    return false;
+            // Windows searched again ahead that the reading passed before
+            // their result was taken, for a second search that failed.
+            std::map<qsizetype, std::vector<int16_t>> kept;
+            qsizetype given = 0; // the window whose result is taken next
+            const auto keep = [&](qsizetype window, std::vector<int16_t> samples) {
+                hear(window, samples);
+                if (window >= given && searchedAhead[size_t(window)])
+                    kept[window] = std::move(samples);
+            };
+            // The voice heard in the recording before the `window`th window,
+            // which its decoding starts from (see PocketSphinxWindowFeed):
+            // the windows before it are heard in order, each as the work
+            // ahead heard it or as it was read here; a window neither heard
+            // nor read yet is read for it. None when the recording changed.
+            PocketSphinxDecoder::CepstralMean heard;
+            qsizetype heardUpTo = 0;
+            const auto voiceBefore = [&](qsizetype window) -> std::optional<PocketSphinxDecoder::CepstralMean> {
+                for (; heardUpTo < window; ++heardUpTo) {
+                    if (!voices[size_t(heardUpTo)]) {
+                        const std::optional<std::vector<int16_t>> samples = again.read(heardUpTo, keep);
+                        if (!samples)
+                            return std::nullopt;
+                        hear(heardUpTo, *samples);
+                    }
+                    heard = PocketSphinxWindowFeed::followedBy(std::move(heard), *voices[size_t(heardUpTo)]);
                 }
-                for (const auto& stretch : *stretches) {
-                    const SpeechAnalyzerResult result { stretch.text, stretch.start, stretch.end - stretch.start,
-                        true };
-                    post([result](auto& analyzer) { analyzer.deliverResult(result); });
-                }
-                return true;
+                return heard;
+            };
+            const QString changed = QStringLiteral("The recording changed while it was being transcribed.");
+            const qsizetype ahead = 2 * workers + 2;
+            size_t provided = 0; // of the windows left
+            // The results at hand go to the caller together, before any wait.
+            QList<SpeechAnalyzerResult> atHand;
+            const auto giveAtHand = [&] {
+                if (!atHand.isEmpty())
+                    post([results = std::exchange(atHand, {})](auto& analyzer) { analyzer.deliverResults(results); });
             };
             try {
-                PocketSphinxWindowReader again(*reader);
-                PocketSphinxDecoder::CepstralMean heard; // before the window read
-                for (qsizetype window = 0; window < windows; ++window) {
-                    std::optional<PocketSphinxWindowReader::Window> samples = again.next();
+                for (; given < windows; ++given) {
+                    const std::optional<qsizetype> searched = searchedAhead[size_t(given)];
+                    const bool reading = provided < decoding->left.size() && decoding->left[provided] <= given + ahead;
+                    if (reading || !(searched ? lookahead->searchedAgainEnded(*searched) : decodedAhead[size_t(given)]))
+                        giveAtHand();
+                    for (; provided < decoding->left.size() && decoding->left[provided] <= given + ahead; ++provided) {
+                        const qsizetype window = decoding->left[provided];
+                        const std::optional<PocketSphinxDecoder::CepstralMean> before = voiceBefore(window);
+                        std::optional<std::vector<int16_t>> samples
+                            = before ? again.read(window, keep) : std::nullopt;
+                        if (stopped())
+                            return;
+                        if (!samples) {
+                            fail(changed);
+                            return;
+                        }
+                        hear(window, *samples);
+                        decoding->provide(window, std::move(*samples), *before);
+                    }
+                    std::optional<Stretches> stretches
+                        = searched ? lookahead->searchedAgain(*searched) : decoding->take(given);
+                    // A second search ahead that failed is done again here.
+                    if (searched && !stretches && !stopped()) {
+                        const std::optional<PocketSphinxDecoder::CepstralMean> before = voiceBefore(given);
+                        const auto found = kept.find(given);
+                        std::optional<std::vector<int16_t>> samples = !before ? std::nullopt
+                            : found != kept.end()                              ? std::move(found->second)
+                                                                               : again.read(given, keep);
+                        if (!samples && !stopped()) {
+                            fail(changed);
+                            return;
+                        }
+                        if (samples) {
+                            hear(given, *samples);
+                            stretches = decoding->searchTwice(given, *samples, *before);
+                        }
+                    }
+                    kept.erase(given);
                     if (stopped())
                         return;
-                    if (!samples || samples->start != bounds[window]
-                        || qint64(samples->samples.size()) != bounds[window + 1] - bounds[window]) {
-                        fail(QStringLiteral("The recording changed while it was being transcribed."));
+                    if (!stretches) {
+                        fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
                         return;
                     }
-                    Read next { window, {}, heard };
-                    // The window's voice, heard once its samples are given.
-                    const std::optional<PocketSphinxDecoder::CepstralMean>& voice = voices[size_t(window)];
-                    const std::vector<int16_t> toHear
-                        = window < lastDecodedHere && !voice ? samples->samples : std::vector<int16_t>();
-                    if (decodedHere[size_t(window)])
-                        decoding->provide(window, std::move(samples->samples), next.earlier);
-                    else if (searchedAhead[size_t(window)])
-                        next.samples = std::move(samples->samples);
-                    if (voice || window < lastDecodedHere)
-                        heard = PocketSphinxWindowFeed::followedBy(
-                            std::move(heard), voice ? *voice : PocketSphinxWindowFeed::voiceOf(decoders->model(), toHear));
-                    read.push_back(std::move(next));
-                    if (read.size() > ahead) {
-                        if (!giveResults(read.front()))
-                            return;
-                        read.pop_front();
-                    }
+                    for (const auto& stretch : *stretches)
+                        atHand.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
                 }
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
-            for (; !read.empty(); read.pop_front()) {
-                if (!giveResults(read.front()))
-                    return;
-            }
+            giveAtHand();
             post([](auto& analyzer) { analyzer.finishResults(); });
         });
     co_return;

@@ -47,6 +47,10 @@ public:
     // the decoder rightly finds no words, is noise without a pitch.
     static constexpr double shortestVoiceSeconds = 0.5;
     static constexpr double shortestPitchedSeconds = 0.2;
+    // Where a window of a recording, `start` samples into it, holds speech,
+    // in seconds into the recording: its stretches of voice that are speech
+    // as above.
+    static QList<SpeechAnalyzerVoice> voiceIn(std::span<const int16_t> window, qint64 start);
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).
