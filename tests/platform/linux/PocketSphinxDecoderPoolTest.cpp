@@ -74,26 +74,32 @@ TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitLoadsOneMoreOnlyWhenTheDeco
     pool.release(std::move(stuck));
 }
 
-// At rest one decoder stays loaded; the others are freed, but never while a
-// decoder is in use (a dictation may need the second again at once).
+// At rest one decoder stays loaded; the others are freed, the second
+// searches' too, but never while a decoder is in use (a dictation may need
+// them again at once).
 TEST(PocketSphinxDecoderPoolTest, RestFreesAllButTheRestingDecoderOnceNoneIsInUse)
 {
     PocketSphinxDecoderPool pool(englishModel(), 2, 1);
     auto first = pool.acquire();
     auto second = pool.acquire();
-    ASSERT_TRUE(first && second);
+    auto twice = pool.secondSearches()->acquire();
+    ASSERT_TRUE(first && second && twice);
     const auto activity = pool.activity();
     pool.release(std::move(second));
+    pool.secondSearches()->release(std::move(twice));
     EXPECT_GT(pool.activity(), activity);
     EXPECT_FALSE(pool.isResting());
     EXPECT_FALSE(pool.rest());
+    EXPECT_FALSE(pool.rest(false));
     EXPECT_EQ(pool.loadedCount(), 2);
+    EXPECT_EQ(pool.secondSearches()->loadedCount(), 1);
 
     pool.release(std::move(first));
     EXPECT_FALSE(pool.isResting());
     EXPECT_TRUE(pool.rest());
     EXPECT_EQ(pool.loadedCount(), 1);
     EXPECT_EQ(pool.idleCount(), 1);
+    EXPECT_EQ(pool.secondSearches()->loadedCount(), 0);
     EXPECT_TRUE(pool.isResting());
     EXPECT_FALSE(pool.rest());
     EXPECT_EQ(pool.loadedCount(), 1);

@@ -225,6 +225,15 @@ void PocketSphinxDecoderPool::prepare(int spare)
 
 bool PocketSphinxDecoderPool::rest(bool renewGrown)
 {
+    {
+        // The second-search decoder waits between the windows of a long
+        // dictation, idle for longer than the looks for an unused pool: freed
+        // then, it would be loaded again for the next window, with each load's
+        // time and memory.
+        std::lock_guard lock(m_mutex);
+        if (m_inUse > 0)
+            return false;
+    }
     const bool secondFreed = m_secondSearches && m_secondSearches->rest(renewGrown);
     std::vector<std::unique_ptr<PocketSphinxDecoder>> surplus;
     int replacements = 0;

@@ -57,7 +57,8 @@ public:
     // then loads a decoder unless `spare` are idle or being loaded for no
     // task, or no more may be loaded (call it off the main thread).
     void prepare(int spare = 1);
-    // Unless a decoder is in use: frees the grown idle decoders and those
+    // Unless a decoder is in use (the second searches' are kept then too):
+    // frees the grown idle decoders and those
     // beyond `restingIdle` (the least grown stay), then loads new ones in
     // place of grown ones freed while fewer than `restingIdle` are left (call
     // it off the main thread). Answers whether it freed any. Unless
