@@ -1,5 +1,7 @@
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 
+#include "platform/speech/linux/FreshLargeBlocks.h"
+
 #include <algorithm>
 #include <malloc.h>
 
@@ -8,9 +10,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto longestWait = 20s;
-
-// The smallest allocation malloc maps on its own (see the pool's constructor).
-constexpr int largeBlock = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -22,16 +21,8 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(
     , m_grownSeconds(grownSeconds)
     , m_longestWait(longestWait)
 {
-    // A decoder allocates its search tables (some 40 MB) zeroed at once and
-    // touches only as much of them as its longest utterance needs. Mapped on
-    // their own, their untouched pages take no memory and a freed table goes
-    // back to the system at once. By default malloc raises the size it maps
-    // on their own to that of the largest block freed (up to 32 MB), so that
-    // the tables of a decoder loaded after one was freed would come out of
-    // the heap, zeroed page by page and resident in full; a fixed size keeps
-    // them mapped.
-    static std::once_flag fixed;
-    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, largeBlock); });
+    // A decoder's search tables stay mapped on their own (see FreshLargeBlocks).
+    FreshLargeBlocks::setThreshold();
     m_secondSearches.reset(new PocketSphinxDecoderPool(*this));
 }
 
@@ -128,7 +119,12 @@ QString PocketSphinxDecoderPool::dictionaryPath()
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::load()
 {
-    auto decoder = PocketSphinxDecoder::create(m_model, dictionaryPath(), m_twice);
+    const QString dictionary = dictionaryPath();
+    std::unique_ptr<PocketSphinxDecoder> decoder;
+    {
+        FreshLargeBlocks fresh;
+        decoder = PocketSphinxDecoder::create(m_model, dictionary, m_twice);
+    }
     if (!decoder) {
         {
             std::lock_guard lock(m_mutex);
