@@ -6,10 +6,10 @@
 // A decoder allocates its search tables (some 40 MB) zeroed at once and
 // touches only as much of them as its longest utterance needs. Mapped on
 // their own, their untouched pages take no memory. But malloc maps a large
-// block on its own only when no free block of its malloc arena fits; memory
-// freed there before, as a decoder freed on this thread leaves it, is used
-// first, and zeroing it makes every page of the tables resident (some 30 MB
-// more for each decoder loaded after one was freed).
+// block on its own only when no free block of the thread's malloc arena
+// fits. Memory freed there before (a decoder loaded on the same thread and
+// freed since leaves some 80 MB) is used first, and zeroing it makes every
+// page of the tables resident: up to 40 MB more for the decoder loaded next.
 //
 // While a FreshLargeBlocks lives, the large blocks allocated on its thread
 // are mapped on their own: it holds the free blocks of that size the thread's
