@@ -52,15 +52,14 @@ FreshLargeBlocks::FreshLargeBlocks()
     int mapped = 0;
     while (size >= largeBlock && int(m_held.size()) < mostHeld) {
         void* block = std::malloc(size);
-        if (!block)
-            break;
-        if (!mappedOnItsOwn(block, size)) {
+        if (block && !mappedOnItsOwn(block, size)) {
             m_held.push_back(block);
             mapped = 0;
             continue;
         }
         std::free(block);
-        if (++mapped == lastLooks) {
+        // No address space left for that size counts as looking in vain too.
+        if (++mapped == lastLooks || !block) {
             size /= 2;
             mapped = 0;
         }
