@@ -32,7 +32,7 @@ public:
 
     // Whether it does anything here (not under a sanitizer).
     static bool active();
-    // How many free blocks of largeBlock it holds.
+    // How many free blocks it holds (of largeBlock or more each).
     int held() const { return int(m_held.size()); }
     // Whether `block`, allocated with a size that is a whole number of pages,
     // is mapped on its own (malloc rounds such a block up by a page).

@@ -60,11 +60,11 @@ public:
     // Unless a decoder is in use (the second searches' are kept then too):
     // frees the grown idle decoders and those beyond `restingIdle` (the least
     // grown stay), then loads new ones in place of grown ones freed while
-    // fewer than `restingIdle` are left (call it off the main thread). Answers whether it freed any. Unless
-    // `renewGrown`, it frees only what needs no new decoder in its place: the
-    // decoders beyond `restingIdle` (the most grown go), and none of the
-    // resting ones however grown (the next task takes one at once, rather
-    // than wait while a new one loads).
+    // fewer than `restingIdle` are left (call it off the main thread).
+    // Answers whether it freed any. Unless `renewGrown`, it frees only what
+    // needs no new decoder in its place: the decoders beyond `restingIdle`
+    // (the most grown go), and none of the resting ones however grown (the
+    // next task takes one at once, rather than wait while a new one loads).
     bool rest(bool renewGrown = true);
 
     // The most decoders that exist at once (see acquire()).

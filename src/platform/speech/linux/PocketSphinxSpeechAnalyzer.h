@@ -20,9 +20,10 @@ class PocketSphinxLookahead;
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
 // side. Each window's decoding starts from the voice heard earlier in the
-// same recording (PocketSphinxWindowFeed), whatever was decoded before. What a window's
-// decoder made of sound that holds no voice (VoiceActivity) is no result, and
-// the windows that hold a voice are reported with SpeechAnalyzer::hearVoice().
+// same recording (PocketSphinxWindowFeed), whatever was decoded before. What
+// a window's decoder made of sound that holds no voice (VoiceActivity) is no
+// result, and the windows that hold a voice are reported with
+// SpeechAnalyzer::hearVoice().
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
