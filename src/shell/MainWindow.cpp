@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -21,11 +23,7 @@ MainWindow::MainWindow(AppStore& store, SetupContent setupContent, QWidget* pare
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(m_content);
     buildMenus();
-    // The sizes are the content's: the menu bar, when it is drawn in the
-    // window, comes on top of them.
-    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    setMinimumSize(minimumWidth, minimumHeight + menuHeight);
-    resize(defaultWidth, defaultHeight + menuHeight);
+    fitToScreen(true);
 
     connect(&m_store, &AppStore::changed, this, &MainWindow::showDictationCommand);
     connect(&m_store, &AppStore::isSetupPresentedChanged, this, &MainWindow::showSetupSheet);
@@ -61,9 +59,40 @@ void MainWindow::showDictationCommand()
     m_dictation->setEnabled(!m_store.isBusy());
 }
 
+void MainWindow::fitToScreen(bool opening)
+{
+    if (const QScreen* shownOn = screen())
+        fitInto(shownOn->availableGeometry(), opening);
+}
+
+void MainWindow::fitInto(const QRect& area, bool opening)
+{
+    // Once the window is framed the window manager's frame is known.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = assumedFrame;
+    const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    // The sizes are the content's: the menu bar, when it is drawn in the
+    // window, comes on top of them.
+    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    const QSize smallest = QSize(minimumWidth, minimumHeight + menuHeight).boundedTo(room);
+    m_content->setMinimumSize(smallest.shrunkBy(QMargins(0, menuHeight, 0, 0)));
+    setMinimumSize(smallest);
+    if (opening)
+        resize(QSize(defaultWidth, defaultHeight + menuHeight).boundedTo(room));
+    else if (!isMaximized() && !isFullScreen() && (width() > room.width() || height() > room.height()))
+        resize(size().boundedTo(room));
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous()) {
+        fitToScreen(false);
+        if (!m_watchesScreen)
+            connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitToScreen(false); });
+        m_watchesScreen = true;
+    }
     // The sheet opens over the window once the window is on screen, where
     // the window manager has put it.
     windowHandle()->removeEventFilter(this);

@@ -3,6 +3,7 @@
 #include "shell/SetupSheet.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <functional>
 
@@ -37,6 +38,15 @@ public:
     static constexpr int defaultHeight = 760;
     static constexpr int minimumWidth = 950;
     static constexpr int minimumHeight = 650;
+    // The room the window manager's frame takes around the window until it
+    // tells: a title bar and thin borders.
+    static constexpr QMargins assumedFrame { 4, 32, 4, 4 };
+
+    // Fits the window's smallest and opening sizes into `area`, the room a
+    // screen leaves for windows (without its panels), less the frame: on a
+    // small or scaled screen the whole window, title bar included, stays
+    // on it, and the pages scroll instead. `opening` also resizes the window.
+    void fitInto(const QRect& area, bool opening);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,10 +56,12 @@ private:
     void buildMenus();
     void showDictationCommand();
     void showSetupSheet();
+    void fitToScreen(bool opening);
 
     AppStore& m_store;
     SetupContent m_setupContent;
     ContentView* m_content;
     QAction* m_dictation = nullptr;
     QPointer<SetupSheet> m_sheet;
+    bool m_watchesScreen = false;
 };

@@ -16,7 +16,9 @@
 #include "views/TovSnippetsView.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,7 +107,7 @@ ContentView::ContentView(AppStore& store, QWidget* parent)
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(makeSidebar());
+    root->addWidget(makeSidebarArea());
     root->addWidget(divider);
     root->addWidget(detail, 1);
 
@@ -123,11 +125,32 @@ ContentView::ContentView(AppStore& store, QWidget* parent)
     m_sidebarButtons.at(m_page)->setSelected(true);
 }
 
+// The sidebar scrolls on its own when the window is lower than its rows (a
+// small or scaled screen), so that the Settings row stays reachable.
+QWidget* ContentView::makeSidebarArea()
+{
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("sidebarArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidgetResizable(true);
+    area->setFixedWidth(sidebarWidth);
+    QPalette ground = area->palette();
+    ground.setColor(QPalette::Window, TovPalette::sidebar());
+    area->setPalette(ground);
+    area->viewport()->setAutoFillBackground(true);
+    area->setWidget(makeSidebar());
+    return area;
+}
+
 QWidget* ContentView::makeSidebar()
 {
     auto* sidebar = new TovGround(TovPalette::sidebar(), 0, this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setFixedWidth(sidebarWidth);
+    // As wide as the area leaves it, with or without the scroll bar.
+    sidebar->setMinimumWidth(1);
     auto* layout = new QVBoxLayout(sidebar);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(0);

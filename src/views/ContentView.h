@@ -42,6 +42,7 @@ signals:
     void pageChanged(TovPage page);
 
 private:
+    QWidget* makeSidebarArea();
     QWidget* makeSidebar();
     QWidget* makeStatusCard();
     TovSidebarButton* makeSidebarButton(TovPage page, QVBoxLayout* layout);
