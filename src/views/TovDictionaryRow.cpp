@@ -25,10 +25,10 @@ TovDictionaryRow::TovDictionaryRow(QWidget* parent)
 
     auto* text = new QWidget(this);
     auto* column = TovLayout::column(textSpacing, text);
-    m_preferred = new TovLabel({}, TovFont::system(preferredFontSize, QFont::Medium), text);
+    // Wrapped anywhere when a word is wider than the row, as the history's
+    // texts are.
+    m_preferred = new TovTextBlock(TovFont::system(preferredFontSize, QFont::Medium), 0, text);
     m_preferred->setObjectName(QStringLiteral("preferredText"));
-    m_preferred->setWordWrap(true);
-    m_preferred->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_recognizes = new TovTextBlock(TovFont::system(recognizesFontSize), 0, text);
     m_recognizes->setObjectName(QStringLiteral("recognizes"));
     QPalette muted = m_recognizes->palette();
@@ -75,8 +75,8 @@ int TovDictionaryRow::estimatedHeight(const VocabularyEntry& entry, int width)
 {
     // The fonts never change: their measures are worked out once.
     static const TovTextBlock::Metrics recognizes = TovTextBlock::metrics(TovFont::system(recognizesFontSize), 0);
-    static const int preferredHeight
-        = int(std::ceil(QFontMetricsF(TovFont::system(preferredFontSize, QFont::Medium)).height()));
+    static const TovTextBlock::Metrics preferred
+        = TovTextBlock::metrics(TovFont::system(preferredFontSize, QFont::Medium), 0);
     static const int buttonWidth = int(std::ceil(TovIcons::boxForFontSize(13)));
     // The text column has what the tile, the three buttons and the spaces
     // between them leave.
@@ -85,8 +85,8 @@ int TovDictionaryRow::estimatedHeight(const VocabularyEntry& entry, int width)
     qsizetype line = recognizesLine(VocabularyEntry()).size() + entry.phrase.size();
     for (const QString& alias : entry.aliases)
         line += 3 + alias.size();
-    const int text
-        = preferredHeight + textSpacing + TovTextBlock::estimatedHeight(line, recognizes, textWidth, recognizesLines);
+    const int text = TovTextBlock::estimatedHeight(entry.preferredText(), preferred, textWidth) + textSpacing
+        + TovTextBlock::estimatedHeight(line, recognizes, textWidth, recognizesLines);
     return 2 * padding + std::max(tileSize, text);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class TovLabel;
 class TovIconButton;
 class TovTextBlock;
 
@@ -21,7 +20,7 @@ public:
     const VocabularyEntry& entry() const { return m_entry; }
     void setEntry(const VocabularyEntry& entry);
 
-    TovLabel* preferredLabel() const { return m_preferred; }
+    TovTextBlock* preferredLabel() const { return m_preferred; }
     TovTextBlock* recognizesText() const { return m_recognizes; }
     TovIconButton* copyButton() const { return m_copy; }
     TovIconButton* editButton() const { return m_edit; }
@@ -47,7 +46,7 @@ signals:
 
 private:
     VocabularyEntry m_entry;
-    TovLabel* m_preferred;
+    TovTextBlock* m_preferred;
     TovTextBlock* m_recognizes;
     TovIconButton* m_copy;
     TovIconButton* m_edit;

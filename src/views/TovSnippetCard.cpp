@@ -27,9 +27,13 @@ TovSnippetCard::TovSnippetCard(QWidget* parent)
     const QFont triggerFont = TovFont::system(triggerFontSize, QFont::DemiBold);
     auto* quote = new TovSymbolView(QStringLiteral("quote.bubble"), TovIcons::boxForFontSize(triggerFontSize),
         TovPalette::accent(), QFont::DemiBold, body);
-    m_trigger = new TovLabel({}, triggerFont, TovPalette::accent(), body);
+    // Wrapped anywhere when a word is wider than the card, as the history's
+    // texts are.
+    m_trigger = new TovTextBlock(triggerFont, 0, body);
     m_trigger->setObjectName(QStringLiteral("snippetTrigger"));
-    m_trigger->setWordWrap(true);
+    QPalette accent = m_trigger->palette();
+    accent.setColor(QPalette::Text, TovPalette::accent());
+    m_trigger->setPalette(accent);
     m_copy = new TovIconButton(QStringLiteral("doc.on.doc"), tr("Copy snippet"), body);
     m_copy->setObjectName(QStringLiteral("copySnippet"));
     m_edit = new TovIconButton(QStringLiteral("pencil"), {}, body);
@@ -72,9 +76,14 @@ int TovSnippetCard::estimatedHeight(const Snippet& snippet, int width)
     // The fonts never change: their measures are worked out once.
     static const TovTextBlock::Metrics content
         = TovTextBlock::metrics(TovFont::system(contentFontSize), contentLineSpacing);
-    static const int topHeight
-        = std::max(int(std::ceil(QFontMetricsF(TovFont::system(triggerFontSize, QFont::DemiBold)).height())),
-            int(std::ceil(TovIcons::boxForFontSize(13))));
+    static const TovTextBlock::Metrics trigger
+        = TovTextBlock::metrics(TovFont::system(triggerFontSize, QFont::DemiBold), 0);
+    static const int buttonWidth = int(std::ceil(TovIcons::boxForFontSize(13)));
+    // The trigger has what the quote, the three buttons and the spaces
+    // between them leave.
+    const int triggerWidth = width - 2 * padding - 4 * buttonWidth - TovSymbolLabel::spacing
+        - 3 * TovLayout::defaultSpacing;
+    const int topHeight = std::max(TovTextBlock::estimatedHeight(snippet.trigger, trigger, triggerWidth), buttonWidth);
     return 2 * padding + topHeight + spacing
         + TovTextBlock::estimatedHeight(snippet.content, content, width - 2 * padding);
 }

@@ -3,7 +3,6 @@
 #include "core/Models.h"
 #include "views/TovCard.h"
 
-class TovLabel;
 class TovIconButton;
 class TovTextBlock;
 
@@ -20,7 +19,7 @@ public:
     const Snippet& snippet() const { return m_snippet; }
     void setSnippet(const Snippet& snippet);
 
-    TovLabel* triggerLabel() const { return m_trigger; }
+    TovTextBlock* triggerLabel() const { return m_trigger; }
     TovTextBlock* contentText() const { return m_content; }
     TovIconButton* copyButton() const { return m_copy; }
     TovIconButton* editButton() const { return m_edit; }
@@ -41,7 +40,7 @@ signals:
 
 private:
     Snippet m_snippet;
-    TovLabel* m_trigger;
+    TovTextBlock* m_trigger;
     TovTextBlock* m_content;
     TovIconButton* m_copy;
     TovIconButton* m_edit;

@@ -95,8 +95,8 @@ TEST_F(TovDictionaryViewTest, ARowShowsTheNameWhatItRecognisesAndNamesItsButtons
 
     const TovDictionaryRow* bare = page.rows().at(0);
     // Texts from the library are plain text.
-    EXPECT_EQ(bare->preferredLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(bare->preferredLabel()->text(), "<b>Bare</b>");
+    EXPECT_EQ(bare->preferredLabel()->toPlainText(), "<b>Bare</b>");
     EXPECT_EQ(bare->recognizesText()->text(), "Recognizes: ");
 
     const TovDictionaryRow* named = page.rows().at(1);
@@ -109,6 +109,28 @@ TEST_F(TovDictionaryViewTest, ARowShowsTheNameWhatItRecognisesAndNamesItsButtons
     EXPECT_EQ(named->copyButton()->symbol(), "doc.on.doc");
     EXPECT_EQ(named->editButton()->symbol(), "pencil");
     EXPECT_EQ(named->deleteButton()->symbol(), "trash");
+}
+
+// A name without spaces, longer than a line, wraps where it must: every
+// character is on the row, above what it recognises.
+TEST_F(TovDictionaryViewTest, ALongNameWithoutSpacesWrapsWhole)
+{
+    QString name;
+    while (name.size() < 3000)
+        name += QStringLiteral("QmFzZTY0K2xvbmcvcnVu");
+    makeStoreWith({ entry("spoken", name) });
+    TovDictionaryView page(store());
+    showAt(page, QSize(900, 700));
+    ASSERT_EQ(page.rows().size(), 1);
+    const TovDictionaryRow* row = page.rows().at(0);
+    const QWidget* preferred = row->preferredLabel();
+    EXPECT_LE(preferred->minimumSizeHint().width(), preferred->width());
+    EXPECT_GE(preferred->height(), preferred->heightForWidth(preferred->width()));
+    EXPECT_GT(preferred->height(), 20 * preferred->fontMetrics().height());
+    EXPECT_GE(row->recognizesText()->y(), preferred->geometry().bottom());
+    // The row is as tall as what it shows, with no blank below.
+    const QWidget* recognizes = row->recognizesText();
+    EXPECT_LE(row->height() - recognizes->mapTo(row, QPoint(0, recognizes->height())).y(), TovDictionaryRow::padding + 2);
 }
 
 TEST_F(TovDictionaryViewTest, CopyPutsThePreferredTextOnTheClipboard)

@@ -71,8 +71,8 @@ TEST_F(TovSnippetsViewTest, ACardShowsItsTriggerAndWholeTextAsPlainText)
     showAt(page, QSize(900, 700));
     ASSERT_EQ(page.cards().size(), 1);
     const TovSnippetCard* card = page.cards().at(0);
-    EXPECT_EQ(card->triggerLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(card->triggerLabel()->text(), "<i>my signature</i>");
+    EXPECT_EQ(card->triggerLabel()->toPlainText(), "<i>my signature</i>");
     EXPECT_EQ(card->contentText()->toPlainText(), "Best,\n<b>Mira</b>\n");
     EXPECT_EQ(card->contentText()->maximumLineCount(), 0);
     EXPECT_EQ(card->copyButton()->accessibleName(), "Copy snippet");
@@ -93,6 +93,23 @@ TEST_F(TovSnippetsViewTest, ACardsTopRowKeepsItsButtonsTogetherAndTheQuoteBeside
     ASSERT_NE(quote, nullptr);
     EXPECT_EQ(quote->symbol(), "quote.bubble");
     EXPECT_EQ(card->triggerLabel()->x() - quote->geometry().right() - 1, TovSymbolLabel::spacing);
+}
+
+// A trigger without spaces, longer than a line, wraps where it must beside
+// its buttons, and the text it expands to comes below it.
+TEST_F(TovSnippetsViewTest, ALongTriggerWithoutSpacesWrapsWhole)
+{
+    makeStoreWith({}, { Snippet(QString(2000, QLatin1Char('x')), "Best,\nMira") });
+    TovSnippetsView page(store());
+    showAt(page, QSize(900, 700));
+    ASSERT_EQ(page.cards().size(), 1);
+    const TovSnippetCard* card = page.cards().at(0);
+    const QWidget* trigger = card->triggerLabel();
+    EXPECT_LE(trigger->minimumSizeHint().width(), trigger->width());
+    EXPECT_GE(trigger->height(), trigger->heightForWidth(trigger->width()));
+    EXPECT_GT(trigger->height(), 10 * trigger->fontMetrics().height());
+    EXPECT_LT(trigger->geometry().right(), card->copyButton()->x());
+    EXPECT_GE(card->contentText()->y(), trigger->geometry().bottom());
 }
 
 TEST_F(TovSnippetsViewTest, CopyPutsTheWholeTextOnTheClipboard)
