@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -416,7 +417,19 @@ void TovHomeView::showDictation()
 
     auto* microphone = static_cast<MicrophoneButton*>(m_microphone);
     microphone->setSymbol(recording ? QStringLiteral("stop.fill") : QStringLiteral("mic.fill"));
-    microphone->setEnabled(!(busy && !recording));
+    const bool enabled = !(busy && !recording);
+    // Disabled while a start is prepared or the words are transcribed, the
+    // button would pass the focus on (and the next Space would press what
+    // follows it): the focus waits on the card instead and comes back to the
+    // button, start or stop, once it can be pressed again.
+    QWidget* card = microphone->parentWidget();
+    if (!enabled && microphone->hasFocus()) {
+        m_microphoneFocusWaits = true;
+        card->setFocus(Qt::OtherFocusReason);
+    }
+    microphone->setEnabled(enabled);
+    if (enabled && std::exchange(m_microphoneFocusWaits, false) && card->hasFocus())
+        microphone->setFocus(window()->testAttribute(Qt::WA_KeyboardFocusChange) ? Qt::TabFocusReason : Qt::OtherFocusReason);
     microphone->setAccessibleName(recording ? tr("Finish dictation") : tr("Start dictation"));
 
     m_recordingStatus->setVisible(state == CardState::recording);

@@ -67,6 +67,8 @@ private:
     QLabel* m_subtitle = nullptr;
     QLabel* m_pill = nullptr;
     QAbstractButton* m_microphone = nullptr;
+    // The microphone button had the focus when it was disabled.
+    bool m_microphoneFocusWaits = false;
     QWidget* m_recordingStatus = nullptr;
     QWidget* m_busyStatus = nullptr;
     QWidget* m_idleStatus = nullptr;

@@ -394,3 +394,50 @@ TEST_F(ContentViewTest, TabStopsOnlyAtControlsOnEveryPage)
 }
 
 } // namespace
+
+namespace {
+
+// The microphone button keeps the keyboard focus through a whole dictation:
+// Space starts, Space finishes, and the focus is on it again at the end
+// (not on "View history", which a second Space would press, nor on the
+// banner's dismiss button).
+TEST_F(ContentViewTest, TheMicrophoneKeepsTheFocusFromStartToFinish)
+{
+    auto view = makeView();
+    view->activateWindow();
+    pieceText = QStringLiteral("hello world");
+    QWidget* microphone = view->currentPageView()->findChild<QWidget*>(QStringLiteral("microphoneButton"));
+    ASSERT_NE(microphone, nullptr);
+    view->sidebarButton(TovPage::settings)->setFocus(Qt::TabFocusReason);
+    press(view->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(view->focusWidget(), microphone);
+
+    press(microphone, Qt::Key_Space);
+    EXPECT_EQ(view->focusWidget(), microphone);
+    runUntilIdle();
+    ASSERT_TRUE(store().isRecording());
+    EXPECT_EQ(view->focusWidget(), microphone);
+    capture();
+    showLiveText(QStringLiteral("hello"));
+
+    holdPieces = true;
+    press(view->focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(store().isBusy());
+    EXPECT_EQ(view->page(), TovPage::home);
+    holdPieces = false;
+    for (int step = 0; step < 100 && store().isBusy(); ++step) {
+        for (const auto& task : recognition.tasks()) {
+            if (task->isFileRequest() && !task->hasEnded() && !task->isCancelled())
+                task->pushFinal(words(pieceText));
+        }
+        if (!runUntil([this] { return !store().isBusy(); }))
+            desktop.clock.advance(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(store().isBusy());
+    ASSERT_TRUE(store().hasCompletedTranscript());
+    EXPECT_EQ(view->page(), TovPage::home);
+    EXPECT_EQ(view->focusWidget(), microphone);
+    EXPECT_TRUE(microphone->hasFocus());
+}
+
+} // namespace
