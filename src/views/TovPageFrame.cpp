@@ -1,7 +1,9 @@
 #include "views/TovPageFrame.h"
 
 #include "views/TovLayout.h"
+#include "views/TovVirtualList.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
@@ -30,4 +32,15 @@ TovPageFrame::TovPageFrame(int spacing, QWidget* parent)
     stack->addLayout(TovLayout::centredRow(m_columnWidget));
     stack->addStretch(1);
     setWidget(area);
+}
+
+void TovPageFrame::keyPressEvent(QKeyEvent* event)
+{
+    for (TovVirtualList* list : m_columnWidget->findChildren<TovVirtualList*>()) {
+        if (list->moveFocus(event->key(), event->modifiers())) {
+            event->accept();
+            return;
+        }
+    }
+    QScrollArea::keyPressEvent(event);
 }

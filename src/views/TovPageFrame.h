@@ -21,6 +21,11 @@ public:
     static constexpr int padding = 36;
     static constexpr int maximumColumnWidth = 1050;
 
+protected:
+    // Home, End, Page Up and Page Down that the page's controls leave: on a
+    // page with a list they move the focus through the list.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* m_columnWidget;
     QVBoxLayout* m_column;

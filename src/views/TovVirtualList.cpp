@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QPaintEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -388,6 +389,86 @@ void TovVirtualList::applyScrollTarget()
         QScopedValueRollback scrolling(m_scrolling, true);
         bar->setValue(*value);
     }
+}
+
+// --- Keyboard
+
+qsizetype TovVirtualList::focusedIndex() const
+{
+    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+        if (holdsFocus(row->widget))
+            return m_indexOf.value(row.key(), -1);
+    }
+    return -1;
+}
+
+bool TovVirtualList::moveFocus(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (m_items.isEmpty() || !m_viewport || !m_bar || !isVisible()
+        || (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier))
+        return false;
+    computeHeights();
+    const qsizetype last = m_items.size() - 1;
+    const qsizetype from = focusedIndex();
+    const int page = std::max(1, m_viewport->height());
+    // From outside the list, the paging starts at what is in view.
+    const int fromTop = from >= 0 ? top(from) : std::max(0, viewRect().top());
+    qsizetype to = 0;
+    switch (key) {
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    case Qt::Key_PageDown:
+        to = std::clamp(itemAt(fromTop + page), std::min(from + 1, last), last);
+        break;
+    case Qt::Key_PageUp:
+        to = from < 0 ? 0 : std::clamp(itemAt(std::max(0, fromTop - page)), qsizetype(0), std::max<qsizetype>(0, from - 1));
+        break;
+    default:
+        return false;
+    }
+    focusItem(to, key == Qt::Key_End || key == Qt::Key_PageDown);
+    return true;
+}
+
+// Scrolls the page to show the item at `index` (its bottom at the view's
+// bottom, or its top at the view's top) and gives its first control the
+// focus, with its ring.
+void TovVirtualList::focusItem(qsizetype index, bool alignBottom)
+{
+    // Measuring the rows as they come into view can move the item: twice.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int listTop = m_bar->value() - mapFrom(m_viewport, QPoint(0, 0)).y();
+        const int itemTop = listTop + top(index);
+        const int itemBottom = itemTop + m_heights[size_t(index)];
+        const int viewHeight = m_viewport->height();
+        int value = m_bar->value();
+        if (itemTop < value || itemBottom > value + viewHeight)
+            value = alignBottom && m_heights[size_t(index)] < viewHeight ? itemBottom - viewHeight : itemTop;
+        m_bar->setValue(std::clamp(value, m_bar->minimum(), m_bar->maximum()));
+        layoutRows();
+    }
+    const QWidget* row = m_rows.value(m_items.at(index).id).widget;
+    for (QWidget* stop : row ? tabStops(const_cast<QWidget*>(row)) : QList<QWidget*>()) {
+        if (stop->isVisibleTo(row) && stop->isEnabled()) {
+            window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            stop->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void TovVirtualList::keyPressEvent(QKeyEvent* event)
+{
+    // The keys a row's controls leave to the list.
+    if (focusedIndex() >= 0 && moveFocus(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 // --- Events

@@ -71,6 +71,13 @@ public:
     // The lines drawn between the rows bound to items.
     QList<QRect> dividerRects() const;
 
+    // Home, End, Page Up and Page Down (also with Ctrl) move the keyboard
+    // focus to the first, the last, or the item a view's height below or
+    // above the item that has it (or, from outside the list, the top of the
+    // view), scrolling the page to show it. Answers whether `key` was one
+    // of them and the list has items.
+    bool moveFocus(int key, Qt::KeyboardModifiers modifiers);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -82,6 +89,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Measured {
@@ -103,6 +111,8 @@ private:
     int top(qsizetype index) const { return m_offsets[size_t(index)]; }
     QRect viewRect() const;
 
+    qsizetype focusedIndex() const;
+    void focusItem(qsizetype index, bool alignBottom);
     void layoutRows();
     bool layoutPass();
     Row& bindRow(qsizetype index);

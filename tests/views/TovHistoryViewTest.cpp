@@ -343,6 +343,55 @@ TEST_F(TovHistoryViewTest, TheTabKeyGoesFromCardToCardInHistoryOrderScrollingAsI
     }
 }
 
+// Home, End, Page Up and Page Down cross a long history and take the focus
+// with them, from a card and from the page's own buttons; the next Tab goes
+// on from where the focus went.
+TEST_F(TovHistoryViewTest, HomeEndAndPageKeysCarryTheFocusThroughALongHistory)
+{
+    writeHistory(numberedRecords(3000));
+    auto view = makeView();
+    QApplication::setActiveWindow(view.get());
+    const auto focusedRecord = [&]() -> QString {
+        QWidget* focus = QApplication::focusWidget();
+        for (TovRecordCard* card : view->cards()) {
+            if (focus && card->isAncestorOf(focus)) {
+                const QPoint inView = focus->mapTo(view->viewport(), QPoint(0, 0));
+                EXPECT_GE(inView.y(), 0);
+                EXPECT_LE(inView.y() + focus->height(), view->viewport()->height());
+                return card->record().text;
+            }
+        }
+        return {};
+    };
+    const auto number = [](const QString& text) { return text.section(QLatin1Char(' '), 2, 2).toInt(); };
+
+    // From the page's own button, End goes to the oldest record.
+    QWidget* exportButton = view->exportButton();
+    exportButton->setFocus(Qt::TabFocusReason);
+    press(exportButton, Qt::Key_End);
+    EXPECT_EQ(focusedRecord(), QStringLiteral("Thought number 1"));
+    press(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(focusedRecord(), QStringLiteral("Thought number 3000"));
+
+    // Page Down moves on by about a view of records each time.
+    int previous = 3000;
+    for (int page = 0; page < 3; ++page) {
+        press(QApplication::focusWidget(), Qt::Key_PageDown);
+        const int now = number(focusedRecord());
+        EXPECT_LT(now, previous);
+        EXPECT_GE(previous - now, 2);
+        previous = now;
+    }
+    press(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_GT(number(focusedRecord()), previous);
+    press(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(focusedRecord(), QStringLiteral("Thought number 1"));
+    // Tab goes on from there, not from the top.
+    press(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_GE(number(focusedRecord()), 1);
+    EXPECT_LE(number(focusedRecord()), 2);
+}
+
 TEST_F(TovHistoryViewTest, WhatIsInViewStaysPutWhileTheCardsAboveItAreMeasured)
 {
     // Records of many lengths, so that the heights first guessed are off.
