@@ -5,6 +5,7 @@
 #include "views/PermissionActionBar.h"
 #include "views/PermissionPanelIllustration.h"
 #include "views/TovBorderedButtonStyle.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovGround.h"
 #include "views/TovIcons.h"
@@ -469,17 +470,24 @@ QWidget* OnboardingView::makePracticePage()
     m_practiceField->setAccessibleName(tr("Practice dictation text field"));
     m_practiceField->setFont(TovFont::system(14));
     m_practiceField->setFixedHeight(kPracticeHeight + 2 * kPracticePadding);
-    // White in a rounded box with the line colour's outline, the text padded inside.
+    // Tab moves on, as in every other field: a dictation has no use for a tab.
+    m_practiceField->setTabChangesFocus(true);
+    // White in a rounded box with the line colour's outline, the text padded
+    // inside; with the focus, the outline is the focus ring.
     const QColor& outline = TovPalette::line();
     m_practiceField->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: white; color: %1; border: 1px solid rgba(%2, %3, %4, %5); "
-                       "border-radius: 10px; padding: %6px; }")
+                       "border-radius: 10px; padding: %6px; } "
+                       "QPlainTextEdit:focus { border: %7px solid %8; padding: %9px; }")
             .arg(TovPalette::ink().name())
             .arg(outline.red())
             .arg(outline.green())
             .arg(outline.blue())
             .arg(outline.alpha())
-            .arg(kPracticePadding - 1));
+            .arg(kPracticePadding - 1)
+            .arg(TovFocus::ringWidth)
+            .arg(TovPalette::focusRing().name())
+            .arg(kPracticePadding - TovFocus::ringWidth));
     m_practiceField->setPlainText(m_practice);
     connect(m_practiceField, &QPlainTextEdit::textChanged, this,
         [this, field = m_practiceField] { m_practice = field->toPlainText(); });

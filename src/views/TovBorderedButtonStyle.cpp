@@ -1,5 +1,6 @@
 #include "views/TovBorderedButtonStyle.h"
 
+#include "views/TovFocus.h"
 #include "views/TovPalette.h"
 #include "views/TovShape.h"
 
@@ -44,11 +45,16 @@ void TovBorderedButtonStyle::drawButton(const QStyleOptionButton& button, QPaint
         painter->drawPath(ground);
     }
     if (showsFocusRing(button)) {
-        const QColor ring
-            = filled ? TovPalette::withOpacity(Qt::white, 0.7) : TovPalette::focusRing();
-        painter->setPen(QPen(ring, 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(TovShape::continuousRoundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
+        if (filled) {
+            // Inside the colour the button is filled with, in white.
+            painter->setPen(QPen(QColor(Qt::white), TovFocus::ringWidth));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(TovShape::strokeOutline(QRectF(button.rect).adjusted(2, 2, -2, -2), cornerRadius - 2,
+                TovFocus::ringWidth));
+        } else {
+            // Over the border, in place of it.
+            TovFocus::paintRing(*painter, QRectF(button.rect), cornerRadius);
+        }
     }
 
     painter->setPen(filled ? QColor(Qt::white) : TovPalette::ink());

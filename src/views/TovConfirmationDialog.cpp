@@ -76,6 +76,15 @@ void TovConfirmationDialog::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
+void TovConfirmationDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Return and Space answer with the focused button: it shows its ring
+    // from the start.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    update();
+}
+
 QString TovConfirmationDialog::text() const
 {
     return m_question->text();

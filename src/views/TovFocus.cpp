@@ -1,8 +1,12 @@
 #include "views/TovFocus.h"
 
+#include "views/TovPalette.h"
+#include "views/TovShape.h"
+
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWidget>
 
 bool TovFocus::cameByKeyboard(const QWidget& widget, const QFocusEvent& event)
@@ -36,4 +40,15 @@ bool TovFocus::pressFocusedButton(QWidget& dialog, QKeyEvent& event)
     event.accept();
     button->click();
     return true;
+}
+
+void TovFocus::paintRing(QPainter& painter, const QRectF& outer, qreal radius)
+{
+    painter.save();
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(TovPalette::focusRing(), ringWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(TovShape::strokeOutline(outer, radius, ringWidth));
+    painter.restore();
 }

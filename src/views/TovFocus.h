@@ -2,6 +2,8 @@
 
 class QFocusEvent;
 class QKeyEvent;
+class QPainter;
+class QRectF;
 class QWidget;
 
 // When the pages' own controls show their focus ring: only when the user
@@ -19,11 +21,17 @@ bool cameByKeyboard(const QWidget& widget, const QFocusEvent& event);
 // control shows its focus ring, so that they see where they are.
 void giveBack(QWidget& control, const QWidget& sheet);
 
-// In a sheet or dialog, Return and Enter press the button that has the
-// focus, whichever it is: Cancel cancels, "Add another variant" adds a row.
-// Only where no button has the focus (a text field) do they fall to the
-// dialog, which presses its default button. Answers whether `event`, which
-// reached `dialog`, pressed a button.
+// In a sheet or dialog, and in the main window, Return and Enter press the
+// button that has the focus, whichever it is: Cancel cancels, "Add another
+// variant" adds a row. Only where no button has the focus (a text field) do
+// they fall to the dialog, which presses its default button. Answers
+// whether `event`, which reached `dialog`, pressed a button.
 bool pressFocusedButton(QWidget& dialog, QKeyEvent& event);
+
+// The focus ring: a line of ringWidth in the ring colour, on whole pixels,
+// whose outer edge is `outer` (a rounded rectangle of `radius`). Drawn at
+// full opacity whatever the painter's.
+void paintRing(QPainter& painter, const QRectF& outer, qreal radius);
+inline constexpr int ringWidth = 2;
 
 } // namespace TovFocus

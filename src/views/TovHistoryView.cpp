@@ -20,7 +20,43 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QFocusEvent>
+#include <QPainter>
 #include <QToolButton>
+
+namespace {
+
+// The "…" button: the symbol alone, and the focus ring when the keyboard
+// brought the focus.
+class OptionsButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (hasFocus() && m_keyboardFocus) {
+            QPainter painter(this);
+            TovFocus::paintRing(painter, QRectF(rect()), 4);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus = TovFocus::cameByKeyboard(*this, *event);
+        QToolButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_keyboardFocus = false;
+        QToolButton::focusOutEvent(event);
+    }
+
+private:
+    bool m_keyboardFocus = false;
+};
+
+} // namespace
 
 TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     : TovPageFrame(25, parent)
@@ -39,7 +75,7 @@ TovHistoryView::TovHistoryView(AppStore& store, QWidget* parent)
     m_export->setObjectName(QStringLiteral("exportHistory"));
     m_export->setFont(TovFont::system(13));
     m_export->setCursor(Qt::PointingHandCursor);
-    m_options = new QToolButton(tools);
+    m_options = new OptionsButton(tools);
     m_options->setObjectName(QStringLiteral("historyOptions"));
     m_options->setAccessibleName(tr("History options"));
     m_options->setToolTip(tr("History options"));

@@ -95,7 +95,7 @@ protected:
         TovIcons::paint(&painter, m_symbol, symbolRect, Qt::white, QFont::Medium);
         if (hasFocus() && m_keyboardFocus) {
             painter.setOpacity(1);
-            painter.setPen(QPen(TovPalette::withOpacity(Qt::white, 0.8), 2));
+            painter.setPen(QPen(QColor(Qt::white), TovFocus::ringWidth));
             painter.drawPath(TovShape::strokeOutline(QRectF(rect()).adjusted(3, 3, -3, -3), 21, 2));
         }
     }

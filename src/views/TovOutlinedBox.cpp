@@ -1,5 +1,6 @@
 #include "views/TovOutlinedBox.h"
 
+#include "views/TovFocus.h"
 #include "views/TovPalette.h"
 #include "views/TovShape.h"
 
@@ -26,8 +27,7 @@ void TovOutlinedBox::paintEvent(QPaintEvent*)
     painter.fillPath(TovShape::continuousRoundedRect(bounds, m_radius), m_fill);
     painter.setBrush(Qt::NoBrush);
     if (showsFocusRing()) {
-        painter.setPen(QPen(TovPalette::accent(), focusRingWidth));
-        painter.drawPath(TovShape::strokeOutline(bounds, m_radius, focusRingWidth));
+        TovFocus::paintRing(painter, bounds, m_radius);
     } else {
         painter.setPen(QPen(TovPalette::line(), 1));
         painter.drawPath(TovShape::strokeOutline(bounds, m_radius));

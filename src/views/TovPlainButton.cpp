@@ -103,10 +103,7 @@ void TovPlainButton::paintEvent(QPaintEvent*)
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
     if (hasFocus() && m_keyboardFocus) {
-        painter.setOpacity(1);
-        painter.setPen(QPen(TovPalette::focusRing(), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(TovShape::strokeOutline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 1.5));
+        TovFocus::paintRing(painter, QRectF(rect()), 4);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "views/TovSearchField.h"
 
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovIcons.h"
 #include "views/TovPalette.h"
@@ -58,6 +59,7 @@ TovSearchField::TovSearchField(const QString& placeholder, QWidget* parent)
     layout->addWidget(m_clear, 0, Qt::AlignVCenter);
 
     setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -115,9 +117,21 @@ void TovSearchField::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     painter.fillPath(TovShape::continuousRoundedRect(bounds, cornerRadius), Qt::white);
+    if (m_edit->hasFocus()) {
+        TovFocus::paintRing(painter, bounds, cornerRadius);
+        return;
+    }
     painter.setPen(QPen(TovPalette::line(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(TovShape::strokeOutline(bounds, cornerRadius));
+}
+
+bool TovSearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    // The ring comes and goes with the field's focus.
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TovSearchField::mousePressEvent(QMouseEvent* event)

@@ -79,8 +79,7 @@ void TovSidebarButton::paintEvent(QPaintEvent*)
     else if (isDown())
         painter.fillPath(TovShape::continuousRoundedRect(bounds, cornerRadius), TovPalette::withOpacity(Qt::white, 0.5));
     if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(TovPalette::focusRing(), 1.5));
-        painter.drawPath(TovShape::strokeOutline(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, 1.5));
+        TovFocus::paintRing(painter, bounds, cornerRadius);
     }
 
     const QColor color = selected ? TovPalette::ink() : TovPalette::muted();

@@ -1,5 +1,6 @@
 #include "views/TovSwitch.h"
 
+#include "views/TovFocus.h"
 #include "views/TovPalette.h"
 
 #include <QPainter>
@@ -17,7 +18,7 @@ TovSwitch::TovSwitch(const QString& accessibleTitle, QWidget* parent)
 
 QSize TovSwitch::sizeHint() const
 {
-    return { trackWidth, trackHeight };
+    return { trackWidth + 2 * ringRoom, trackHeight + 2 * ringRoom };
 }
 
 bool TovSwitch::hitButton(const QPoint& position) const
@@ -49,8 +50,7 @@ void TovSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knobRect);
 
     if (hasFocus()) {
-        painter.setPen(QPen(TovPalette::withOpacity(TovPalette::accent(), 0.5), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(capsule);
+        const QRectF outer = track.adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom);
+        TovFocus::paintRing(painter, outer, outer.height() / 2);
     }
 }

@@ -18,6 +18,9 @@ public:
     static constexpr int trackHeight = 18;
     static constexpr int knobInset = 2;
     static constexpr qreal disabledOpacity = 0.4;
+    // Room around the track for the focus ring and the gap inside it, so
+    // that the ring lies on the page's ground, not on the track's colour.
+    static constexpr int ringRoom = 3;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

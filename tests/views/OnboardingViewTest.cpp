@@ -331,6 +331,22 @@ TEST_F(OnboardingViewTest, ReadsThePermissionsAtOnceAndEverySecondWhileShown)
     EXPECT_EQ(refreshes, before + 5);
 }
 
+// Tab leaves the practice field, as it leaves every other field, and types
+// nothing.
+TEST_F(OnboardingViewTest, TabMovesOnFromThePracticeField)
+{
+    auto view = makeView();
+    view->setStep(4);
+    QPlainTextEdit* field = view->practiceField();
+    ASSERT_NE(field, nullptr);
+    QApplication::setActiveWindow(view.get());
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    press(field, Qt::Key_Tab);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->toPlainText(), QString());
+}
+
 TEST_F(OnboardingViewTest, ThePracticeTextLastsWhileShownAndIsEmptyWhenShownAnew)
 {
     auto view = makeView();
