@@ -2,6 +2,7 @@
 
 #include "app/AppStore.h"
 #include "views/AppBrandIcon.h"
+#include "views/TovFocus.h"
 #include "views/TovFont.h"
 #include "views/TovDictionaryView.h"
 #include "views/TovGround.h"
@@ -335,6 +336,12 @@ void ContentView::showRecordingState()
         m_statusShortcut->setText(tr("Use the microphone on Home"));
         m_statusShortcut->setFont(TovFont::system(12, QFont::Medium));
     }
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event)
+{
+    if (!TovFocus::pressFocusedButton(*this, *event))
+        QWidget::keyPressEvent(event);
 }
 
 QColor ContentView::statusDotColor() const

@@ -41,6 +41,10 @@ public:
 signals:
     void pageChanged(TovPage page);
 
+protected:
+    // Return and Enter press the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* makeSidebarArea();
     QWidget* makeSidebar();

@@ -1,6 +1,7 @@
 // Every control that takes the keyboard focus shows where it is: a ring
 // that stands out at 3 : 1 or more from what the control looks like without
-// the focus, on each of its four sides.
+// the focus, on each of its four sides. And Return presses the focused
+// button in the main window, as Space does.
 #include "LibraryViewFixture.h"
 #include "views/ContentView.h"
 #include "views/TovBorderedButtonStyle.h"
@@ -178,6 +179,39 @@ TEST_F(FocusRingTest, AConfirmationShowsWhichButtonReturnPresses)
     cancel->clearFocus();
     QApplication::processEvents();
     EXPECT_GE(ringContrast(focused, shot(cancel, TovPalette::canvas())), 3.0);
+}
+
+TEST_F(FocusRingTest, ReturnPressesTheFocusedButtonInTheWindow)
+{
+    makeStoreWith({}, { Snippet("my signature", "Best,\nMira") });
+    ContentView view(store());
+    showAt(view, QSize(1120, 760));
+    QApplication::setActiveWindow(&view);
+
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        view.setPage(TovPage::home);
+        view.sidebarButton(TovPage::snippets)->setFocus(Qt::TabFocusReason);
+        press(view.sidebarButton(TovPage::snippets), key);
+        ASSERT_EQ(view.page(), TovPage::snippets);
+
+        auto* snippets = static_cast<TovSnippetsView*>(view.currentPageView());
+        snippets->addButton()->setFocus(Qt::TabFocusReason);
+        press(snippets->addButton(), key);
+        EXPECT_TRUE(snippets->editorDraft().has_value());
+        ASSERT_NE(snippets->editor(), nullptr);
+        snippets->editor()->reject();
+        QApplication::processEvents();
+
+        ASSERT_FALSE(snippets->cards().isEmpty());
+        QWidget* pencil = snippets->cards().first()->editButton();
+        pencil->setFocus(Qt::TabFocusReason);
+        press(pencil, key);
+        ASSERT_TRUE(snippets->editorDraft().has_value());
+        EXPECT_EQ(snippets->editorDraft()->trigger, QStringLiteral("my signature"));
+        ASSERT_NE(snippets->editor(), nullptr);
+        snippets->editor()->reject();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace
