@@ -591,8 +591,11 @@ QCoro::Task<void> AppStore::finishRecording()
         pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
     keepText(text, wallDuration);
     if (text.isEmpty()) {
-        setStatusMessage(complete ? std::optional(QStringLiteral("No speech detected. Try again when you’re ready."))
-                                  : std::nullopt);
+        // Nothing was kept: not a success, so not in the success banner.
+        if (complete)
+            setFailureStatus(QStringLiteral("No speech detected. Try again when you’re ready."));
+        else
+            setStatusMessage(std::nullopt);
         end();
         co_return;
     }

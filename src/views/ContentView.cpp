@@ -117,6 +117,7 @@ ContentView::ContentView(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::statusMessageChanged, this, &ContentView::showBanner);
     connect(&m_store, &AppStore::historyChanged, this, &ContentView::showHistoryCount);
     connect(&m_store, &AppStore::changed, this, &ContentView::showRecordingState);
+    connect(&m_store, &AppStore::settingsChanged, this, &ContentView::showRecordingState);
 
     showBanner();
     showHistoryCount();
@@ -323,6 +324,10 @@ void ContentView::showRecordingState()
     if (recording) {
         dot = TovPalette::accent();
         state = tr("Listening to you");
+    } else if (!m_store.isLanguageInstalled(m_store.settings().languageIdentifier)) {
+        // A dictation now would fail for want of its language.
+        dot = TovPalette::failureText();
+        state = tr("Language not installed");
     } else if (!hotkey) {
         dot = TovPalette::failureText();
         state = tr("Shortcut unavailable");

@@ -12,6 +12,7 @@
 #include "views/TovSearchField.h"
 #include "views/TovSymbolLabel.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -76,6 +77,15 @@ void TovLibraryPage::showEmptyState(bool empty)
     const bool searching = !search().isEmpty();
     m_emptyState->setTitle(searching ? m_texts.noMatchTitle : m_texts.emptyTitle);
     m_emptyState->setMessage(searching ? m_texts.noMatchMessage : m_texts.emptyMessage);
+}
+
+void TovLibraryPage::takeFocusFrom(QWidget* list)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !list->isAncestorOf(focus))
+        return;
+    const bool keyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    m_add->setFocus(keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void TovLibraryPage::presentSheet(QDialog* sheet, std::function<void()> closed)

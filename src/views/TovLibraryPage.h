@@ -55,6 +55,10 @@ protected:
     QString search() const;
     // Shows the empty card instead of the list while `empty`.
     void showEmptyState(bool empty);
+    // Before `list` empties: the focus it holds (its last item's delete
+    // button) goes to the primary button rather than wherever Qt would pass
+    // it on (the banner's dismiss button).
+    void takeFocusFrom(QWidget* list);
     // Opens `sheet` window-modal over the page, closing a sheet still open;
     // `closed` runs when it closes (not for a sheet replaced by another).
     // The focus then goes back to the control that opened the sheet (the

@@ -227,12 +227,17 @@ QWidget* TovSettingsView::makePermissionsCard()
     m_refresh = pushButton(tr("Refresh"), "refreshPermissions");
     m_grantAccess = pushButton(tr("Grant access"), "grantAccessibility");
 
-    // The fixed shortcut as a key cap.
-    auto* keys = new TovGround(TovPalette::canvas(), 8);
-    auto* keysLayout = new QHBoxLayout(keys);
-    keysLayout->setContentsMargins(12, 9, 12, 9);
-    keysLayout->addWidget(
-        new TovLabel(tr("Ctrl  Alt  Space"), TovFont::system(13, QFont::Medium, TovFont::Design::Monospaced), keys));
+    // The fixed shortcut as a key cap; none beside a shortcut that is not
+    // available.
+    TovGround* keys = nullptr;
+    if (m_store.isHotkeyRegistered()) {
+        keys = new TovGround(TovPalette::canvas(), 8);
+        keys->setObjectName(QStringLiteral("shortcutKeys"));
+        auto* keysLayout = new QHBoxLayout(keys);
+        keysLayout->setContentsMargins(12, 9, 12, 9);
+        keysLayout->addWidget(new TovLabel(
+            tr("Ctrl  Alt  Space"), TovFont::system(13, QFont::Medium, TovFont::Design::Monospaced), keys));
+    }
 
     // Accessibility: a button while not granted, a green mark once it is.
     auto* accessControl = new QWidget;

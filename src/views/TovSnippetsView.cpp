@@ -44,6 +44,8 @@ void TovSnippetsView::showItems()
     // The list reads the items by their place in filtered(): the two change
     // together, before anything else can lay the page out.
     m_filtered = std::move(filtered);
+    if (m_filtered.isEmpty())
+        takeFocusFrom(m_list);
     m_list->setItems(items);
     showEmptyState(m_filtered.isEmpty());
     m_list->setVisible(!m_filtered.isEmpty());

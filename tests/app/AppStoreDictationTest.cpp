@@ -121,6 +121,9 @@ TEST_P(AppStoreFinishTest, EndsWithItsMessage)
     EXPECT_EQ(store().holdState().phase, HoldToTalkState::Phase::idle);
     EXPECT_FALSE(indicatorVisible());
     EXPECT_EQ(store().statusMessage(), c.status);
+    // A dictation that kept nothing is no success: the banner must not say
+    // it with a check mark.
+    EXPECT_EQ(store().isStatusFailure(), c.status && c.saved.isEmpty());
     if (c.explainsIncomplete) {
         ASSERT_TRUE(store().errorMessage());
         ASSERT_TRUE(store().recoveryAudioPath());

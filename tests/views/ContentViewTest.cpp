@@ -308,6 +308,15 @@ TEST_F(ContentViewTest, WithoutTheHotKeyTheWindowOffersOnlyTheButton)
         auto* empty = view.currentPageView()->findChild<QLabel*>(QStringLiteral("message"));
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(empty->text().contains("Control Alt Space"), registered);
+        // Settings' "Hold to talk" shows the keys only beside a shortcut that works.
+        view.setPage(TovPage::settings);
+        QApplication::processEvents();
+        QStringList settingsShown;
+        for (const QLabel* label : view.currentPageView()->findChildren<QLabel*>()) {
+            if (isShown(label))
+                settingsShown << label->text();
+        }
+        EXPECT_EQ(settingsShown.contains("Ctrl  Alt  Space"), registered);
     }
 }
 
@@ -438,6 +447,30 @@ TEST_F(ContentViewTest, TheMicrophoneKeepsTheFocusFromStartToFinish)
     EXPECT_EQ(view->page(), TovPage::home);
     EXPECT_EQ(view->focusWidget(), microphone);
     EXPECT_TRUE(microphone->hasFocus());
+}
+
+} // namespace
+
+namespace {
+
+// With a language chosen whose recognition is not installed, the sidebar
+// does not say it is ready.
+TEST_F(ContentViewTest, TheSidebarIsNotReadyWithALanguageThatIsNotInstalled)
+{
+    recognition.setUnsupportedLocales({ QStringLiteral("fr-FR") });
+    auto view = makeView();
+    auto* state = view->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text(), QStringLiteral("Ready when you are"));
+    AppSettings settings = store().settings();
+    settings.languageIdentifier = QStringLiteral("fr-FR");
+    store().setSettings(settings);
+    EXPECT_EQ(state->text(), QStringLiteral("Language not installed"));
+    EXPECT_EQ(view->statusDotColor(), TovPalette::failureText());
+    settings.languageIdentifier = QStringLiteral("en-GB");
+    store().setSettings(settings);
+    EXPECT_EQ(state->text(), QStringLiteral("Ready when you are"));
+    EXPECT_EQ(view->statusDotColor(), TovPalette::successText());
 }
 
 } // namespace

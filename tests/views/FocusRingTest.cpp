@@ -214,4 +214,37 @@ TEST_F(FocusRingTest, ReturnPressesTheFocusedButtonInTheWindow)
     }
 }
 
+// Deleting the last snippet or entry leaves the focus on the page's primary
+// button, not on the banner's dismiss button that the delete's message
+// brought.
+TEST_F(FocusRingTest, DeletingTheLastItemLeavesTheFocusOnThePage)
+{
+    makeStoreWith({ entry("kubernetes", "Kubernetes") }, { Snippet("my signature", "Best,\nMira") });
+    store().setStatusMessage(QStringLiteral("Copied to clipboard."));
+    ContentView view(store());
+    showAt(view, QSize(1120, 760));
+    QApplication::setActiveWindow(&view);
+    view.setAttribute(Qt::WA_KeyboardFocusChange);
+
+    view.setPage(TovPage::snippets);
+    QApplication::processEvents();
+    auto* snippets = static_cast<TovSnippetsView*>(view.currentPageView());
+    ASSERT_EQ(snippets->cards().size(), 1);
+    QWidget* remove = snippets->cards().first()->deleteButton();
+    remove->setFocus(Qt::TabFocusReason);
+    press(remove, Qt::Key_Space);
+    ASSERT_TRUE(store().snippets().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), snippets->addButton());
+
+    view.setPage(TovPage::dictionary);
+    QApplication::processEvents();
+    auto* dictionary = static_cast<TovDictionaryView*>(view.currentPageView());
+    ASSERT_EQ(dictionary->rows().size(), 1);
+    remove = dictionary->rows().first()->deleteButton();
+    remove->setFocus(Qt::TabFocusReason);
+    press(remove, Qt::Key_Space);
+    ASSERT_TRUE(store().vocabulary().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), dictionary->addButton());
+}
+
 } // namespace
