@@ -20,7 +20,8 @@ const QColor& TovPalette::ink()
 
 const QColor& TovPalette::muted()
 {
-    static const QColor color = QColor::fromRgbF(0.44f, 0.46f, 0.43f);
+    // Deep enough to read at 4.5 : 1 on the sidebar and its status card.
+    static const QColor color = QColor::fromRgbF(0.40f, 0.42f, 0.39f);
     return color;
 }
 

@@ -12,7 +12,7 @@ const QColor& canvas();
 const QColor& sidebar();
 // The default text colour.
 const QColor& ink();
-// Secondary text and icons.
+// Secondary text and icons; reads at 4.5 : 1 or more on every ground.
 const QColor& muted();
 // Tint, eyebrows, primary buttons, recording marks.
 const QColor& accent();

@@ -13,6 +13,7 @@
 #include "views/TovSymbolView.h"
 #include "views/TovTextBlock.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -173,6 +174,15 @@ QWidget* TovSettingsView::makeDictationCard()
     m_language->setFixedWidth(pickerWidth);
     m_language->setFont(TovFont::system(13));
     m_language->setMinimumHeight(TovBorderedButtonStyle::minimumHeight + 4);
+    // The list pops up in a window of its own, which does not take the
+    // main window's colours: the entry under the pointer or the keyboard is
+    // marked in the accent there too.
+    QPalette popup = m_language->view()->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        popup.setColor(group, QPalette::Highlight, TovPalette::accent());
+        popup.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    m_language->view()->setPalette(popup);
     // Recognition never goes online: a language without a model here is
     // marked where it is chosen, before a dictation fails for it.
     for (const auto& [name, identifier] : languages()) {

@@ -70,6 +70,11 @@ TEST(TovContrastTest, StatusTextsIconsAndRingsReadOnTheirGrounds)
         { "focus ring on white", TovPalette::focusRing(), Qt::white, mark },
         { "focus ring on the page", TovPalette::focusRing(), TovPalette::canvas(), mark },
         { "focus ring on the sidebar", TovPalette::focusRing(), TovPalette::sidebar(), mark },
+        { "muted text on the page", TovPalette::muted(), TovPalette::canvas(), text },
+        { "muted text on a card", TovPalette::muted(), card(), text },
+        { "muted text on the sidebar", TovPalette::muted(), TovPalette::sidebar(), text },
+        { "muted text on the status card", TovPalette::muted(),
+            over(TovPalette::withOpacity(Qt::white, 0.5), TovPalette::sidebar()), text },
     };
     for (const Pair& pair : pairs)
         EXPECT_GE(contrast(pair.color, pair.ground), pair.least) << pair.name;

@@ -4,6 +4,7 @@
 #include "ViewFixture.h"
 #include "views/ContentView.h"
 #include "views/TovLabel.h"
+#include "views/TovPalette.h"
 #include "views/TovSwitch.h"
 
 #include <QAbstractItemView>
@@ -190,6 +191,27 @@ TEST_F(TovSettingsViewTest, ALanguageWithoutAModelCanBeChosenAndTheNextDictation
     EXPECT_EQ(view->languageDetail()->text(), "Choose the language you’ll speak.");
     // The dictation's error was about the language left behind.
     EXPECT_EQ(store().errorMessage(), std::nullopt);
+}
+
+// The picker's list marks its current entry in the accent, as the rest of
+// the window marks what is chosen.
+TEST_F(TovSettingsViewTest, ThePickersListMarksItsEntryInTheAccent)
+{
+    auto view = makeView();
+    QComboBox* picker = view->languagePicker();
+    picker->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = picker->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex current = list->model()->index(picker->currentIndex(), 0);
+    list->setCurrentIndex(current);
+    QApplication::processEvents();
+    const QRect row = list->visualRect(current);
+    ASSERT_FALSE(row.isEmpty());
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor shown = image.pixelColor(row.left() + 3, row.center().y());
+    picker->hidePopup();
+    EXPECT_EQ(shown.rgb(), TovPalette::accent().rgb()) << shown.name().toStdString();
 }
 
 // Every entry of the picker reads: 日本語 is drawn in a font that has its
