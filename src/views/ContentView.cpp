@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +53,34 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// The sidebar's scrolling area: the scroll bar, when the window is too low
+// for the sidebar's rows, comes beside the sidebar rather than taking room
+// from its content.
+class SidebarArea : public QScrollArea {
+public:
+    explicit SidebarArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        verticalScrollBar()->installEventFilter(this);
+        fitWidth();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            fitWidth();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fitWidth()
+    {
+        const QScrollBar* bar = verticalScrollBar();
+        setFixedWidth(ContentView::sidebarWidth + (bar->isVisibleTo(this) ? bar->sizeHint().width() : 0));
+    }
 };
 
 // The light palette of the whole window: ink text, accent tint, whatever the
@@ -131,14 +160,13 @@ ContentView::ContentView(AppStore& store, QWidget* parent)
 // small or scaled screen), so that the Settings row stays reachable.
 QWidget* ContentView::makeSidebarArea()
 {
-    auto* area = new QScrollArea(this);
+    auto* area = new SidebarArea(this);
     area->setObjectName(QStringLiteral("sidebarArea"));
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setWidgetResizable(true);
-    area->setFixedWidth(sidebarWidth);
     QPalette ground = area->palette();
     ground.setColor(QPalette::Window, TovPalette::sidebar());
     area->setPalette(ground);
@@ -151,8 +179,7 @@ QWidget* ContentView::makeSidebar()
 {
     auto* sidebar = new TovGround(TovPalette::sidebar(), 0, this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    // As wide as the area leaves it, with or without the scroll bar.
-    sidebar->setMinimumWidth(1);
+    sidebar->setFixedWidth(sidebarWidth);
     auto* layout = new QVBoxLayout(sidebar);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(0);

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <cmath>
 
@@ -218,12 +220,23 @@ TEST_F(TovalyAppTest, WindowHasItsTitleAndSizes)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovaly"));
-    // The sizes are the content's, below the window's menu bar.
+    // The sizes are the content's, below the window's menu bar, as far as
+    // the screen has room for them with the window's frame (as large as
+    // the window manager's frame is taken to be before it is known).
     ContentView* content = window->contentView();
-    EXPECT_EQ(content->size(), QSize(1120, 760));
+    const int menu = window->menuBar()->isNativeMenuBar() ? 0 : window->menuBar()->height();
+    const QSize screen = window->screen()->availableGeometry().size() - QSize(0, menu);
+    const QSize room = screen.shrunkBy(MainWindow::assumedFrame);
+    const auto expectBetween = [](const QSize& size, const QSize& least, const QSize& most) {
+        EXPECT_GE(size.width(), least.width());
+        EXPECT_GE(size.height(), least.height());
+        EXPECT_LE(size.width(), most.width());
+        EXPECT_LE(size.height(), most.height());
+    };
+    expectBetween(content->size(), QSize(1120, 760).boundedTo(room), QSize(1120, 760).boundedTo(screen));
     window->resize(400, 300);
     QApplication::processEvents();
-    EXPECT_EQ(content->size(), QSize(950, 650));
+    expectBetween(content->size(), QSize(950, 650).boundedTo(room), QSize(950, 650).boundedTo(screen));
 }
 
 TEST_F(TovalyAppTest, ClosingTheWindowKeepsRunningAndOpenBringsBackHome)
