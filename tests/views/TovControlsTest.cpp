@@ -21,7 +21,8 @@ bool isNear(const QColor& actual, const QColor& expected, int tolerance = 4)
 QColor centreLeft(QWidget& widget)
 {
     const QImage image = widget.grab().toImage();
-    return image.pixelColor(QPoint(4, image.height() / 2));
+    // Inside the track, past the room for the focus ring around it.
+    return image.pixelColor(QPoint(TovSwitch::ringRoom + 4, image.height() / 2));
 }
 
 } // namespace
@@ -30,7 +31,9 @@ TEST(TovSwitchTest, FlipsOnClickAndSpaceAndShowsItsStateInTheTrack)
 {
     TovSwitch control(QStringLiteral("Smart punctuation"));
     control.resize(control.sizeHint());
-    EXPECT_EQ(control.sizeHint(), QSize(32, 18));
+    // A 32 by 18 track, with the room for the focus ring around it.
+    EXPECT_EQ(QSize(TovSwitch::trackWidth, TovSwitch::trackHeight), QSize(32, 18));
+    EXPECT_EQ(control.sizeHint(), QSize(32 + 2 * TovSwitch::ringRoom, 18 + 2 * TovSwitch::ringRoom));
     EXPECT_EQ(control.accessibleName(), "Smart punctuation");
     EXPECT_TRUE(control.isCheckable());
     EXPECT_FALSE(control.isChecked());
