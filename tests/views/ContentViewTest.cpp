@@ -434,14 +434,7 @@ TEST_F(ContentViewTest, TheMicrophoneKeepsTheFocusFromStartToFinish)
     ASSERT_TRUE(store().isBusy());
     EXPECT_EQ(view->page(), TovPage::home);
     holdPieces = false;
-    for (int step = 0; step < 100 && store().isBusy(); ++step) {
-        for (const auto& task : recognition.tasks()) {
-            if (task->isFileRequest() && !task->hasEnded() && !task->isCancelled())
-                task->pushFinal(words(pieceText));
-        }
-        if (!runUntil([this] { return !store().isBusy(); }))
-            desktop.clock.advance(std::chrono::milliseconds(10));
-    }
+    transcribeHeldPieces();
     ASSERT_FALSE(store().isBusy());
     ASSERT_TRUE(store().hasCompletedTranscript());
     EXPECT_EQ(view->page(), TovPage::home);

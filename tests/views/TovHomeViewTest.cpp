@@ -105,14 +105,7 @@ TEST_F(TovHomeViewTest, ButtonDictationGoesBusyThenRecordingThenBusyThenDone)
 
     // The pieces of the recording are transcribed one after the other.
     holdPieces = false;
-    for (int step = 0; step < 100 && store().isBusy(); ++step) {
-        for (const auto& task : recognition.tasks()) {
-            if (task->isFileRequest() && !task->hasEnded() && !task->isCancelled())
-                task->pushFinal(words(pieceText));
-        }
-        if (!runUntil([this] { return !store().isBusy(); }))
-            desktop.clock.advance(std::chrono::milliseconds(10));
-    }
+    transcribeHeldPieces();
     ASSERT_FALSE(store().isBusy());
     ASSERT_TRUE(store().hasCompletedTranscript());
     expectCard(*view, idleLook);

@@ -139,3 +139,15 @@ bool ViewFixture::isShown(const QWidget* widget)
 {
     return widget && widget->isVisibleTo(widget->window());
 }
+
+void ViewFixture::transcribeHeldPieces()
+{
+    for (int step = 0; step < 100 && store().isBusy(); ++step) {
+        for (const auto& task : recognition.tasks()) {
+            if (task->isFileRequest() && !task->hasEnded() && !task->isCancelled())
+                task->pushFinal(words(pieceText));
+        }
+        if (!runUntil([this] { return !store().isBusy(); }))
+            desktop.clock.advance(std::chrono::milliseconds(10));
+    }
+}

@@ -45,6 +45,9 @@ protected:
     // Drags the scroll bar to its end again and again, as a person would,
     // until the end stays put.
     static void scrollToEnd(QAbstractScrollArea& area);
+    // Answers the recognition of each piece of a finished recording with
+    // `pieceText`, one after the other, until the store is no longer busy.
+    void transcribeHeldPieces();
     // Selects `page` in the window, shows the window at its default size and
     // scrolls the page to its end.
     static void showScrolledToEnd(ContentView& view, TovPage page);
