@@ -342,7 +342,9 @@ TEST_F(OnboardingViewTest, TabMovesOnFromThePracticeField)
     QApplication::setActiveWindow(view.get());
     field->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(field->hasFocus());
-    press(field, Qt::Key_Tab);
+    // As the keyboard sends it: with its character.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(field, &tab);
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(field->toPlainText(), QString());
 }
