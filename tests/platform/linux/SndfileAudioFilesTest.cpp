@@ -212,7 +212,7 @@ QList<float> allSamples(AudioFileReader& reader)
 } // namespace
 
 // What a power loss leaves: a recording whose header claims more audio than
-// the file holds, cut anywhere. Every whole frame that is there is read, the
+// the file holds, cut anywhere, or less than it holds. Every whole frame that is there is read, the
 // file is not changed, and a file whose format is not there is refused.
 TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
 {
@@ -256,6 +256,17 @@ TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
         cases.append({ withDataSize(whole, 4 + frames * frameBytes + 1), frames });
         cases.append({ withDataSize(whole, -1), frames });
         cases.append({ withDataSize(whole, -1).left(payload + 5 * frameBytes + 3), 5 });
+        // A header that claims less than is there: the writer was stopped
+        // between writing samples and updating it.
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes), frames });
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes + 3), frames });
+        cases.append({ withDataSize(whole, 4), frames });
+        cases.append({ withDataSize(whole, 4 + (frames - 1) * frameBytes), frames });
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes) + QByteArray(3, '\x7f'), frames });
+        // Chunks of their own after the data: only the claimed frames are samples.
+        QByteArray trailer("strg", 4);
+        trailer += QByteArray("\0\0\0\0\0\0\0\x05", 8) + QByteArray("\0\0\0\0\0", 5);
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes).left(payload + 100 * frameBytes) + trailer, 100 });
         // No audio at all.
         cases.append({ withDataSize(whole.left(payload), 4), 0 });
         cases.append({ withDataSize(whole.left(payload), -1), 0 });
