@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -65,7 +66,7 @@ QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot, Fol
 }
 
 QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform platform, QStringList folders,
-    QString localeIdentifier, QSet<QUuid> savedRecords, CancellationToken cancellation)
+    QString localeIdentifier, QSet<QUuid> savedRecords, QSet<QUuid> deletedFolders, CancellationToken cancellation)
 {
     FolderFiles& files = folderFilesOf(platform);
     Outcome outcome;
@@ -87,7 +88,13 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
                 outcome.unrecoverable << url;
             continue;
         }
-        if (const auto note = KeptRecording::recordNote(*claim)) {
+        std::optional<KeptRecording::RecordNote> note = KeptRecording::recordNote(*claim);
+        const bool deleted = deletedFolders.contains(QUuid::fromString(QFileInfo(folder).fileName()));
+        if (deleted && !note)
+            continue; // its audio stays for the user
+        if (note) {
+            // A record the user deleted had been saved, noted so or not.
+            note->saved = note->saved || deleted;
             const bool inLibrary = savedRecords.contains(note->id);
             if (inLibrary || note->saved) {
                 KeptRecording kept(folder, url, note->complete, claim);

@@ -577,6 +577,48 @@ TEST_F(AppStoreRecoveryTest, ADeletedRecordNeverComesBackFromItsKeptAudio)
     }
 }
 
+// The recovery area's writes fail from a chosen step of a dictation whose
+// audio is kept (a full disk: the library is written, the notes are not),
+// then there is room again and the user deletes the record: it stays
+// deleted at every later start.
+TEST_F(AppStoreRecoveryTest, ADeletedRecordStaysDeletedWhicheverOfItsNotesCouldNotBeWritten)
+{
+    for (int steps = 0;; ++steps) {
+        SCOPED_TRACE(::testing::Message() << "writes fail after step " << steps);
+        removeLibrary();
+        QDir(recoveryRoot()).removeRecursively();
+        OwnerOnlyFile::createFolders(recoveryRoot());
+        wholeFile.setAvailable(false);
+        makeStore();
+        folderFiles.reset();
+        folderFiles.stopAfter(steps, false, {});
+        pieceText = QStringLiteral("hello there");
+        pieceError = QStringLiteral("Recognition timed out before a complete result was available.");
+        dictateWithHotkey(QStringLiteral("hello there"));
+        const bool failed = folderFiles.stopped();
+        folderFiles.reset();
+        if (!store().history().isEmpty()) {
+            ASSERT_EQ(savedHistory().size(), 1);
+            store().deleteTranscript(store().history().first());
+            ASSERT_TRUE(store().save());
+            wholeFile.setAvailable(true);
+            const int passes = wholeFile.analyzersMade();
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                restart();
+                runUntil([] { return false; });
+                EXPECT_EQ(wholeFile.analyzersMade(), passes);
+                EXPECT_TRUE(store().history().isEmpty());
+                EXPECT_EQ(folders().size(), 1);
+            }
+        }
+        destroyStore();
+        if (!failed)
+            break;
+        ASSERT_LT(steps, 40) << "the dictation never ends";
+    }
+}
+
 TEST_F(AppStoreRecoveryTest, DeletingARecordWhoseAudioAnEarlierRunKeptSaysWhereItIs)
 {
     const TranscriptRecord incomplete(at(2), QStringLiteral("Incomplete."), 1);
