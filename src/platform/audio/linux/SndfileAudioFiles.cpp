@@ -98,7 +98,10 @@ public:
 
     AudioPCMBuffer read(qint64 maxFrames) override
     {
-        const qint64 frames = std::clamp<qint64>(maxFrames, 0, 1 << 20);
+        // No more than the file still holds, and a bounded block whatever
+        // the channel count its header gives.
+        const qint64 frames = std::clamp<qint64>(
+            maxFrames, 0, std::min<qint64>(m_length - m_position, (1 << 20) / m_format.channelCount));
         QList<float> samples(frames * m_format.channelCount);
         const sf_count_t read = frames > 0 ? sf_readf_float(m_file, samples.data(), frames) : 0;
         if (read < 0 || (read == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
@@ -121,7 +124,7 @@ private:
 
 std::unique_ptr<AudioFileWriter> SndfileAudioFiles::createFile(const QString& path, const AudioFormat& format)
 {
-    if (!format.isUsable() || format.sampleRate > 1'000'000 || format.channelCount > 64)
+    if (!format.isRecordable())
         throw AudioFileError(QStringLiteral("Could not create %1: the audio format is not usable.").arg(path));
     const QByteArray name = QFile::encodeName(path);
     // Owner-only from creation: there is no moment at which the file is readable by others.
