@@ -142,7 +142,12 @@ AppStore::AppStore(const Platform& platform, const RepositoryFactory& makeReposi
     refreshPermissions();
     // The recordings of earlier runs, listed before this run makes any.
     if (m_persistenceEnabled) {
-        if (QStringList folders = RecordingRecovery::dictationFolders(recoveryRoot, folderFilesOf(m_platform)); !folders.isEmpty())
+        QStringList folders = RecordingRecovery::dictationFolders(recoveryRoot, folderFilesOf(m_platform));
+        QSet<QUuid> present;
+        for (const QString& folder : std::as_const(folders))
+            present.insert(QUuid::fromString(QFileInfo(folder).fileName()));
+        m_deletedRecordingFolders.removeIf([&](const QUuid& folder) { return !present.contains(folder); });
+        if (!folders.isEmpty())
             recoverInterruptedDictations(std::move(folders));
     }
 }
@@ -171,6 +176,7 @@ void AppStore::loadLibrary(const RepositoryFactory& makeRepository)
         setSnippets(std::move(snapshot.snippets));
         setScratchpad(std::move(snapshot.scratchpad));
         setSettings(std::move(snapshot.settings));
+        m_deletedRecordingFolders = std::move(snapshot.deletedRecordingFolders);
     } catch (const std::exception& error) {
         // The file stays exactly as it is: nothing is written this run.
         m_persistenceEnabled = false;
@@ -682,8 +688,8 @@ QCoro::Task<void> AppStore::recoverInterruptedDictations(QStringList folders)
         saved.insert(record.id);
     m_recovery.emplace();
     const CancellationToken cancelled = m_recovery->token();
-    auto recovering = RecordingRecovery::recover(
-        m_platform, std::move(folders), m_settings.languageIdentifier, std::move(saved), cancelled);
+    auto recovering = RecordingRecovery::recover(m_platform, std::move(folders), m_settings.languageIdentifier,
+        std::move(saved), QSet<QUuid>(m_deletedRecordingFolders.cbegin(), m_deletedRecordingFolders.cend()), cancelled);
     RecordingRecovery::Outcome outcome = co_await recovering;
     // Cut short by quitting or by the store's end, the recordings stay for
     // the next start.
@@ -821,7 +827,9 @@ bool AppStore::save()
     if (!m_persistenceEnabled || !m_repository)
         return false;
     try {
-        m_repository->save(AppSnapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings));
+        AppSnapshot snapshot(m_history, m_vocabulary, m_snippets, m_scratchpad, m_settings);
+        snapshot.deletedRecordingFolders = m_deletedRecordingFolders;
+        m_repository->save(snapshot);
     } catch (const std::exception& error) {
         setErrorMessage(saveFailurePrefix + describeError(error) + unsavedRecordingNote());
         return false;
@@ -869,6 +877,7 @@ void AppStore::deleteTranscript(const TranscriptRecord& record)
     QList<TranscriptRecord> history = m_history;
     history.removeIf([&](const TranscriptRecord& each) { return each.id == id; });
     setHistory(std::move(history));
+    rememberDeletedRecordings({ id });
     sayWhereDeletedAudioStays({ id });
 }
 
@@ -883,7 +892,26 @@ void AppStore::clearHistory()
     // dictation's progress stay.
     if (m_statusMessage && !m_statusIsFailure && !m_isBusy && !isRecording())
         setStatusMessage(std::nullopt);
+    rememberDeletedRecordings(deleted);
     sayWhereDeletedAudioStays(deleted);
+}
+
+void AppStore::rememberDeletedRecordings(const QList<QUuid>& deleted)
+{
+    const auto remember = [&](const QString& directory) {
+        const QUuid folder = QUuid::fromString(QFileInfo(directory).fileName());
+        if (!folder.isNull() && !m_deletedRecordingFolders.contains(folder))
+            m_deletedRecordingFolders.append(folder);
+    };
+    for (const QUuid& id : deleted) {
+        if (const auto found = m_keptAudio.constFind(id); found != m_keptAudio.cend())
+            remember(QFileInfo(*found).path());
+        // Its text not saved yet: the save to come releases the recording.
+        for (const std::unique_ptr<KeptRecording>& recording : m_unsavedRecordings) {
+            if (recording->record() == id)
+                remember(recording->directory());
+        }
+    }
 }
 
 void AppStore::sayWhereDeletedAudioStays(const QList<QUuid>& deleted)

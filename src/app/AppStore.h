@@ -258,6 +258,10 @@ private:
     QCoro::Task<void> recoverInterruptedDictations(QStringList folders);
     // Names where the newest recording whose text is not saved is kept.
     QString unsavedRecordingNote() const;
+    // Notes in the library the folders of the audio kept for the `deleted`
+    // records, so that no later start takes them for texts that were lost,
+    // whatever the folders' own notes say.
+    void rememberDeletedRecordings(const QList<QUuid>& deleted);
     // Says where the kept audio of deleted records stays.
     void sayWhereDeletedAudioStays(const QList<QUuid>& deleted);
     void presentSetup(SetupStep step);
@@ -334,6 +338,10 @@ private:
     // The audio kept for the incomplete texts in the history, by record: a
     // deletion of such a record says where its audio stays.
     QHash<QUuid, QString> m_keptAudio;
+    // The recovery folders whose records were deleted while their audio
+    // stayed, saved with the library (AppSnapshot::deletedRecordingFolders);
+    // a folder that is gone is forgotten at the next start.
+    QList<QUuid> m_deletedRecordingFolders;
     // The recovery's message while a dictation is under way, for its end.
     std::optional<QString> m_pendingRecoveryNotice;
     bool m_persistenceEnabled = true;

@@ -111,13 +111,17 @@ qint64 JsonFields::integer(const QJsonObject& object, QLatin1String key, const J
     return a;
 }
 
+QUuid JsonFields::uuid(const QJsonValue& value, const JsonPath& path)
+{
+    const std::optional<QUuid> id = parseUuid(string(value, path));
+    if (!id)
+        throw DecodingError(path.toString(), typeProblem("an identifier (UUID)"));
+    return *id;
+}
+
 QUuid JsonFields::uuid(const QJsonObject& object, QLatin1String key, const JsonPath& parent)
 {
-    const QString text = string(object, key, parent);
-    const std::optional<QUuid> id = parseUuid(text);
-    if (!id)
-        throw DecodingError(parent.key(key).toString(), typeProblem("an identifier (UUID)"));
-    return *id;
+    return uuid(required(object, key, parent), parent.key(key));
 }
 
 QDateTime JsonFields::date(const QJsonObject& object, QLatin1String key, const JsonPath& parent)

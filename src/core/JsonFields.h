@@ -20,6 +20,7 @@ namespace JsonFields {
 
 QJsonObject object(const QJsonValue& value, const JsonPath& path);
 QString string(const QJsonValue& value, const JsonPath& path);
+QUuid uuid(const QJsonValue& value, const JsonPath& path);
 
 // The value under `key`; throws when it is missing or null.
 QJsonValue required(const QJsonObject& object, QLatin1String key, const JsonPath& parent);

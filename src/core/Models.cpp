@@ -165,6 +165,13 @@ void AppSnapshot::writeJson(JsonWriter& writer) const
 {
     const JsonPath historyPath("history"_L1);
     writer.beginObject();
+    if (!deletedRecordingFolders.isEmpty()) {
+        writer.key("deletedRecordingFolders"_L1);
+        writer.beginArray();
+        for (const QUuid& folder : deletedRecordingFolders)
+            writer.string(JsonFields::uuidText(folder));
+        writer.endArray();
+    }
     writer.key("history"_L1);
     writer.beginArray();
     for (qsizetype i = 0; i < history.size(); ++i)
@@ -198,15 +205,23 @@ AppSnapshot AppSnapshot::fromJson(const QJsonObject& object)
 {
     const JsonPath root;
     // Braced, so the values are read in this order.
-    return AppSnapshot { listOf<TranscriptRecord>(object, "history"_L1, root),
+    AppSnapshot snapshot { listOf<TranscriptRecord>(object, "history"_L1, root),
         listOf<VocabularyEntry>(object, "vocabulary"_L1, root), listOf<Snippet>(object, "snippets"_L1, root),
         JsonFields::string(object, "scratchpad"_L1, root),
         AppSettings::fromJson(JsonFields::required(object, "settings"_L1, root), root.key("settings"_L1)),
         JsonFields::integer(object, "schemaVersion"_L1, root) };
+    if (object.contains("deletedRecordingFolders"_L1)) {
+        const QJsonArray folders = JsonFields::array(object, "deletedRecordingFolders"_L1, root);
+        const JsonPath foldersPath = root.key("deletedRecordingFolders"_L1);
+        for (qsizetype i = 0; i < folders.size(); ++i)
+            snapshot.deletedRecordingFolders.append(JsonFields::uuid(folders.at(i), foldersPath.index(i)));
+    }
+    return snapshot;
 }
 
 bool operator==(const AppSnapshot& a, const AppSnapshot& b)
 {
     return a.schemaVersion == b.schemaVersion && a.history == b.history && a.vocabulary == b.vocabulary
-        && a.snippets == b.snippets && UnicodeText::textEqual(a.scratchpad, b.scratchpad) && a.settings == b.settings;
+        && a.snippets == b.snippets && UnicodeText::textEqual(a.scratchpad, b.scratchpad) && a.settings == b.settings
+        && a.deletedRecordingFolders == b.deletedRecordingFolders;
 }

@@ -96,13 +96,18 @@ struct AppSnapshot {
     QList<Snippet> snippets;
     QString scratchpad;
     AppSettings settings;
+    // The recovery folders (named by these UUIDs) whose audio was kept for
+    // a record that the user has since deleted: their text is not recovered
+    // again, whatever notes the folders hold. Written only when not empty.
+    QList<QUuid> deletedRecordingFolders;
 
     // The library of a first start: version 2, everything empty, default settings.
     AppSnapshot() = default;
     AppSnapshot(QList<TranscriptRecord> history, QList<VocabularyEntry> vocabulary, QList<Snippet> snippets,
         QString scratchpad, AppSettings settings, qint64 schemaVersion = currentSchemaVersion);
 
-    // {"history": [...], "schemaVersion": 2, "scratchpad": "...", "settings": {...},
+    // {"deletedRecordingFolders": [...] (when not empty), "history": [...],
+    //  "schemaVersion": 2, "scratchpad": "...", "settings": {...},
     //  "snippets": [...], "vocabulary": [...]}
     void writeJson(JsonWriter& writer) const;
     QJsonObject toJson() const;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -65,7 +66,7 @@ QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot, Fol
 }
 
 QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform platform, QStringList folders,
-    QString localeIdentifier, QSet<QUuid> savedRecords, CancellationToken cancellation)
+    QString localeIdentifier, QSet<QUuid> savedRecords, QSet<QUuid> deletedFolders, CancellationToken cancellation)
 {
     FolderFiles& files = folderFilesOf(platform);
     Outcome outcome;
@@ -87,7 +88,13 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
                 outcome.unrecoverable << url;
             continue;
         }
-        if (const auto note = KeptRecording::recordNote(*claim)) {
+        std::optional<KeptRecording::RecordNote> note = KeptRecording::recordNote(*claim);
+        const bool deleted = deletedFolders.contains(QUuid::fromString(QFileInfo(folder).fileName()));
+        if (deleted && !note)
+            continue; // its audio stays for the user
+        if (note) {
+            // A record the user deleted had been saved, noted so or not.
+            note->saved = note->saved || deleted;
             const bool inLibrary = savedRecords.contains(note->id);
             if (inLibrary || note->saved) {
                 KeptRecording kept(folder, url, note->complete, claim);
@@ -110,8 +117,20 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         double duration = 0;
         try {
             const std::unique_ptr<AudioFileReader> file = platform.audioFiles->openFile(url);
-            const double rate = file->processingFormat().sampleRate;
-            duration = rate > 0 ? double(file->length()) / rate : 0;
+            const AudioFormat format = file->processingFormat();
+            // What no microphone gives is a damaged or foreign file, whose
+            // reading could take the memory and time of far more audio.
+            if (!format.isRecordable()) {
+                giveUp(QStringLiteral("The recording's header gives a rate of %1 Hz and a channel count of %2, "
+                                      "which no recording has (%3 to %4 Hz, 1 to %5 channels).")
+                           .arg(format.sampleRate, 0, 'f', 0)
+                           .arg(format.channelCount)
+                           .arg(AudioFormat::lowestRecordingRate)
+                           .arg(AudioFormat::highestRecordingRate, 0, 'f', 0)
+                           .arg(AudioFormat::mostRecordingChannels));
+                continue;
+            }
+            duration = double(file->length()) / format.sampleRate;
         } catch (const std::exception& error) {
             giveUp(QStringLiteral("The recording could not be read: ") + describeError(error));
             continue;

@@ -27,12 +27,17 @@
 // - noted as the record of an incomplete text: left for the user; when the
 //   library holds the record it is named among `kept`, and noted as saved;
 //   when the user deleted the record, it stays deleted;
+// - among the library's folders of deleted records: its record was deleted,
+//   whatever its notes say (one that a failed write left unnoted or not
+//   noted as saved): removed when noted complete, else left for the user;
 // - otherwise (also when the run ended before the save of its noted record)
 //   its "recording.caf" is transcribed with the whole-file pass.
 //   A text becomes one of `recovered`, whose KeptRecording the caller
 //   releases once the text is saved. A recording that cannot be read, whose
-//   pass fails or that gives no words is marked not recoverable, so that it
-//   is not tried again on every start. When the pass is not possible (the
+//   header gives a rate or a channel count that no recording has
+//   (AudioFormat::isRecordable()), whose pass fails or that gives no words
+//   is marked not recoverable, with the reason, so that it is not tried
+//   again on every start. When the pass is not possible (the
 //   language's model is not installed) the recording stays for a later start.
 // Folders without a recording, and folders that another running copy of the
 // application has claimed (FolderClaim), are left alone. So is anything that
@@ -66,7 +71,8 @@ QStringList dictationFolders(const QString& recoveryRoot, FolderFiles& files = P
 // Deals with `folders` as described above, one after another. `savedRecords`
 // are the ids of the records in the library. A cancellation ends the work
 // at once; what was not dealt with stays for the next start. Main thread.
+// `deletedFolders` are the library's folders of deleted records, by name.
 QCoro::Task<Outcome> recover(Platform platform, QStringList folders, QString localeIdentifier, QSet<QUuid> savedRecords,
-    CancellationToken cancellation);
+    QSet<QUuid> deletedFolders, CancellationToken cancellation);
 
 } // namespace RecordingRecovery

@@ -40,12 +40,13 @@ protected:
 
     // A dictation folder as an interrupted run leaves it: `seconds` of audio,
     // last written at `written`. Answers its "recording.caf".
-    QString leaveRecording(const QDateTime& written, double seconds) const
+    QString leaveRecording(const QDateTime& written, double seconds, const AudioFormat& format = mono) const
     {
         const QString folder = recoveryRoot() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         OwnerOnlyFile::createFolders(folder);
         const QString url = folder + QStringLiteral("/recording.caf");
-        TestAudioFiles::writeFile(url, mono, QList<float>(qsizetype(seconds * mono.sampleRate), 0.25f));
+        TestAudioFiles::writeFile(
+            url, format, QList<float>(qsizetype(seconds * format.sampleRate) * format.channelCount, 0.25f));
         QFile file(url);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         EXPECT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
@@ -171,6 +172,48 @@ TEST_F(AppStoreRecoveryTest, ARecordingThatGivesNoTextStaysIsNamedAndIsNotTriedA
     ASSERT_TRUE(runUntil([&] { return store().recoveryAudioPath() == failing; }));
     EXPECT_EQ(wholeFile.analyzersMade(), 2);
     EXPECT_EQ(folders().size(), 3);
+}
+
+// A header that gives a rate or a channel count that no microphone gives
+// is a damaged or foreign file: it is not read (which could take the memory
+// and time of hours of audio at every start), and says why.
+TEST_F(AppStoreRecoveryTest, ARecordingOfAFormatNoRecordingHasIsNotReadAndSaysWhy)
+{
+    struct Case {
+        AudioFormat format;
+        double seconds;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { { 1, 1 }, 16384, "a rate of 1 Hz and a channel count of 1," },
+        { { 999, 1 }, 2, "a rate of 999 Hz and a channel count of 1," },
+        { { 2'000'000, 1 }, 0.01, "a rate of 2000000 Hz and a channel count of 1," },
+        { { 16000, 1024 }, 100.0 / 16000, "a rate of 16000 Hz and a channel count of 1024," },
+        { { 16000, 65 }, 0.01, "a rate of 16000 Hz and a channel count of 65," },
+    };
+    QStringList urls;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        urls << leaveRecording(at(10 + i), cases[i].seconds, cases[i].format);
+    // Beside them, one of the edges of what a microphone gives.
+    const QString edge = leaveRecording(at(30), 1, { 1000, 64 });
+    wholeFile.setAvailable(true);
+    makeStore();
+    ASSERT_TRUE(analysis(1));
+    EXPECT_EQ(analysis(1)->startedPath(), edge);
+    answer(1, QStringLiteral("made at the edge"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_EQ(wholeFile.analyzersMade(), 1);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].reason);
+        EXPECT_TRUE(QFile::exists(urls[i]));
+        const std::optional<QString> reason = KeptRecording::notRecoverableReason(folderOf(urls[i]));
+        ASSERT_TRUE(reason);
+        EXPECT_TRUE(reason->contains(QString::fromUtf8(cases[i].reason))) << reason->toStdString();
+    }
+    restart();
+    runUntil([] { return false; });
+    EXPECT_EQ(wholeFile.analyzersMade(), 1);
+    EXPECT_EQ(store().recoveryAudioPath(), urls.last());
 }
 
 TEST_F(AppStoreRecoveryTest, ARecordingWhoseTextReachedTheLibraryIsNotTranscribedAgain)
@@ -574,6 +617,48 @@ TEST_F(AppStoreRecoveryTest, ADeletedRecordNeverComesBackFromItsKeptAudio)
             EXPECT_TRUE(QFile::exists(kept));
         }
         destroyStore();
+    }
+}
+
+// The recovery area's writes fail from a chosen step of a dictation whose
+// audio is kept (a full disk: the library is written, the notes are not),
+// then there is room again and the user deletes the record: it stays
+// deleted at every later start.
+TEST_F(AppStoreRecoveryTest, ADeletedRecordStaysDeletedWhicheverOfItsNotesCouldNotBeWritten)
+{
+    for (int steps = 0;; ++steps) {
+        SCOPED_TRACE(::testing::Message() << "writes fail after step " << steps);
+        removeLibrary();
+        QDir(recoveryRoot()).removeRecursively();
+        OwnerOnlyFile::createFolders(recoveryRoot());
+        wholeFile.setAvailable(false);
+        makeStore();
+        folderFiles.reset();
+        folderFiles.stopAfter(steps, false, {});
+        pieceText = QStringLiteral("hello there");
+        pieceError = QStringLiteral("Recognition timed out before a complete result was available.");
+        dictateWithHotkey(QStringLiteral("hello there"));
+        const bool failed = folderFiles.stopped();
+        folderFiles.reset();
+        if (!store().history().isEmpty()) {
+            ASSERT_EQ(savedHistory().size(), 1);
+            store().deleteTranscript(store().history().first());
+            ASSERT_TRUE(store().save());
+            wholeFile.setAvailable(true);
+            const int passes = wholeFile.analyzersMade();
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                restart();
+                runUntil([] { return false; });
+                EXPECT_EQ(wholeFile.analyzersMade(), passes);
+                EXPECT_TRUE(store().history().isEmpty());
+                EXPECT_EQ(folders().size(), 1);
+            }
+        }
+        destroyStore();
+        if (!failed)
+            break;
+        ASSERT_LT(steps, 40) << "the dictation never ends";
     }
 }
 

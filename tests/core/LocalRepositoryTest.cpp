@@ -212,6 +212,27 @@ TEST_F(LocalRepositoryTest, AHandWrittenVersionOneFileLoadsUpgradedAndStaysOnDis
     EXPECT_EQ(repository().load(), loaded);
 }
 
+// The recovery folders of deleted records go first, and only when there are
+// any: every other library file stays as it was.
+TEST_F(LocalRepositoryTest, TheFoldersOfDeletedRecordsAreWrittenFirstAndReadBack)
+{
+    AppSnapshot snapshot = smallSnapshot();
+    snapshot.deletedRecordingFolders = { QUuid::fromString(u"0f8fad5b-d9cb-469f-a165-70867728950e"_s),
+        QUuid::fromString(u"16FD2706-8BAF-433B-82EB-8C7FADA847DA"_s) };
+    repository().save(snapshot);
+    EXPECT_TRUE(readBytes(path()).startsWith(R"({
+  "deletedRecordingFolders" : [
+    "0F8FAD5B-D9CB-469F-A165-70867728950E",
+    "16FD2706-8BAF-433B-82EB-8C7FADA847DA"
+  ],
+  "history" : [
+)")) << readBytes(path()).toStdString();
+    EXPECT_EQ(repository().load().deletedRecordingFolders, snapshot.deletedRecordingFolders);
+
+    writeBytes(path(), validDocument);
+    EXPECT_TRUE(repository().load().deletedRecordingFolders.isEmpty());
+}
+
 TEST_F(LocalRepositoryTest, UnknownKeysAreIgnoredOnLoadAndGoneAfterTheNextSave)
 {
     QByteArray file = validDocument;
@@ -285,6 +306,10 @@ TEST_F(LocalRepositoryTest, DamagedFilesFailWithTheDecodingErrorAndStayAsTheyWer
         { "0f8fad5b-d9cb-469f-a165-70867728950e", "0f8fad5b-d9cb-469f-a165-70867728950g" },
         { "16fd2706-8baf-433b-82eb-8c7fada847da", "" },
         { R"("id": "7c9e6679-7425-40de-944b-e07fc1f90ae7")", R"("id": 7)" },
+        // The folders of deleted records: a list of identifiers.
+        { R"("schemaVersion": 2)", R"("deletedRecordingFolders": "0F8FAD5B-D9CB-469F-A165-70867728950E", "schemaVersion": 2)" },
+        { R"("schemaVersion": 2)", R"("deletedRecordingFolders": ["recording"], "schemaVersion": 2)" },
+        { R"("schemaVersion": 2)", R"("deletedRecordingFolders": null, "schemaVersion": 2)" },
         // A file of another version that lacks a key fails on the key.
         { R"("schemaVersion": 2, "scratchpad": "",)", R"("schemaVersion": 3,)" },
     };

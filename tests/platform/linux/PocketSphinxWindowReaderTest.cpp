@@ -84,7 +84,8 @@ TEST(PocketSphinxWindowReaderTest, WindowsAreCutAsInTheWholeRecordingHoldingABou
         bool compareWithWhole;
     };
     for (const Case& test : { Case { { 16000, 1 }, 300, 65536, true }, Case { { 48000, 2 }, 200, 4096, true },
-             Case { { 16000, 1 }, 3600, 65536, false } }) {
+             Case { { 16000, 1 }, 3600, 65536, false }, Case { { 1000, 1 }, 120, 65536, true },
+             Case { { 1, 1 }, 200, 65536, false } }) {
         SCOPED_TRACE(testing::Message() << test.format.sampleRate << " Hz, " << test.seconds << " s");
         MadeUpRecording recording(test.format, qint64(test.seconds * test.format.sampleRate));
         PocketSphinxWindowReader reader(recording, test.blockFrames);
@@ -102,11 +103,15 @@ TEST(PocketSphinxWindowReaderTest, WindowsAreCutAsInTheWholeRecordingHoldingABou
                 whole.insert(whole.end(), window->samples.begin(), window->samples.end());
         }
         EXPECT_EQ(reader.position(), end);
-        EXPECT_NEAR(double(end), double(test.seconds * 16000), 2.0);
+        // Up to the last frame, which at a low rate ends a frame's worth early.
+        EXPECT_NEAR(double(end), double(test.seconds * 16000), 16000 / test.format.sampleRate + 2.0);
         EXPECT_GT(cuts.size(), test.seconds / 20);
-        // A block converted at 16 kHz adds at most its own length, in samples.
-        const double blockSamples = double(test.blockFrames) * 16000 / test.format.sampleRate + 1;
-        EXPECT_LE(double(reader.mostHeld()), double(deciding) + blockSamples);
+        // Only the frames that give the samples wanted are read: what is
+        // held beyond them is less than two frames' worth, and never more
+        // than a block's.
+        const double frameSamples = 16000 / test.format.sampleRate;
+        EXPECT_LE(double(reader.mostHeld()),
+            double(deciding) + std::min(double(test.blockFrames) * frameSamples, 2 * frameSamples) + 2);
         if (test.compareWithWhole) {
             EXPECT_EQ(cuts, PocketSphinxWindows::windowCuts(whole));
         }

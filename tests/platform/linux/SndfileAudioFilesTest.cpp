@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -212,7 +215,7 @@ QList<float> allSamples(AudioFileReader& reader)
 } // namespace
 
 // What a power loss leaves: a recording whose header claims more audio than
-// the file holds, cut anywhere. Every whole frame that is there is read, the
+// the file holds, cut anywhere, or less than it holds. Every whole frame that is there is read, the
 // file is not changed, and a file whose format is not there is refused.
 TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
 {
@@ -256,6 +259,17 @@ TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
         cases.append({ withDataSize(whole, 4 + frames * frameBytes + 1), frames });
         cases.append({ withDataSize(whole, -1), frames });
         cases.append({ withDataSize(whole, -1).left(payload + 5 * frameBytes + 3), 5 });
+        // A header that claims less than is there: the writer was stopped
+        // between writing samples and updating it.
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes), frames });
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes + 3), frames });
+        cases.append({ withDataSize(whole, 4), frames });
+        cases.append({ withDataSize(whole, 4 + (frames - 1) * frameBytes), frames });
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes) + QByteArray(3, '\x7f'), frames });
+        // Chunks of their own after the data: only the claimed frames are samples.
+        QByteArray trailer("strg", 4);
+        trailer += QByteArray("\0\0\0\0\0\0\0\x05", 8) + QByteArray("\0\0\0\0\0", 5);
+        cases.append({ withDataSize(whole, 4 + 100 * frameBytes).left(payload + 100 * frameBytes) + trailer, 100 });
         // No audio at all.
         cases.append({ withDataSize(whole.left(payload), 4), 0 });
         cases.append({ withDataSize(whole.left(payload), -1), 0 });
@@ -280,4 +294,43 @@ TEST(SndfileAudioFilesTest, ARecordingCutShortReadsTheFramesThatAreThere)
             EXPECT_EQ(contentsOf(path), test.bytes);
         }
     }
+}
+
+// What a recording holds reaches the disk while it is written, flushed by
+// the writer's own thread (never the one that writes, which a slow disk
+// would hold up), with a header that counts what is there at each flush; a
+// file closed before its first flush (a chunk of a recording) is not
+// flushed at all.
+TEST(SndfileAudioFilesTest, WrittenFramesAreFlushedToTheDiskOffTheWritingThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("recording.caf");
+    std::mutex mutex;
+    std::condition_variable flushed;
+    QList<qint64> syncedFrames;
+    bool onWritingThread = false;
+    const std::thread::id writing = std::this_thread::get_id();
+    SndfileAudioFiles files(std::chrono::milliseconds(5), [&](qint64 frames) {
+        std::lock_guard lock(mutex);
+        syncedFrames.append(frames);
+        onWritingThread = onWritingThread || std::this_thread::get_id() == writing;
+        flushed.notify_all();
+    });
+    const AudioFormat mono { 16000, 1 };
+    auto writer = files.createFile(path, mono);
+    for (const qint64 total : { 1600, 4800 }) {
+        writer->write(AudioPCMBuffer(mono, ramp(total - writer->length(), 1, 0.5f)));
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(flushed.wait_for(lock, std::chrono::seconds(30), [&] { return syncedFrames.contains(total); }))
+            << total;
+        EXPECT_EQ(files.openFile(path)->length(), total);
+    }
+    writer.reset();
+    EXPECT_FALSE(onWritingThread);
+    EXPECT_EQ(syncedFrames, (QList<qint64> { 1600, 4800 })); // nothing new, nothing flushed
+
+    int chunkSyncs = 0;
+    SndfileAudioFiles slow(std::chrono::hours(1), [&](qint64) { ++chunkSyncs; });
+    slow.createFile(dir.filePath("chunk-0.caf"), mono)->write(AudioPCMBuffer(mono, ramp(1600, 1)));
+    EXPECT_EQ(chunkSyncs, 0);
 }

@@ -1,6 +1,8 @@
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,5 +81,49 @@ TEST(SpeechAudioConverterTest, OtherRatesAndChannelsBecomeSixteenKilohertzMonoKe
         ASSERT_EQ(streamed.size(), all.size());
         for (size_t i = 0; i < all.size(); ++i)
             ASSERT_NEAR(streamed[i], all[i], 1) << "at " << i;
+    }
+}
+
+// A sample that is not a number (or beyond any sound) is silence, or full
+// scale, for that sample only: the samples after it come out as they would
+// without it, at any rate and channel count.
+TEST(SpeechAudioConverterTest, ASampleThatIsNotANumberSilencesOnlyItself)
+{
+    struct Case {
+        double rate;
+        int channels;
+        float bad;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : { Case { 16000, 1, nan }, Case { 48000, 1, nan }, Case { 44100, 2, nan },
+             Case { 8000, 1, nan }, Case { 48000, 1, -inf }, Case { 48000, 2, 3e38f } }) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels, " << c.bad);
+        const qint64 frames = qint64(c.rate * 2);
+        const QList<float> clean = sine(440, c.rate, frames, c.channels);
+        QList<float> broken = clean;
+        const qint64 badFrame = frames / 3;
+        broken[badFrame * c.channels] = c.bad;
+
+        std::vector<int16_t> expected;
+        SpeechAudioConverter().convert(AudioPCMBuffer({ c.rate, c.channels }, clean), expected);
+        std::vector<int16_t> out;
+        SpeechAudioConverter converter;
+        converter.convert(AudioPCMBuffer({ c.rate, c.channels }, broken.mid(0, frames / 2 * c.channels)), out);
+        converter.convert(AudioPCMBuffer({ c.rate, c.channels }, broken.mid(frames / 2 * c.channels)), out);
+
+        ASSERT_EQ(out.size(), expected.size());
+        // The output samples that the bad one reaches: those between the
+        // input before it and the end of the averaging window after it.
+        const double step = c.rate / 16000;
+        const double first = double(badFrame - 1) / step - 1;
+        const double last = double(badFrame + std::ceil(step)) / step + 1;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (double(i) < first || double(i) > last)
+                ASSERT_NEAR(out[i], expected[i], 1) << "at " << i;
+        }
+        // At the recogniser's own rate, that sample alone: silence.
+        if (c.rate == 16000)
+            EXPECT_EQ(out[size_t(badFrame)], 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/audio/linux/MendedCaf.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -44,6 +45,24 @@ qint64 frameBytesOf(const unsigned char* description)
     return bytesPerPacket;
 }
 
+// Whether whole chunks, each of a type of four printable characters, fill
+// the file from `at` to its end.
+bool chunksRunToTheEnd(int fd, qint64 at, qint64 fileLength)
+{
+    for (int chunk = 0; chunk < mostChunks && at < fileLength; ++chunk) {
+        unsigned char head[chunkHeaderBytes];
+        if (at + chunkHeaderBytes > fileLength || !readAt(fd, at, head, chunkHeaderBytes))
+            return false;
+        if (!std::all_of(head, head + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+            return false;
+        const qint64 size = qFromBigEndian<qint64>(head + 4);
+        if (size < 0 || size > fileLength - at - chunkHeaderBytes)
+            return false;
+        at += chunkHeaderBytes + size;
+    }
+    return at == fileLength;
+}
+
 } // namespace
 
 std::unique_ptr<MendedCaf> MendedCaf::of(int fd)
@@ -74,8 +93,14 @@ std::unique_ptr<MendedCaf> MendedCaf::of(int fd)
         if (type == "data") {
             dataFrom = at + chunkHeaderBytes + editCountBytes;
             available = std::max<qint64>(0, fileLength - dataFrom);
-            if (size >= editCountBytes && size - editCountBytes <= available)
+            if (size >= editCountBytes && size - editCountBytes == available)
                 return nullptr; // the file holds what the header claims
+            // More than the header claims: the writer was stopped between
+            // writing samples and updating the header, unless chunks of
+            // their own follow the claimed data.
+            if (size >= editCountBytes && size - editCountBytes < available
+                && chunksRunToTheEnd(fd, dataFrom + size - editCountBytes, fileLength))
+                return nullptr;
             break;
         }
         if (size < 0 || size > fileLength - at - chunkHeaderBytes)

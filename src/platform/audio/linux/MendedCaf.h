@@ -9,7 +9,9 @@
 // A Core Audio Format file cut short, as libsndfile can read it: a power
 // loss can leave a recording whose header claims more audio than the file
 // holds (or a data chunk whose size is -1, "up to the end of the file"),
-// which libsndfile refuses or reads short. The view presents the file with its data chunk
+// which libsndfile refuses or reads short, and a writer stopped between
+// writing samples and updating the header leaves one that claims less than
+// its data chunk, the file's last, holds. The view presents the file with its data chunk
 // mended to the whole frames that are there: the chunks before it as they
 // are, a data chunk header of the right size, then the samples. A file cut
 // inside a chunk before its data, or exactly at the data chunk, is presented
@@ -23,7 +25,8 @@ public:
     // The mended view of the CAF file open on `fd`, or none when there is
     // nothing a mend can do: not a CAF file, no complete format
     // description, a packet format, or a data chunk whose size the file
-    // holds (the file is broken some other way).
+    // holds exactly or followed by whole chunks (the file is whole, or
+    // broken some other way).
     static std::unique_ptr<MendedCaf> of(int fd);
 
     // Callbacks for sf_open_virtual(), with this view as the user data.

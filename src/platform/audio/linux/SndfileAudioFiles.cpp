@@ -4,7 +4,12 @@
 #include "platform/audio/linux/MendedCaf.h"
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sndfile.h>
@@ -23,15 +28,72 @@ QString sndfileError(SNDFILE* file)
     return QString::fromLocal8Bit(sf_strerror(file));
 }
 
+// Flushes a file's data to the disk every `interval` while frames are
+// written to it, on a thread of its own. It holds its own descriptor of the
+// file, so the writer never waits for it.
+class PeriodicSync {
+public:
+    PeriodicSync(int fd, std::chrono::milliseconds interval, std::function<void(qint64)> synced)
+        : m_fd(fd)
+        , m_interval(interval)
+        , m_synced(std::move(synced))
+        , m_thread([this](std::stop_token stop) { run(stop); })
+    {
+    }
+    PeriodicSync(const PeriodicSync&) = delete;
+    PeriodicSync& operator=(const PeriodicSync&) = delete;
+    ~PeriodicSync()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+        ::close(m_fd);
+    }
+
+    // The writer has `frames` on the file now.
+    void written(qint64 frames) { m_frames.store(frames, std::memory_order_relaxed); }
+
+private:
+    void run(std::stop_token stop)
+    {
+        qint64 synced = 0;
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait_for(lock, stop, m_interval, [] { return false; });
+            if (stop.stop_requested())
+                return;
+            const qint64 frames = m_frames.load(std::memory_order_relaxed);
+            if (frames == synced)
+                continue;
+            ::fdatasync(m_fd);
+            synced = frames;
+            if (m_synced)
+                m_synced(frames);
+        }
+    }
+
+    int m_fd;
+    std::chrono::milliseconds m_interval;
+    std::function<void(qint64)> m_synced;
+    std::atomic<qint64> m_frames { 0 };
+    std::jthread m_thread;
+};
+
 class SndfileWriter final : public AudioFileWriter {
 public:
-    SndfileWriter(SNDFILE* file, QString path, AudioFormat format)
+    SndfileWriter(SNDFILE* file, QString path, AudioFormat format, std::unique_ptr<PeriodicSync> sync)
         : m_file(file)
         , m_path(std::move(path))
         , m_format(format)
+        , m_sync(std::move(sync))
     {
     }
-    ~SndfileWriter() override { sf_close(m_file); }
+    ~SndfileWriter() override
+    {
+        m_sync.reset();
+        sf_close(m_file);
+    }
 
     AudioFormat format() const override { return m_format; }
     qint64 length() const override { return m_length; }
@@ -43,8 +105,11 @@ public:
         if (buffer.format().channelCount != m_format.channelCount)
             throw AudioFileError(QStringLiteral("The audio does not match the format of %1.").arg(m_path));
         const sf_count_t written = sf_writef_float(m_file, buffer.samples().constData(), buffer.frameLength());
-        if (written > 0)
+        if (written > 0) {
             m_length += written;
+            if (m_sync)
+                m_sync->written(m_length);
+        }
         if (written != buffer.frameLength())
             throw AudioFileError(QStringLiteral("Could not write to %1: %2").arg(m_path, sndfileError(m_file)));
     }
@@ -54,6 +119,7 @@ private:
     QString m_path;
     AudioFormat m_format;
     qint64 m_length = 0;
+    std::unique_ptr<PeriodicSync> m_sync;
 };
 
 // What a reader reads from: the file's descriptor and, for a file cut
@@ -98,7 +164,10 @@ public:
 
     AudioPCMBuffer read(qint64 maxFrames) override
     {
-        const qint64 frames = std::clamp<qint64>(maxFrames, 0, 1 << 20);
+        // No more than the file still holds, and a bounded block whatever
+        // the channel count its header gives.
+        const qint64 frames = std::clamp<qint64>(
+            maxFrames, 0, std::min<qint64>(m_length - m_position, (1 << 20) / m_format.channelCount));
         QList<float> samples(frames * m_format.channelCount);
         const sf_count_t read = frames > 0 ? sf_readf_float(m_file, samples.data(), frames) : 0;
         if (read < 0 || (read == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
@@ -121,7 +190,7 @@ private:
 
 std::unique_ptr<AudioFileWriter> SndfileAudioFiles::createFile(const QString& path, const AudioFormat& format)
 {
-    if (!format.isUsable() || format.sampleRate > 1'000'000 || format.channelCount > 64)
+    if (!format.isRecordable())
         throw AudioFileError(QStringLiteral("Could not create %1: the audio format is not usable.").arg(path));
     const QByteArray name = QFile::encodeName(path);
     // Owner-only from creation: there is no moment at which the file is readable by others.
@@ -142,7 +211,16 @@ std::unique_ptr<AudioFileWriter> SndfileAudioFiles::createFile(const QString& pa
     // Rewrite the header after every write, so the file on disk is always complete.
     sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-    return std::make_unique<SndfileWriter>(file, path, format);
+    std::unique_ptr<PeriodicSync> sync;
+    if (const int syncFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); syncFd >= 0)
+        sync = std::make_unique<PeriodicSync>(syncFd, m_syncInterval, m_synced);
+    return std::make_unique<SndfileWriter>(file, path, format, std::move(sync));
+}
+
+SndfileAudioFiles::SndfileAudioFiles(std::chrono::milliseconds syncInterval, std::function<void(qint64)> synced)
+    : m_syncInterval(syncInterval)
+    , m_synced(std::move(synced))
+{
 }
 
 std::unique_ptr<AudioFileReader> SndfileAudioFiles::openFile(const QString& path)

@@ -3,6 +3,8 @@
 #include "platform/audio/AudioFileReader.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
 
+#include <cmath>
+
 namespace {
 
 // The longest window, in samples (as windowCuts() counts it), and one more:
@@ -21,8 +23,12 @@ PocketSphinxWindowReader::PocketSphinxWindowReader(AudioFileReader& reader, qint
 
 void PocketSphinxWindowReader::fill(size_t count)
 {
+    const double samplesPerFrame = SpeechAudioConverter::outputRate / m_reader.processingFormat().sampleRate;
     while (!m_ended && m_held.size() < count) {
-        const AudioPCMBuffer buffer = m_reader.read(m_blockFrames);
+        // Only the frames that give the samples still wanted: at a low rate
+        // a frame gives many samples.
+        const double wanted = std::ceil(double(count - m_held.size()) / samplesPerFrame) + 1;
+        const AudioPCMBuffer buffer = m_reader.read(wanted < double(m_blockFrames) ? qint64(wanted) : m_blockFrames);
         if (buffer.isEmpty())
             m_ended = true;
         else

@@ -43,10 +43,15 @@ void SpeechAudioConverter::convert(const AudioPCMBuffer& buffer, std::vector<int
     const qint64 frames = buffer.frameLength();
     const float* samples = buffer.samples().constData();
 
+    // A sample that is not a number is silence, and one beyond full scale
+    // is clipped where it comes in: neither can throw off the running
+    // average below for the samples after it.
     auto mono = [&](qint64 frame) {
         float sum = 0.0f;
-        for (int channel = 0; channel < channels; ++channel)
-            sum += samples[frame * channels + channel];
+        for (int channel = 0; channel < channels; ++channel) {
+            const float sample = samples[frame * channels + channel];
+            sum += std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+        }
         return sum / float(channels);
     };
 
