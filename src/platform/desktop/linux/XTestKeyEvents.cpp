@@ -117,11 +117,29 @@ bool XTestKeyEvents::windowOpenedSince(const RunningApplication& application, qu
 {
     m_connection.dispatchPendingEvents();
     for (const OpenedWindow& opened : m_opened) {
-        if (opened.mark > mark && m_connection.windowExists(opened.window) && isOfProgram(opened.window, application)
+        if (opened.mark > mark && isOfProgram(opened.window, application) && isShownWindow(opened.window)
             && mayTakeKeys(opened.window))
             return true;
     }
     return false;
+}
+
+bool XTestKeyEvents::isShownWindow(unsigned long window)
+{
+    // Programs make windows of their own that are never shown (to receive
+    // the clipboard, say): only one that is shown, or that carries what a
+    // window to be shown carries (its class, its owner), counts. A window
+    // being shown may not be on screen yet, while its program already sends
+    // it the keys.
+    XWindowAttributes attributes;
+    Status status = 0;
+    if (m_connection.trapErrors([&] { status = XGetWindowAttributes(m_connection.display(), window, &attributes); })
+        || status == 0 || attributes.c_class == InputOnly)
+        return false;
+    if (attributes.map_state != IsUnmapped)
+        return true;
+    return m_connection.windowClass(window).has_value()
+        || m_connection.cardinalProperty(window, "WM_TRANSIENT_FOR", XA_WINDOW).has_value();
 }
 
 bool XTestKeyEvents::mayTakeKeys(unsigned long window)
@@ -175,10 +193,11 @@ KeyDelivery XTestKeyEvents::postPasteShortcut(PasteShortcut shortcut, const KeyT
     const ServerGrab grab(m_connection.display());
     // What happened up to the grab is in: every window made or shown.
     m_connection.dispatchPendingEvents();
-    if (!isActive(target.app) || !holdsFocus(target.element))
-        return KeyDelivery::focusMoved;
+    // A window that opened takes the focus, or is about to.
     if (windowOpenedSince(target.app, target.windowsSince))
         return KeyDelivery::windowOpened;
+    if (!isActive(target.app) || !holdsFocus(target.element))
+        return KeyDelivery::focusMoved;
     return sendKeys(shortcut) ? KeyDelivery::posted : KeyDelivery::failed;
 }
 

@@ -22,6 +22,7 @@ public:
 private:
     void handleEvent(union _XEvent& event);
     bool isOfProgram(unsigned long window, const RunningApplication& application);
+    bool isShownWindow(unsigned long window);
     bool mayTakeKeys(unsigned long window);
     bool holdsFocus(const AccessibilityElement& element);
     bool isActive(const RunningApplication& application);
