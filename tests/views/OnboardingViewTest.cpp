@@ -563,10 +563,12 @@ TEST_F(OnboardingViewTest, ThePastingStepSaysWhatHoldsOnThisDesktopAndOffersNoth
         store().refreshPermissions();
         store().setSetupStep(SetupStep::welcome);
         QStringList shown = texts(view.get());
+        QApplication::processEvents();
         saveScreenshot(*view, works ? QStringLiteral("walkthrough-welcome-pasting-works")
                                     : QStringLiteral("walkthrough-welcome-without-xtest"));
         store().setSetupStep(SetupStep::accessibility);
         shown += texts(view.get());
+        QApplication::processEvents();
         saveScreenshot(*view, works ? QStringLiteral("walkthrough-pasting-works")
                                     : QStringLiteral("walkthrough-pasting-without-xtest"));
         for (const QString& text : std::as_const(shown)) {

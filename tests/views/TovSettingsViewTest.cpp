@@ -290,6 +290,8 @@ TEST_F(TovSettingsViewTest, ThePastingRowSaysWhatHoldsHereAndOffersNoButton)
     click(view->refreshButton());
     EXPECT_FALSE(isShown(view->accessibilityEnabledLabel()));
     EXPECT_TRUE(isShown(view->pasteUnavailableLabel()));
+    QApplication::processEvents();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     saveScreenshot(*view, QStringLiteral("settings-pasting-without-xtest"));
     EXPECT_EQ(view->accessibilityDetail()->text(),
         "Not available: this X server has no XTEST extension, which automatic paste needs. Dictations are copied; "
