@@ -361,57 +361,63 @@ private:
     KeyEvents& m_real;
 };
 
+// The GTK program in front, with the real key events behind a step of the test's own.
+class X11DialogPasteTest : public X11ProgramPasteTest {
+protected:
+    void SetUp() override
+    {
+        X11ProgramPasteTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        target.emplace(program);
+        ASSERT_TRUE(waitUntil([&] { return target->last("window").has_value(); }, 60000))
+            << "the GTK program did not start: " << program.readAllStandardError().constData();
+        destination = waitForFrontAndCapture();
+        ASSERT_TRUE(destination && destination->focusedElement);
+        keys.emplace(*platform.keyEvents);
+        platform.keyEvents = &*keys;
+    }
+
+    std::optional<GtkTarget> target;
+    std::optional<SystemIntegration::PasteDestination> destination;
+    std::optional<HookedKeyEvents> keys;
+};
+
 // The program opens its modal dialog at the last instant before the keys:
 // its toolkit already sends keys to the dialog, while the window manager has
 // not made it the active window yet. The dialog gets nothing.
-TEST_F(X11ProgramPasteTest, ADialogThatOpensAtTheLastInstantBeforeTheKeysGetsNothing)
+TEST_F(X11DialogPasteTest, ADialogThatOpensAtTheLastInstantBeforeTheKeysGetsNothing)
 {
-    GtkTarget target(program);
-    ASSERT_TRUE(waitUntil([&] { return target.last("window").has_value(); }, 60000))
-        << "the GTK program did not start: " << program.readAllStandardError().constData();
-    const auto destination = waitForFrontAndCapture();
-    ASSERT_TRUE(destination && destination->focusedElement);
-
-    HookedKeyEvents keys(*platform.keyEvents);
-    platform.keyEvents = &keys;
     bool showing = false;
-    keys.before = [&] {
-        target.tell("dialog");
-        showing = waitUntil([&] { return target.said("showing"); }, 30000);
+    keys->before = [&] {
+        target->tell("dialog");
+        showing = waitUntil([&] { return target->said("showing"); }, 30000);
     };
     EXPECT_EQ(paste(dictated, destination), SystemIntegration::PasteResult { Why::anotherWindowActive });
-    ASSERT_TRUE(showing) << target.output().constData();
+    ASSERT_TRUE(showing) << target->output().constData();
     EXPECT_EQ(clipboardText(), dictated);
     // Whatever was on its way has landed by the time the dialog is up.
-    ASSERT_TRUE(waitUntil([&] { return target.last("dialog").has_value(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return target->last("dialog").has_value(); }, 30000));
     // Keys sent before this would have been handled by now.
-    target.tell("ping");
-    ASSERT_TRUE(waitUntil([&] { return target.said("pong"); }, 30000));
-    EXPECT_FALSE(target.last("entry").has_value()) << target.output().constData();
-    EXPECT_FALSE(target.last("view").has_value()) << target.output().constData();
+    target->tell("ping");
+    ASSERT_TRUE(waitUntil([&] { return target->said("pong"); }, 30000));
+    EXPECT_FALSE(target->last("entry").has_value()) << target->output().constData();
+    EXPECT_FALSE(target->last("view").has_value()) << target->output().constData();
 }
 
 // The dialog opens just after the keys have gone: they may have reached it
 // or the view, and the answer says that nobody can tell, not that the text
 // was pasted.
-TEST_F(X11ProgramPasteTest, ADialogThatOpensJustAfterTheKeysMakesTheOutcomeUnknown)
+TEST_F(X11DialogPasteTest, ADialogThatOpensJustAfterTheKeysMakesTheOutcomeUnknown)
 {
-    GtkTarget target(program);
-    ASSERT_TRUE(waitUntil([&] { return target.last("window").has_value(); }, 60000))
-        << "the GTK program did not start: " << program.readAllStandardError().constData();
-    const auto destination = waitForFrontAndCapture();
-    ASSERT_TRUE(destination && destination->focusedElement);
-
-    HookedKeyEvents keys(*platform.keyEvents);
-    platform.keyEvents = &keys;
-    keys.after = [&] { target.tell("dialog"); };
+    keys->after = [&] { target->tell("dialog"); };
     EXPECT_EQ(paste(dictated, destination), SystemIntegration::PasteResult { Why::outcomeUnknown })
-        << target.output().constData();
-    ASSERT_TRUE(waitUntil([&] { return target.last("dialog").has_value(); }, 30000));
+        << target->output().constData();
+    ASSERT_TRUE(waitUntil([&] { return target->last("dialog").has_value(); }, 30000));
     // The text went to one of the two, once.
-    EXPECT_TRUE(waitUntil([&] { return (target.field("view") == dictated) != (target.field("entry") == dictated); },
+    EXPECT_TRUE(waitUntil([&] { return (target->field("view") == dictated) != (target->field("entry") == dictated); },
         20000))
-        << target.output().constData();
+        << target->output().constData();
 }
 
 } // namespace
