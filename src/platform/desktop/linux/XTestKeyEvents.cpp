@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/XTestKeyEvents.h"
 
+#include <QElapsedTimer>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,6 +12,7 @@
 #include <X11/Xlibint.h>
 
 #include <algorithm>
+#include <poll.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -19,6 +22,9 @@ namespace {
 // How many of the windows that opened are remembered: far more than open
 // during one paste.
 constexpr std::size_t openedWindowsKept = 512;
+// How long a program's answer to a ping is waited for before the keys: an
+// idle program answers within a few milliseconds, and some never do.
+constexpr std::chrono::milliseconds pingTimeout = 30ms;
 
 // Holds every other client's requests from construction to destruction, so
 // that nothing on the desktop (the window manager, the program) changes the
@@ -56,8 +62,55 @@ XTestKeyEvents::XTestKeyEvents()
     m_connection.setEventHandler([this](XEvent& event) { handleEvent(event); });
 }
 
+void XTestKeyEvents::pingAndWait(unsigned long window)
+{
+    Display* display = m_connection.display();
+    const Atom ping = m_connection.atom("_NET_WM_PING");
+    bool answersPings = false;
+    m_connection.trapErrors([&] {
+        Atom* protocols = nullptr;
+        int count = 0;
+        if (XGetWMProtocols(display, window, &protocols, &count)) {
+            answersPings = std::find(protocols, protocols + count, ping) != protocols + count;
+            XFree(protocols);
+        }
+    });
+    if (!answersPings)
+        return;
+    m_pongFrom = 0;
+    const unsigned long stamp = ++m_pingStamp;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = m_connection.atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = long(stamp);
+    event.xclient.data.l[2] = long(window);
+    if (m_connection.trapErrors([&] { XSendEvent(display, window, False, NoEventMask, &event); }) != 0)
+        return;
+    // The answer comes back on the root window; a program too busy to answer
+    // soon is not waited for longer.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_pongFrom != window && clock.elapsed() < pingTimeout.count()) {
+        m_connection.dispatchPendingEvents();
+        if (m_pongFrom == window)
+            break;
+        pollfd descriptor { ConnectionNumber(display), POLLIN, 0 };
+        poll(&descriptor, 1, 5);
+    }
+}
+
 void XTestKeyEvents::handleEvent(XEvent& event)
 {
+    if (event.type == ClientMessage && event.xclient.window == m_connection.rootWindow()
+        && event.xclient.message_type == m_connection.atom("WM_PROTOCOLS")
+        && Atom(event.xclient.data.l[0]) == m_connection.atom("_NET_WM_PING")
+        && (unsigned long)event.xclient.data.l[1] == m_pingStamp) {
+        m_pongFrom = (unsigned long)event.xclient.data.l[2];
+        return;
+    }
     unsigned long window = 0;
     switch (event.type) {
     case CreateNotify:
@@ -190,6 +243,10 @@ KeyDelivery XTestKeyEvents::postPasteShortcut(PasteShortcut shortcut, const KeyT
 {
     if (!m_connection.isOpen() || !m_hasXTest)
         return KeyDelivery::failed;
+    // A program that decided to open a window (a dialog due now) may not
+    // have told the X server yet, while it already sends keys there: once it
+    // has answered a ping, what it decided before has reached the server.
+    pingAndWait(target.app.window);
     const ServerGrab grab(m_connection.display());
     // What happened up to the grab is in: every window made or shown.
     m_connection.dispatchPendingEvents();

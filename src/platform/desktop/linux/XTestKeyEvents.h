@@ -21,6 +21,9 @@ public:
 
 private:
     void handleEvent(union _XEvent& event);
+    // Pings the window's program (_NET_WM_PING, where it answers pings) and
+    // waits a short while for its answer.
+    void pingAndWait(unsigned long window);
     bool isOfProgram(unsigned long window, const RunningApplication& application);
     bool isShownWindow(unsigned long window);
     bool mayTakeKeys(unsigned long window);
@@ -35,5 +38,7 @@ private:
     X11Connection m_connection;
     bool m_hasXTest = false;
     quint64 m_mark = 0;
+    unsigned long m_pingStamp = 0;
+    unsigned long m_pongFrom = 0;
     std::deque<OpenedWindow> m_opened;
 };
