@@ -1,6 +1,7 @@
 #include "app/AppStore.h"
 
 #include "core/DictationOutcome.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "core/FirstLaunchSetup.h"
 #include "core/RecordingAccess.h"
 #include "core/TextProcessor.h"
@@ -38,6 +39,13 @@ constexpr auto autosaveDelay = 250ms;
 
 const QString preparingText = QStringLiteral("Preparing microphone…");
 const QString saveFailurePrefix = QStringLiteral("Could not save the library: ");
+QString unavailableReason(const Accessibility& accessibility)
+{
+    const QString reason = accessibility.pasteUnavailableReason();
+    return reason.isEmpty() ? QStringLiteral("automatic paste needs an X11 session whose server has the XTEST extension")
+                            : reason;
+}
+
 // How to paste a text that was only copied, and what kept it from being pasted.
 QString pasteFallbackHint(const Accessibility& accessibility, SystemIntegration::PasteFailure failure)
 {
@@ -45,9 +53,7 @@ QString pasteFallbackHint(const Accessibility& accessibility, SystemIntegration:
     QString reason;
     switch (failure) {
     case unavailable:
-        reason = accessibility.pasteUnavailableReason();
-        if (reason.isEmpty())
-            reason = QStringLiteral("automatic paste needs an X11 session whose server has the XTEST extension");
+        reason = unavailableReason(accessibility);
         break;
     case noDestination:
         reason = QStringLiteral("there was no other window to paste into when the dictation began");
@@ -67,9 +73,20 @@ QString pasteFallbackHint(const Accessibility& accessibility, SystemIntegration:
     case focusNotRestored:
         reason = QStringLiteral("the keyboard focus could not be given back to where you were typing");
         break;
+    case switchedAway:
+        reason = QStringLiteral("you switched to another window after the dictation ended, so it was not pasted into the one you left");
+        break;
+    case noPasteKey:
+        // gvim pastes on Shift+Insert only where its configuration maps it.
+        return QStringLiteral("In gvim, paste with \"+p (Ctrl+R then + in Insert mode); this gvim does not paste "
+                              "on Shift+Insert.");
     case keyStrokesFailed:
         reason = QStringLiteral("the paste keys could not be sent");
         break;
+    case outcomeUnknown:
+        return QStringLiteral("The paste keys went just as a new window of that program opened, so the text may "
+                              "have gone there; if it is not at your cursor, paste with Ctrl+V (Shift+Insert in a "
+                              "terminal).");
     case cancelled:
         reason = QStringLiteral("the dictation was cancelled");
         break;
@@ -559,6 +576,9 @@ QCoro::Task<void> AppStore::finishRecording()
     m_finishing.emplace().wallDuration = wallDuration;
     const CancellationToken shutDown = m_finishing->shutDown.token();
 
+    // A program the user goes to from here on is where they want to be;
+    // one they went to while speaking is not.
+    const SystemIntegration::DictationEnd dictationEnd { m_platform.workspace->frontmostApplication() };
     // Where the time from the release to the paste goes, for a bug report.
     const QDateTime stopAsked = m_platform.clock->now();
     const QString raw = co_await m_transcriber->stop();
@@ -594,7 +614,7 @@ QCoro::Task<void> AppStore::finishRecording()
     // of it adds to the wait.
     std::optional<QCoro::Task<SystemIntegration::PasteResult>> pasting;
     if (!text.isEmpty() && complete && m_recordingShouldPaste)
-        pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown));
+        pasting.emplace(SystemIntegration::paste(m_platform, text, m_recordingTarget, shutDown, dictationEnd));
     keepText(text, wallDuration);
     if (text.isEmpty()) {
         // Nothing was kept: not a success, so not in the success banner.
@@ -642,6 +662,12 @@ QCoro::Task<void> AppStore::finishRecording()
     }
     outcome.unsavedRecordingNote = unsavedRecordingNote();
     setStatusMessage(outcome.statusMessage());
+    // Tovaly's window is usually behind the user's: a text that was to be
+    // pasted and was only copied is said where they are looking too.
+    if (m_recordingShouldPaste && !outcome.pasted && !shutDown.isCancelled() && m_platform.notifications) {
+        if (const std::optional<QString> body = m_statusMessage ? m_statusMessage : m_errorMessage)
+            m_platform.notifications->notify(QStringLiteral("Dictation copied, not pasted"), *body);
+    }
     end();
 }
 
@@ -1117,4 +1143,9 @@ bool AppStore::openPrivacySettings(SetupStep step) const
 void AppStore::revealApplication() const
 {
     SystemIntegration::revealFile(m_platform, QCoreApplication::applicationFilePath());
+}
+
+QString AppStore::pasteUnavailableReason() const
+{
+    return SystemIntegration::accessibilityGranted(m_platform) ? QString() : unavailableReason(*m_platform.accessibility);
 }

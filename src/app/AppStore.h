@@ -360,4 +360,7 @@ public:
     bool openPrivacySettings(SetupStep step) const;
     // Shows this program's file in the file manager.
     void revealApplication() const;
+    // Why automatic paste is not possible on this desktop, as the end of a
+    // sentence ("this X server has no XTEST extension, …"); empty when it is.
+    QString pasteUnavailableReason() const;
 };

@@ -9,6 +9,7 @@ class SpeechRecognition;
 class WholeFileTranscription;
 class Accessibility;
 class Clipboard;
+class DesktopNotifications;
 class FileRevealer;
 class FloatingPanels;
 class GlobalHotkey;
@@ -42,6 +43,7 @@ struct Platform {
     SettingsPanes* settingsPanes = nullptr;
     FileRevealer* fileRevealer = nullptr;
     FloatingPanels* floatingPanels = nullptr;
+    DesktopNotifications* notifications = nullptr;
 
     // Files.
     SavePanel* savePanel = nullptr;

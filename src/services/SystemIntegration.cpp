@@ -43,8 +43,14 @@ const char* describe(SystemIntegration::PasteFailure failure)
         return "another window of the target program (a dialog, say) is where keys go now";
     case focusNotRestored:
         return "the focus could not be given back";
+    case switchedAway:
+        return "another program came to the front after the dictation ended";
+    case noPasteKey:
+        return "no key is known to paste into that window (a gvim without a Shift+Insert mapping)";
     case keyStrokesFailed:
         return "the key strokes could not be made";
+    case outcomeUnknown:
+        return "the keys were sent, but a window of the target program opened just then and may have taken them";
     }
     return "";
 }
@@ -94,6 +100,14 @@ bool isWindowInFront(const Platform& platform, const RunningApplication& app)
 {
     const std::optional<RunningApplication> front = platform.workspace->frontmostApplication();
     return front && front->isSameProcess(app) && front->window == app.window;
+}
+
+// Whether the two are the same application (or both none).
+bool sameApplication(const std::optional<RunningApplication>& first, const std::optional<RunningApplication>& second)
+{
+    if (!first || !second)
+        return !first && !second;
+    return first->isSameProcess(*second);
 }
 
 bool hasFocus(const Platform& platform, const SystemIntegration::PasteDestination& destination)
@@ -146,11 +160,13 @@ std::optional<SystemIntegration::PasteDestination> SystemIntegration::captureDes
     return destination;
 }
 
-QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(
-    Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token)
+QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(Platform platform, QString text,
+    std::optional<PasteDestination> destination, CancellationToken token, std::optional<DictationEnd> end)
 {
     using enum PasteFailure;
     PasteTimeline timeline(*platform.clock);
+    // Every window that opens from here on is looked at before the keys.
+    const quint64 windowsBefore = platform.keyEvents->windowMark();
     copy(platform, text);
     if (token.isCancelled())
         co_return notPasted(cancelled, timeline);
@@ -166,10 +182,16 @@ QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(
     if (platform.workspace->isTerminated(target))
         co_return notPasted(windowGone, timeline);
     const std::optional<RunningApplication> frontAtRequest = platform.workspace->frontmostApplication();
+    const std::optional<RunningApplication> frontAtEnd = end ? end->front : frontAtRequest;
     // A window of the target's own program in front (a dialog it opened
     // meanwhile) is not brought down by an activation: the check after the
     // wait tells it from the target's window.
-    const bool activationRequested = !(frontAtRequest && platform.workspace->isSameProgram(*frontAtRequest, target));
+    const bool targetProgramInFront = frontAtRequest && platform.workspace->isSameProgram(*frontAtRequest, target);
+    // Another program that came forward after the dictation ended is where
+    // the user went on purpose: the window is not pulled back from it.
+    if (!targetProgramInFront && !sameApplication(frontAtRequest, frontAtEnd))
+        co_return notPasted(switchedAway, timeline);
+    const bool activationRequested = !targetProgramInFront;
     if (activationRequested && !platform.workspace->activate(target))
         co_return notPasted(notBroughtBack, timeline);
     timeline.mark(activationRequested ? "activation asked" : "already in front");
@@ -181,8 +203,8 @@ QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(
     // The window manager brings the window forward when it gets to the
     // request, which on a busy desktop can be well after the wait: an
     // activation that was asked for is given a while longer to happen, as
-    // long as no third application comes forward meanwhile (the user went
-    // elsewhere, and the request is stale).
+    // long as no other application comes forward meanwhile (the user went
+    // elsewhere).
     if (activationRequested && !isInFront(platform, target)) {
         while (!token.isCancelled() && !isInFront(platform, target) && !anotherCameForward(platform, frontAtRequest)
             && waited < activationTimeout) {
@@ -194,8 +216,12 @@ QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(
     }
     if (token.isCancelled())
         co_return notPasted(cancelled, timeline);
-    if (!isInFront(platform, target))
-        co_return notPasted(notBroughtBack, timeline);
+    if (!isInFront(platform, target)) {
+        // Brought back and then left, or never brought back.
+        const bool userMovedOn = activationRequested ? anotherCameForward(platform, frontAtRequest)
+                                                     : platform.workspace->frontmostApplication().has_value();
+        co_return notPasted(userMovedOn ? switchedAway : notBroughtBack, timeline);
+    }
     // Keys go to the active window: when that is not the one the dictation
     // began in, the text would land in a field the user never chose.
     if (!isWindowInFront(platform, target))
@@ -209,19 +235,46 @@ QCoro::Task<SystemIntegration::PasteResult> SystemIntegration::paste(
         if (token.isCancelled())
             co_return notPasted(cancelled, timeline);
         if (!isWindowInFront(platform, target))
-            co_return notPasted(isInFront(platform, target) ? anotherWindowActive : notBroughtBack, timeline);
+            co_return notPasted(isInFront(platform, target) ? anotherWindowActive : switchedAway, timeline);
         if (!hasFocus(platform, *destination))
             co_return notPasted(focusNotRestored, timeline);
     }
 
     // Terminals, GNU Emacs, gvim and plain X clients paste the primary
     // selection on Shift+Insert: the text goes there too.
-    const PasteShortcut shortcut = platform.accessibility->pasteShortcut(*destination->focusedElement);
-    if (shortcut == PasteShortcut::shiftInsert)
+    const std::optional<PasteShortcut> shortcut = platform.accessibility->pasteShortcut(*destination->focusedElement);
+    if (!shortcut)
+        co_return notPasted(noPasteKey, timeline);
+    if (*shortcut == PasteShortcut::shiftInsert)
         platform.clipboard->setSelectionText(text);
-    if (!platform.keyEvents->postPasteShortcut(shortcut))
+    // A window that opened during the waits, or opens now, takes the keys
+    // (a dialog), or is about to: the last look happens with nothing else
+    // able to move in between.
+    const KeyTarget keyTarget { target, *destination->focusedElement, windowsBefore };
+    switch (platform.keyEvents->postPasteShortcut(*shortcut, keyTarget)) {
+    case KeyDelivery::posted:
+        break;
+    case KeyDelivery::focusMoved:
+        co_return notPasted(isWindowInFront(platform, target) ? focusNotRestored
+                                : isInFront(platform, target)  ? anotherWindowActive
+                                                               : switchedAway,
+            timeline);
+    case KeyDelivery::windowOpened:
+        co_return notPasted(anotherWindowActive, timeline);
+    case KeyDelivery::failed:
         co_return notPasted(keyStrokesFailed, timeline);
-    qCInfo(tovalyPaste).noquote() << "Pasted with" << (shortcut == PasteShortcut::shiftInsert ? "Shift+Insert" : "Ctrl+V")
-                                  << "after" << timeline.elapsedMs() << "ms (" + timeline.text() + ")";
+    }
+    const char* keys = *shortcut == PasteShortcut::shiftInsert ? "Shift+Insert" : "Ctrl+V";
+    timeline.mark("keys sent");
+    // A window that the program opens just as the keys reach it (a dialog
+    // due at that moment) may have taken them instead of the element.
+    const std::chrono::milliseconds settle = platform.keyEvents->settleTime();
+    if (settle > 0ms) {
+        co_await platform.clock->sleep(settle);
+        if (platform.keyEvents->windowOpenedSince(target, windowsBefore))
+            co_return notPasted(outcomeUnknown, timeline);
+    }
+    qCInfo(tovalyPaste).noquote() << "Pasted with" << keys << "after" << timeline.elapsedMs() << "ms ("
+        + timeline.text() + ")";
     co_return PasteResult {};
 }

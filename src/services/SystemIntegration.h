@@ -65,8 +65,24 @@ enum class PasteFailure {
     anotherWindowActive,
     // The keyboard focus could not be given back to the element.
     focusNotRestored,
+    // The user went to another program after the dictation ended: that
+    // choice stands, and the window is not pulled back.
+    switchedAway,
+    // No key is known to paste into the element: a gvim that has no
+    // Shift+Insert mapping takes both paste keys for something else.
+    noPasteKey,
     // The key strokes could not be made.
     keyStrokesFailed,
+    // The keys were sent, but a window of the target's program opened just
+    // then and may have taken them: where the text went is not known.
+    outcomeUnknown,
+};
+
+// What was in front when the dictation ended (its keys came up, or its
+// finishing click), to tell a switch the user made while speaking, which
+// the paste undoes, from one made after, which it respects.
+struct DictationEnd {
+    std::optional<RunningApplication> front;
 };
 
 // What became of a paste: pasted, or only copied and why.
@@ -84,14 +100,21 @@ struct PasteResult {
 // key strokes were posted; otherwise the text stays on the clipboard and the
 // answer says why. Pastes only into the element captured with the
 // destination, and only while its window is the one where keys go: a dialog
-// or another window of the program in front of it means copy only.
+// or another window of the program in front of it, or one that opens
+// during the paste, means copy only; one that opens just as the keys are
+// sent means that where the text went is not known.
+// The window is brought back when another program came to the front while
+// the user was speaking; when the user went to another program after the
+// dictation ended (as `end` tells), or goes to one during the paste, the
+// text is only copied. Without `end`, what is in front when the paste
+// begins counts as what was in front at the end.
 // Waits 180 ms after the activation and 80 ms after giving the focus back,
 // on the platform's clock, without blocking; an activation that was asked
 // for and has not happened after the 180 ms is waited for up to 5 s after
-// the request, unless an application other than the target and the one
-// in front at the request comes to the front meanwhile. How long each step
-// took goes to the tovaly.paste log.
-QCoro::Task<PasteResult> paste(
-    Platform platform, QString text, std::optional<PasteDestination> destination, CancellationToken token = {});
+// the request, unless another application comes to the front meanwhile.
+// After the keys, waits the key events' settle time for a window that opens
+// in answer to them. How long each step took goes to the tovaly.paste log.
+QCoro::Task<PasteResult> paste(Platform platform, QString text, std::optional<PasteDestination> destination,
+    CancellationToken token = {}, std::optional<DictationEnd> end = std::nullopt);
 
 } // namespace SystemIntegration

@@ -383,16 +383,26 @@ QWidget* OnboardingView::makePage(SetupStep step)
         return permissionPage(text);
     }
     case SetupStep::accessibility: {
-        // Pasting depends on the session, not on a switch in the settings.
+        // Pasting depends on the session, not on a switch in the settings:
+        // there is nothing to grant, only what holds on this desktop to say.
+        const QString unavailable = m_store.pasteUnavailableReason();
         PermissionPageText text;
         text.name = QStringLiteral("accessibilityPage");
         text.title = tr("Put the words at your cursor.");
-        text.detail = tr("Accessibility access lets Tovaly restore your selected text field and request a paste. It’s "
-                         "optional if you prefer to copy and paste yourself.");
-        text.hint = tr("Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without "
-                       "asking. Under Wayland, Tovaly copies and you paste.");
-        text.note = tr("If the text does not arrive, choose an X11 session when you sign in; the text is on the "
-                       "clipboard either way.");
+        if (unavailable.isEmpty()) {
+            text.detail = tr("Tovaly gives the focus back to the text field you chose and pastes there. Your desktop "
+                             "lets it do so without asking.");
+            text.hint = tr("Automatic pasting works in an X11 session, where your desktop lets Tovaly paste without "
+                           "asking. Under Wayland, Tovaly copies and you paste.");
+            text.note = tr("If the text does not arrive, the status says why; the text is on the clipboard either "
+                           "way.");
+        } else {
+            text.detail = tr("Automatic pasting is not available here: %1. Tovaly copies each dictation, and you "
+                             "paste it with Ctrl+V (Shift+Insert in a terminal).")
+                              .arg(unavailable);
+            text.hint = tr("Nothing in Tovaly or in Settings turns it on: it works in an X11 session whose X server "
+                           "has the XTEST extension, as X servers normally do.");
+        }
         return permissionPage(text);
     }
     case SetupStep::practice:
@@ -414,8 +424,10 @@ QWidget* OnboardingView::makeWelcomePage()
         instruction(1, tr("Allow your microphone"), tr("Capture your voice only when you start a recording."), page));
     layout->addWidget(instruction(
         2, tr("Allow Speech Recognition"), tr("Turn your recording into text, right here on this computer."), page));
-    layout->addWidget(instruction(
-        3, tr("Enable Accessibility for pasting"), tr("Let Tovaly insert text into the field you chose."), page));
+    layout->addWidget(m_store.pasteUnavailableReason().isEmpty()
+            ? instruction(3, tr("Paste at your cursor"), tr("Tovaly inserts the text into the field you chose."), page)
+            : instruction(3, tr("Paste it yourself"),
+                  tr("Automatic pasting is not available on this desktop: Tovaly copies, and you paste."), page));
     layout->addWidget(wrappingLabel(tr("You choose each permission in a system prompt or Settings. This guide doesn’t "
                                        "start a recording."),
         TovFont::system(12), TovPalette::muted(), page));

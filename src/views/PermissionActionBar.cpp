@@ -138,13 +138,21 @@ void PermissionActionBar::follow()
     m_statusSymbol->setSymbol(shown->allowed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
     const QColor& color = shown->allowed ? TovPalette::successText() : TovPalette::muted();
     m_statusSymbol->setColor(color);
-    m_statusText->setText(shown->allowed ? tr("Access is enabled") : tr("Waiting for your permission"));
+    // Pasting is no permission here: the session decides, nothing waits
+    // for the user, and no request, settings page or file list changes it.
+    const bool pasting = step == SetupStep::accessibility;
+    if (pasting)
+        m_statusText->setText(shown->allowed ? tr("Automatic pasting works") : tr("Not available on this desktop"));
+    else
+        m_statusText->setText(shown->allowed ? tr("Access is enabled") : tr("Waiting for your permission"));
     m_statusText->setTextColor(color);
 
     m_request->setText(shown->allowed ? tr("Already allowed") : shown->requestTitle);
     m_request->setEnabled(!shown->allowed && !isRequestPending(step));
+    m_request->setVisible(!pasting);
     m_openSettings->setText(tr("Open %1 settings").arg(shown->settingsPage));
-    m_openSettings->setVisible(m_store.hasPrivacySettings(step));
+    m_openSettings->setVisible(!pasting && m_store.hasPrivacySettings(step));
+    m_reveal->setVisible(!pasting);
     m_actions->invalidate();
 }
 

@@ -217,10 +217,7 @@ QWidget* TovSettingsView::makeDictationCard()
             m_smartPunctuation, kToggleRowSpacing, this));
     rows.append(settingRow(tr("Remove filler words"), tr("Clean up common fillers such as “um” and “uh”."),
         m_removeFillers, kToggleRowSpacing, this));
-    rows.append(settingRow(tr("Paste button recordings"),
-        tr("Also paste recordings started by clicking. Hold-to-talk always pastes; Accessibility access is "
-           "required."),
-        m_autoPaste, kToggleRowSpacing, this));
+    rows.append(settingRow(tr("Paste button recordings"), {}, m_autoPaste, kToggleRowSpacing, this, &m_autoPasteDetail));
 
     connect(m_setupGuide, &QPushButton::clicked, this, [this] { m_store.showSetupGuide(); });
     connect(m_preview, &QPushButton::clicked, this, [this] { m_store.previewRecordingIndicator(); });
@@ -235,7 +232,6 @@ QWidget* TovSettingsView::makePermissionsCard()
 {
     m_microphone = pushButton(tr("Set up microphone"), "setUpMicrophone");
     m_refresh = pushButton(tr("Refresh"), "refreshPermissions");
-    m_grantAccess = pushButton(tr("Grant access"), "grantAccessibility");
 
     // The fixed shortcut as a key cap; none beside a shortcut that is not
     // available.
@@ -249,16 +245,19 @@ QWidget* TovSettingsView::makePermissionsCard()
             tr("Ctrl  Alt  Space"), TovFont::system(13, QFont::Medium, TovFont::Design::Monospaced), keys));
     }
 
-    // Accessibility: a button while not granted, a green mark once it is.
+    // Pasting: a green mark where it works, a muted one where it cannot. On
+    // this desktop there is nothing to grant: the session decides.
     auto* accessControl = new QWidget;
     auto* accessLayout = new QHBoxLayout(accessControl);
     accessLayout->setContentsMargins(0, 0, 0, 0);
     m_accessibilityEnabled = symbolLabel(QStringLiteral("checkmark.circle.fill"), tr("Enabled"), TovFont::system(11),
         TovPalette::successText(), accessControl);
     m_accessibilityEnabled->setObjectName(QStringLiteral("accessibilityEnabled"));
-    m_grantAccess->setParent(accessControl);
+    m_pasteUnavailable = symbolLabel(
+        QStringLiteral("circle"), tr("Not available"), TovFont::system(11), TovPalette::muted(), accessControl);
+    m_pasteUnavailable->setObjectName(QStringLiteral("pasteUnavailable"));
     accessLayout->addWidget(m_accessibilityEnabled);
-    accessLayout->addWidget(m_grantAccess);
+    accessLayout->addWidget(m_pasteUnavailable);
 
     const QList<QWidget*> rows {
         settingRow(tr("Microphone"), {}, m_microphone, kRowSpacing, this, &m_microphoneDetail),
@@ -269,12 +268,11 @@ QWidget* TovSettingsView::makePermissionsCard()
                      "menu."),
             keys, kRowSpacing, this),
         settingRow(tr("Speech recognition"), {}, m_refresh, kRowSpacing, this, &m_speechDetail),
-        settingRow(tr("Accessibility"), {}, accessControl, kRowSpacing, this, &m_accessibilityDetail),
+        settingRow(tr("Pasting"), {}, accessControl, kRowSpacing, this, &m_accessibilityDetail),
     };
 
     connect(m_microphone, &QPushButton::clicked, this, [this] { m_store.showSetupGuide(SetupStep::microphone); });
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.refreshPermissions(); });
-    connect(m_grantAccess, &QPushButton::clicked, this, [this] { m_store.requestAccessibility(); });
     return cardOfRows(rows, this);
 }
 
@@ -369,9 +367,13 @@ void TovSettingsView::follow()
     m_speechDetail->setText(m_store.speechPermissionText());
     const bool trusted = m_store.accessibilityGranted();
     m_accessibilityDetail->setText(trusted ? tr("Enabled. Automatic insertion is available.")
-                                           : tr("Needed only to paste into another app automatically."));
+                                           : tr("Not available: %1. Dictations are copied; paste them with Ctrl+V.")
+                                                 .arg(m_store.pasteUnavailableReason()));
     m_accessibilityEnabled->setVisible(trusted);
-    m_grantAccess->setVisible(!trusted);
+    m_pasteUnavailable->setVisible(!trusted);
+    m_autoPasteDetail->setText(trusted ? tr("Also paste recordings started by clicking. Hold-to-talk always pastes.")
+                                       : tr("Also paste recordings started by clicking, where automatic paste is "
+                                            "available. Here every recording is copied."));
     m_showRecording->setVisible(m_store.recoveryAudioPath().has_value());
 }
 

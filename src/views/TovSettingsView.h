@@ -41,8 +41,9 @@ public:
     TovLabel* speechDetail() const { return m_speechDetail; }
     QPushButton* refreshButton() const { return m_refresh; }
     TovLabel* accessibilityDetail() const { return m_accessibilityDetail; }
-    QPushButton* grantAccessButton() const { return m_grantAccess; }
     QWidget* accessibilityEnabledLabel() const { return m_accessibilityEnabled; }
+    QWidget* pasteUnavailableLabel() const { return m_pasteUnavailable; }
+    TovLabel* autoPasteDetail() const { return m_autoPasteDetail; }
     QPushButton* showRecordingButton() const { return m_showRecording; }
 
     static constexpr int pickerWidth = 205;
@@ -74,7 +75,8 @@ private:
     TovLabel* m_speechDetail = nullptr;
     QPushButton* m_refresh = nullptr;
     TovLabel* m_accessibilityDetail = nullptr;
-    QPushButton* m_grantAccess = nullptr;
     QWidget* m_accessibilityEnabled = nullptr;
+    QWidget* m_pasteUnavailable = nullptr;
+    TovLabel* m_autoPasteDetail = nullptr;
     QPushButton* m_showRecording = nullptr;
 };

@@ -149,6 +149,15 @@ TEST_P(AppStoreFinishTest, EndsWithItsMessage)
     }
     EXPECT_EQ(desktop.clipboard.text, c.clipboard);
     EXPECT_EQ(desktop.keyEvents.pastesPosted, c.pastes);
+    // A hot-key text that was only copied is also said where the user is
+    // looking, in the words of the status (or of the error).
+    if (c.hotkey && !c.saved.isEmpty() && c.status != QStringLiteral("Saved and paste requested at your cursor.")) {
+        const QString said = store().statusMessage().value_or(store().errorMessage().value_or(QString()));
+        EXPECT_EQ(desktop.notifications.shown,
+            (QList<std::pair<QString, QString>> { { QStringLiteral("Dictation copied, not pasted"), said } }));
+    } else {
+        EXPECT_TRUE(desktop.notifications.shown.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
@@ -199,6 +208,24 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
             [](StoreFixture& f) { f.desktop.workspace.bringToFront(RunningApplication { 77, 7700, 7701 }); },
             copiedBecause("the window you were typing in could not be brought back to the front"), false,
             QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        FinishCase { "HotkeyIntoAGvimThatDoesNotPasteOnShiftInsertOnlyCopies", true, QStringLiteral("hello world"),
+            {}, [](StoreFixture& f) { f.desktop.accessibility.windowsWithoutPasteKey = { StoreFixture::otherField.window }; },
+            {},
+            QStringLiteral("Saved and copied. In gvim, paste with \"+p (Ctrl+R then + in Insert mode); this gvim does "
+                           "not paste on Shift+Insert."),
+            false, QStringLiteral("Hello world."), QStringLiteral("Hello world."), 0 },
+        // A dialog of the target opened just as the keys went: they may be in it.
+        FinishCase { "HotkeyWhenADialogOpensAsTheKeysGoSaysTheTextMayBeThere", true, QStringLiteral("hello world"),
+            {},
+            [](StoreFixture& f) {
+                f.desktop.keyEvents.settle = std::chrono::milliseconds(100);
+                f.desktop.keyEvents.afterKeys = [&f] { f.desktop.keyEvents.openWindow(StoreFixture::otherApp); };
+            },
+            {},
+            QStringLiteral("Saved and copied. The paste keys went just as a new window of that program opened, so "
+                           "the text may have gone there; if it is not at your cursor, paste with Ctrl+V "
+                           "(Shift+Insert in a terminal)."),
+            false, QStringLiteral("Hello world."), QStringLiteral("Hello world."), 1 },
         FinishCase { "ButtonCopiesWithoutAutoPaste", false, QStringLiteral("hello world"), {}, {}, {},
             QStringLiteral("Saved to history and copied to the clipboard."), false, QStringLiteral("Hello world."),
             QStringLiteral("Hello world."), 0 },
@@ -217,6 +244,37 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AppStoreFinishTest,
         FinishCase { "AnIncompleteSilenceIsExplained", true, QString(), timeoutText, {}, {}, std::nullopt, true,
             QString(), std::nullopt, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One rule for a user who goes to another program: a switch made while
+// speaking is undone, one made after the release stands, and the status
+// says so.
+TEST_F(AppStoreDictationTest, AProgramChosenWhileSpeakingIsLeftAndOneChosenAfterTheReleaseIsRespected)
+{
+    const RunningApplication browser { 77, 7700, 7701 };
+    pieceText = QStringLiteral("hello world");
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    desktop.workspace.bringToFront(browser);
+    releaseHotkey();
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Saved and paste requested at your cursor."));
+    EXPECT_EQ(desktop.workspace.activations, QList { otherApp });
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+
+    desktop.workspace.front = otherApp;
+    ASSERT_TRUE(pressHotkey());
+    capture();
+    desktop.hotkey.release();
+    desktop.workspace.bringToFront(browser);
+    runUntilIdle();
+    EXPECT_EQ(store().statusMessage(),
+        copiedBecause("you switched to another window after the dictation ended, so it was not pasted into the one "
+                      "you left"));
+    EXPECT_EQ(desktop.workspace.activations, QList { otherApp });
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+    EXPECT_EQ(desktop.workspace.front, browser);
+    ASSERT_EQ(desktop.notifications.shown.size(), 1);
+    EXPECT_EQ(desktop.notifications.shown.first().second, *store().statusMessage());
+}
 
 // What a dictation says on its way.
 

@@ -30,15 +30,17 @@ protected:
     }
 
     // Starts a paste; its answer lands in `answer` once it ends.
-    void startPaste(const QString& text, std::optional<PasteDestination> destination, CancellationToken token = {})
+    void startPaste(const QString& text, std::optional<PasteDestination> destination, CancellationToken token = {},
+        std::optional<SystemIntegration::DictationEnd> end = std::nullopt)
     {
         answer.reset();
-        task = run(text, std::move(destination), token);
+        task = run(text, std::move(destination), token, end);
     }
 
-    QCoro::Task<void> run(QString text, std::optional<PasteDestination> destination, CancellationToken token)
+    QCoro::Task<void> run(QString text, std::optional<PasteDestination> destination, CancellationToken token,
+        std::optional<SystemIntegration::DictationEnd> end)
     {
-        answer = co_await SystemIntegration::paste(desktop.platform, text, std::move(destination), token);
+        answer = co_await SystemIntegration::paste(desktop.platform, text, std::move(destination), token, end);
     }
 
     FakeDesktop desktop;
@@ -262,15 +264,17 @@ INSTANTIATE_TEST_SUITE_P(SystemIntegration, PasteFailureTest,
                 d.workspace.activationBringsToFront = false;
             },
             toEditor, nullptr, [](FakeDesktop& d) { d.workspace.bringToFront(terminal); }, 220,
-            { "copy text", "activate 42" }, Why::notBroughtBack },
+            { "copy text", "activate 42" }, Why::switchedAway },
+        // The user went elsewhere once the dictation had ended: the window
+        // is not pulled back, whenever in the paste that happens.
         FailedPaste { "AnotherApplicationCameToTheFrontDuringTheWait", nullptr, toEditor,
             [](FakeDesktop& d) { d.workspace.bringToFront(browser); }, nullptr, 180, { "copy text" },
-            Why::notBroughtBack },
+            Why::switchedAway },
         FailedPaste { "SameProcessIdButAnotherProcess", nullptr, toEditor,
             [](FakeDesktop& d) {
                 d.workspace.front = RunningApplication { 42, 9999, 0x400001 };
             },
-            nullptr, 180, { "copy text" }, Why::notBroughtBack },
+            nullptr, 180, { "copy text" }, Why::switchedAway },
         // A modal dialog of the target opened during the dictation: the keys
         // would go to its field. The target is not activated over it.
         FailedPaste { "ADialogOfTheTargetIsInFront",
@@ -312,9 +316,79 @@ INSTANTIATE_TEST_SUITE_P(SystemIntegration, PasteFailureTest,
             [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; },
             [](FakeDesktop& d) { d.accessibility.focus = std::nullopt; }, 260, { "copy text", "setFocus 42/4194311" },
             Why::focusNotRestored },
-        FailedPaste { "KeyStrokesCannotBeMade", [](FakeDesktop& d) { d.keyEvents.postSucceeds = false; }, toEditor,
-            nullptr, nullptr, 180, { "copy text", "postPaste" }, Why::keyStrokesFailed }),
+        FailedPaste { "KeyStrokesCannotBeMade", [](FakeDesktop& d) { d.keyEvents.delivery = KeyDelivery::failed; }, toEditor,
+            nullptr, nullptr, 180, { "copy text", "postPaste failed" }, Why::keyStrokesFailed },
+        // A dialog of the target opened during the wait and is not in front
+        // yet: the keys would go to it (its toolkit sends them there), or it
+        // takes the focus a moment later.
+        FailedPaste { "AWindowOfTheTargetOpensDuringTheWait", nullptr, toEditor,
+            [](FakeDesktop& d) { d.keyEvents.openWindow(editorDialog); }, nullptr, 180,
+            { "copy text", "window opens 42", "keys withheld" }, Why::anotherWindowActive },
+        FailedPaste { "AWindowOfTheTargetOpensAtTheLastInstant",
+            [](FakeDesktop& d) { d.keyEvents.beforeKeys = [&d] { d.keyEvents.openWindow(editorDialog); }; }, toEditor,
+            nullptr, nullptr, 180, { "copy text", "window opens 42", "keys withheld" }, Why::anotherWindowActive },
+        FailedPaste { "TheFocusMovesAtTheLastInstant",
+            [](FakeDesktop& d) { d.keyEvents.delivery = KeyDelivery::focusMoved; }, toEditor, nullptr, nullptr, 180,
+            { "copy text", "keys withheld" }, Why::focusNotRestored },
+        // Not knowing which key pastes there, pressing one would type.
+        FailedPaste { "NoKeyPastesThere", [](FakeDesktop& d) { d.accessibility.windowsWithoutPasteKey = { editorField.window }; },
+            toEditor, nullptr, nullptr, 180, { "copy text" }, Why::noPasteKey }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another program's window opening does not matter; one of the target's
+// opening as the keys go means nobody knows where they went.
+TEST_F(SystemIntegrationTest, AWindowOfTheTargetThatOpensJustAfterTheKeysMakesTheOutcomeUnknown)
+{
+    desktop.keyEvents.settle = 100ms;
+    startPaste("hello", toEditor);
+    clock.advance(180ms);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+    desktop.keyEvents.openWindow(browser);
+    clock.advance(99ms);
+    EXPECT_EQ(answer, std::nullopt);
+    clock.advance(1ms);
+    EXPECT_EQ(answer, pasted);
+
+    startPaste("hello", toEditor);
+    clock.advance(180ms);
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 2);
+    desktop.keyEvents.openWindow(editorDialog);
+    clock.advance(100ms);
+    EXPECT_EQ(answer, PasteResult { Why::outcomeUnknown });
+}
+
+// One rule for a user who goes to another program: a switch made while
+// speaking is undone (the window is brought back and gets the text), one
+// made after the dictation ended stands (the text is only copied), at any
+// moment of the paste.
+TEST_F(SystemIntegrationTest, ASwitchWhileSpeakingIsUndoneAndOneAfterTheEndStands)
+{
+    using End = SystemIntegration::DictationEnd;
+    // Switched while speaking: the browser was in front when the keys came up.
+    desktop.workspace.front = browser;
+    startPaste("a", toEditor, {}, End { browser });
+    EXPECT_EQ(desktop.journal, QStringList({ "copy a", "activate 42" }));
+    clock.advance(180ms);
+    EXPECT_EQ(answer, pasted);
+
+    // Switched after the end, before the paste began: not pulled back.
+    desktop.journal.clear();
+    desktop.workspace.front = browser;
+    startPaste("b", toEditor, {}, End { editor });
+    EXPECT_EQ(answer, PasteResult { Why::switchedAway });
+    EXPECT_EQ(desktop.journal, QStringList({ "copy b" }));
+
+    // Switched after the end, during the paste's wait: the same.
+    desktop.journal.clear();
+    desktop.workspace.front = editor;
+    startPaste("c", toEditor, {}, End { editor });
+    clock.advance(100ms);
+    desktop.workspace.bringToFront(browser);
+    clock.advance(80ms);
+    EXPECT_EQ(answer, PasteResult { Why::switchedAway });
+    EXPECT_EQ(desktop.journal, QStringList({ "copy c" }));
+    EXPECT_EQ(desktop.keyEvents.pastesPosted, 1);
+}
 
 TEST_F(SystemIntegrationTest, ACancelledPasteOnlyCopies)
 {

@@ -89,20 +89,47 @@ bool FakeAccessibility::setFocus(const AccessibilityElement& element)
     return true;
 }
 
-PasteShortcut FakeAccessibility::pasteShortcut(const AccessibilityElement& element) const
+std::optional<PasteShortcut> FakeAccessibility::pasteShortcut(const AccessibilityElement& element) const
 {
+    if (windowsWithoutPasteKey.contains(element.window))
+        return std::nullopt;
     return terminalWindows.contains(element.window) ? PasteShortcut::shiftInsert : PasteShortcut::controlV;
 }
 
-bool FakeKeyEvents::postPasteShortcut(PasteShortcut shortcut)
+bool FakeKeyEvents::windowOpenedSince(const RunningApplication& application, quint64 since)
 {
+    for (const auto& [opened, owner] : std::as_const(openedWindows)) {
+        if (opened > since && owner.isSameProcess(application))
+            return true;
+    }
+    return false;
+}
+
+void FakeKeyEvents::openWindow(const RunningApplication& application)
+{
+    openedWindows.append({ ++mark, application });
+    note(m_journal, QStringLiteral("window opens ") + QString::number(application.processIdentifier));
+}
+
+KeyDelivery FakeKeyEvents::postPasteShortcut(PasteShortcut shortcut, const KeyTarget& target)
+{
+    if (beforeKeys)
+        beforeKeys();
+    lastTarget = target;
+    KeyDelivery answer = delivery;
+    if (answer == KeyDelivery::posted && windowOpenedSince(target.app, target.windowsSince))
+        answer = KeyDelivery::windowOpened;
+    if (answer != KeyDelivery::posted) {
+        note(m_journal, answer == KeyDelivery::failed ? QStringLiteral("postPaste failed") : QStringLiteral("keys withheld"));
+        return answer;
+    }
     note(m_journal,
         shortcut == PasteShortcut::controlV ? QStringLiteral("postPaste") : QStringLiteral("postPaste Shift+Insert"));
-    if (!postSucceeds)
-        return false;
     ++pastesPosted;
     lastShortcut = shortcut;
-    return true;
+    if (afterKeys)
+        afterKeys();
+    return answer;
 }
 
 void FakeClipboard::setText(const QString& value)
@@ -185,4 +212,5 @@ void FakeDesktop::install(Platform& target)
     target.settingsPanes = &settingsPanes;
     target.fileRevealer = &fileRevealer;
     target.floatingPanels = &floatingPanels;
+    target.notifications = &notifications;
 }

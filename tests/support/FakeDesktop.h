@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Clipboard.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/FileRevealer.h"
 #include "platform/desktop/FloatingPanels.h"
 #include "platform/desktop/GlobalHotkey.h"
@@ -12,6 +13,7 @@
 #include "platform/desktop/Workspace.h"
 
 #include <QHash>
+#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -89,12 +91,14 @@ public:
     void requestTrust() override;
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
     bool setFocus(const AccessibilityElement& element) override;
-    // Shift+Insert for the windows listed in terminalWindows, else Ctrl+V.
-    PasteShortcut pasteShortcut(const AccessibilityElement& element) const override;
+    // Shift+Insert for the windows listed in terminalWindows, none for those
+    // in windowsWithoutPasteKey, else Ctrl+V.
+    std::optional<PasteShortcut> pasteShortcut(const AccessibilityElement& element) const override;
 
     bool trusted = true;
     QString unavailableReason;
     QList<quint64> terminalWindows;
+    QList<quint64> windowsWithoutPasteKey;
     std::optional<AccessibilityElement> focus;
     // setFocus() answers this; when true the element gets the focus unless
     // setFocusMovesFocus is off.
@@ -108,17 +112,34 @@ private:
     QStringList* m_journal;
 };
 
+// Key strokes that are only noted. The windows that open are the test's to
+// announce (openWindow); the keys find what the test sets in delivery.
 class FakeKeyEvents final : public KeyEvents {
 public:
     explicit FakeKeyEvents(QStringList* journal = nullptr)
         : m_journal(journal)
     {
     }
-    bool postPasteShortcut(PasteShortcut shortcut) override;
+    quint64 windowMark() override { return mark; }
+    bool windowOpenedSince(const RunningApplication& application, quint64 since) override;
+    std::chrono::milliseconds settleTime() const override { return settle; }
+    KeyDelivery postPasteShortcut(PasteShortcut shortcut, const KeyTarget& target) override;
 
-    bool postSucceeds = true;
+    // A window of the application's program opens now.
+    void openWindow(const RunningApplication& application);
+
+    // What the keys find; posted (and counted) when posted. A window that
+    // opened since the target's mark turns posted into windowOpened.
+    KeyDelivery delivery = KeyDelivery::posted;
+    std::chrono::milliseconds settle { 0 };
+    // Called as the keys are about to be sent, and once they have been.
+    std::function<void()> beforeKeys;
+    std::function<void()> afterKeys;
     int pastesPosted = 0;
     std::optional<PasteShortcut> lastShortcut;
+    std::optional<KeyTarget> lastTarget;
+    quint64 mark = 0;
+    QList<std::pair<quint64, RunningApplication>> openedWindows;
 
 private:
     QStringList* m_journal;
@@ -209,6 +230,14 @@ public:
     FakeIndicatorPanel* panel = nullptr;
 };
 
+// Notifications as a record of what was shown.
+class FakeNotifications final : public DesktopNotifications {
+public:
+    void notify(const QString& summary, const QString& body) override { shown.append({ summary, body }); }
+
+    QList<std::pair<QString, QString>> shown;
+};
+
 // All the desktop doubles and a manual clock, wired into a Platform whose
 // other members are left to the test.
 class FakeDesktop {
@@ -230,5 +259,6 @@ public:
     FakeSettingsPanes settingsPanes { &journal };
     FakeFileRevealer fileRevealer { &journal };
     FakeFloatingPanels floatingPanels;
+    FakeNotifications notifications;
     Platform platform;
 };

@@ -191,10 +191,12 @@ TEST_F(OnboardingViewTest, EveryLineOfAPermissionStepSaysWhatHoldsNow)
         const char* open;
         // Whether a switch in the settings grants it, while it is missing.
         bool switchGrants;
+        // Whether a settings page does anything for it.
+        bool settingsHelp;
     } steps[] = {
-        { SetupStep::microphone, "Click Allow microphone", "Open Sound settings", true },
-        { SetupStep::speech, "Click Allow Speech Recognition", "Open Sound settings", false },
-        { SetupStep::accessibility, nullptr, "Open Accessibility settings", false },
+        { SetupStep::microphone, "Click Allow microphone", "Open Sound settings", true, true },
+        { SetupStep::speech, "Click Allow Speech Recognition", "Open Sound settings", false, true },
+        { SetupStep::accessibility, nullptr, "Open Accessibility settings", false, false },
     };
     for (const auto& row : steps) {
         for (const bool allowed : { true, false }) {
@@ -224,7 +226,7 @@ TEST_F(OnboardingViewTest, EveryLineOfAPermissionStepSaysWhatHoldsNow)
                     EXPECT_EQ(picture->title(), "Microphone");
                     EXPECT_EQ(picture->sidebarText(), "Sound");
                 }
-                EXPECT_EQ(isShown(bar->openSettingsButton()), page);
+                EXPECT_EQ(isShown(bar->openSettingsButton()), page && row.settingsHelp);
                 EXPECT_EQ(bar->openSettingsButton()->text(), row.open);
                 for (const QString& label : texts(view.get())) {
                     EXPECT_FALSE(label.contains("no settings page")) << label.toStdString();
@@ -408,8 +410,6 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
     } rows[] = {
         { SetupStep::microphone, "Open Sound settings", "Allow microphone", PrivacyPane::microphone },
         { SetupStep::speech, "Open Sound settings", "Allow Speech Recognition", PrivacyPane::speech },
-        { SetupStep::accessibility, "Open Accessibility settings", "Request Accessibility access",
-            PrivacyPane::accessibility },
     };
     microphone.setStatus(AuthorizationStatus::denied);
     speech.setStatus(AuthorizationStatus::denied);
@@ -434,8 +434,8 @@ TEST_F(OnboardingViewTest, TheActionBarOpensTheStepsPaneAndShowsTheApplication)
     desktop.settingsPanes.opens = false;
     click(bar->openSettingsButton());
     ASSERT_TRUE(isShown(bar->noSettingsNote()));
-    EXPECT_EQ(bar->noSettingsNote()->text(), "The Accessibility settings could not be opened.");
-    store().setSetupStep(SetupStep::speech);
+    EXPECT_EQ(bar->noSettingsNote()->text(), "The Sound settings could not be opened.");
+    store().setSetupStep(SetupStep::microphone);
     EXPECT_FALSE(isShown(bar->noSettingsNote()));
 
     EXPECT_EQ(bar->revealButton()->text(), "Show this app in Files");
@@ -563,13 +563,47 @@ TEST_F(OnboardingViewTest, ARequestButtonWaitsForItsAnswerBeforeItCanAskAgain)
     EXPECT_EQ(bar->requestButton()->text(), "Already allowed");
     EXPECT_FALSE(bar->requestButton()->isEnabled());
 
-    // Accessibility asks the desktop straight away.
-    desktop.accessibility.trusted = false;
-    store().setSetupStep(SetupStep::accessibility);
-    store().refreshPermissions();
-    click(bar->requestButton());
-    EXPECT_EQ(desktop.accessibility.trustRequests, 1);
-    EXPECT_TRUE(bar->requestButton()->isEnabled());
+}
+
+// Pasting is no permission on this desktop: the session decides. The step
+// says what holds here and offers nothing that would do nothing: no request,
+// no settings page, no file list to add the program to, and no other
+// platform's words.
+TEST_F(OnboardingViewTest, ThePastingStepSaysWhatHoldsOnThisDesktopAndOffersNothingThatDoesNothing)
+{
+    auto view = makeView();
+    PermissionActionBar* bar = view->permissionControls();
+    const QString noXTest = QStringLiteral("this X server has no XTEST extension, which automatic paste needs");
+    for (const bool works : { true, false }) {
+        SCOPED_TRACE(works);
+        desktop.accessibility.trusted = works;
+        desktop.accessibility.unavailableReason = works ? QString() : noXTest;
+        store().refreshPermissions();
+        store().setSetupStep(SetupStep::welcome);
+        QStringList shown = texts(view.get());
+        QApplication::processEvents();
+        saveScreenshot(*view, works ? QStringLiteral("walkthrough-welcome-pasting-works")
+                                    : QStringLiteral("walkthrough-welcome-without-xtest"));
+        store().setSetupStep(SetupStep::accessibility);
+        shown += texts(view.get());
+        QApplication::processEvents();
+        saveScreenshot(*view, works ? QStringLiteral("walkthrough-pasting-works")
+                                    : QStringLiteral("walkthrough-pasting-without-xtest"));
+        for (const QString& text : std::as_const(shown)) {
+            EXPECT_FALSE(text.contains("Accessibility")) << text.toStdString();
+            EXPECT_FALSE(text.contains("Waiting for your permission")) << text.toStdString();
+            EXPECT_FALSE(text.contains("choose an X11 session")) << text.toStdString();
+            EXPECT_FALSE(text.contains("Files")) << text.toStdString();
+        }
+        const QString detail = view->page()->findChild<QLabel*>(QStringLiteral("pageDetail"))->text();
+        EXPECT_EQ(detail.contains(noXTest), !works) << detail.toStdString();
+        EXPECT_EQ(bar->statusText()->text(), works ? "Automatic pasting works" : "Not available on this desktop");
+        EXPECT_TRUE(isShown(bar->checkAgainButton()));
+        EXPECT_FALSE(isShown(bar->requestButton()));
+        EXPECT_FALSE(isShown(bar->openSettingsButton()));
+        EXPECT_FALSE(isShown(bar->revealButton()));
+    }
+    EXPECT_EQ(desktop.accessibility.trustRequests, 0);
 }
 
 TEST_F(OnboardingViewTest, TheActionsMoveFromARowToAColumnWhenTheyDoNotFit)

@@ -75,7 +75,6 @@ void expectIdleButtons(TovSettingsView& view, Enabled expected, const char* when
     EXPECT_EQ(view.microphoneButton()->isEnabled(), expected.microphone) << when;
     // These stay usable during a dictation.
     EXPECT_TRUE(view.refreshButton()->isEnabled()) << when;
-    EXPECT_TRUE(view.grantAccessButton()->isEnabled()) << when;
     EXPECT_TRUE(view.languagePicker()->isEnabled()) << when;
     EXPECT_TRUE(view.smartPunctuationSwitch()->isEnabled()) << when;
     EXPECT_TRUE(view.removeFillersSwitch()->isEnabled()) << when;
@@ -295,25 +294,39 @@ TEST_F(TovSettingsViewTest, SwitchesWriteTheirOwnFieldAndFollowTheStore)
     }
 }
 
-TEST_F(TovSettingsViewTest, TheAccessibilityRowOffersAccessOnlyWhileNotTrusted)
+// Pasting is no permission on this desktop: the row says whether it works
+// here and why not, and offers no button, as none would do anything.
+TEST_F(TovSettingsViewTest, ThePastingRowSaysWhatHoldsHereAndOffersNoButton)
 {
     auto view = makeView();
     ASSERT_TRUE(store().accessibilityGranted());
     EXPECT_TRUE(isShown(view->accessibilityEnabledLabel()));
-    EXPECT_FALSE(isShown(view->grantAccessButton()));
+    EXPECT_FALSE(isShown(view->pasteUnavailableLabel()));
     EXPECT_EQ(view->accessibilityDetail()->text(), "Enabled. Automatic insertion is available.");
+    EXPECT_EQ(view->autoPasteDetail()->text(), "Also paste recordings started by clicking. Hold-to-talk always pastes.");
 
-    // Withdrawn elsewhere: the next refresh brings the button back.
+    // An X server without XTEST: the next refresh says so.
     desktop.accessibility.trusted = false;
-    EXPECT_TRUE(isShown(view->accessibilityEnabledLabel()));
+    desktop.accessibility.unavailableReason
+        = QStringLiteral("this X server has no XTEST extension, which automatic paste needs");
     click(view->refreshButton());
     EXPECT_FALSE(isShown(view->accessibilityEnabledLabel()));
-    ASSERT_TRUE(isShown(view->grantAccessButton()));
-    EXPECT_EQ(view->grantAccessButton()->text(), "Grant access");
-    EXPECT_EQ(view->accessibilityDetail()->text(), "Needed only to paste into another app automatically.");
-
-    click(view->grantAccessButton());
-    EXPECT_EQ(desktop.accessibility.trustRequests, 1);
+    EXPECT_TRUE(isShown(view->pasteUnavailableLabel()));
+    QApplication::processEvents();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    saveScreenshot(*view, QStringLiteral("settings-pasting-without-xtest"));
+    EXPECT_EQ(view->accessibilityDetail()->text(),
+        "Not available: this X server has no XTEST extension, which automatic paste needs. Dictations are copied; "
+        "paste them with Ctrl+V.");
+    EXPECT_EQ(view->autoPasteDetail()->text(),
+        "Also paste recordings started by clicking, where automatic paste is available. Here every recording is "
+        "copied.");
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+        EXPECT_FALSE(isShown(button) && button->text().contains("Grant")) << button->text().toStdString();
+    }
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        EXPECT_FALSE(isShown(label) && label->text().contains("Accessibility")) << label->text().toStdString();
+    }
 }
 
 TEST_F(TovSettingsViewTest, PermissionRowsShowTheStoresStatesAndOpenTheWalkthrough)

@@ -28,6 +28,7 @@ public:
     virtual std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const = 0;
     // Gives the keyboard focus to the element. False when the desktop refused.
     virtual bool setFocus(const AccessibilityElement& element) = 0;
-    // The key that pastes into the element.
-    virtual PasteShortcut pasteShortcut(const AccessibilityElement& element) const = 0;
+    // The key that pastes into the element; none when no key is known to
+    // paste there (a gvim whose Shift+Insert is not mapped to a paste).
+    virtual std::optional<PasteShortcut> pasteShortcut(const AccessibilityElement& element) const = 0;
 };

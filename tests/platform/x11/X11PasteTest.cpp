@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped())
-            run("xdotool", { "keyup", "alt", "shift" });
+            run("xdotool", { "keyup", "alt", "shift", "ctrl" });
     }
 
     bool paste(const QString& text, std::optional<SystemIntegration::PasteDestination> destination)
@@ -84,6 +84,30 @@ TEST_F(X11PasteTest, APasteLandsInTheFieldThatHadTheFocusWhenTheDictationBegan)
     EXPECT_TRUE(waitUntil([&] { return target.text() == "Hello from Tovaly"; })) << target.text().toStdString();
     EXPECT_EQ(decoy.text(), "");
     EXPECT_TRUE(target.hasFocus());
+}
+
+// The user still holds a modifier as the text is pasted: it is let go of for
+// the paste key and held again afterwards, so the next key they type is
+// what they mean (Shift and "a" give "A").
+TEST_F(X11PasteTest, AModifierTheUserStillHoldsIsHeldAgainAfterThePaste)
+{
+    for (const char* modifier : { "shift", "ctrl" }) {
+        SCOPED_TRACE(modifier);
+        QLineEdit field;
+        ASSERT_TRUE(showAndWait(field));
+        ASSERT_TRUE(focus(*platform.workspace, field));
+        const auto destination = SystemIntegration::captureDestination(platform, std::nullopt, true);
+        ASSERT_TRUE(destination && destination->focusedElement);
+        ASSERT_TRUE(run("xdotool", { "keydown", modifier }));
+        EXPECT_TRUE(paste("held", destination));
+        ASSERT_TRUE(waitUntil([&] { return field.text() == "held"; })) << field.text().toStdString();
+        // Ctrl+A selects everything, then "x" replaces it; Shift+a is "A".
+        ASSERT_TRUE(run("xdotool", { "key", "a" }));
+        ASSERT_TRUE(run("xdotool", { "keyup", modifier }));
+        ASSERT_TRUE(run("xdotool", { "key", "x" }));
+        const QString expected = QByteArray(modifier) == "shift" ? "heldAx" : "x";
+        EXPECT_TRUE(waitUntil([&] { return field.text() == expected; })) << field.text().toStdString();
+    }
 }
 
 TEST_F(X11PasteTest, WithoutTheCapturedFieldOrItsWindowTheTextIsOnlyCopied)

@@ -218,6 +218,39 @@ TEST_F(X11ProgramPasteTest, GvimGetsTheTextOnceAtTheCursorInEitherModeAndTheNext
     EXPECT_EQ(lines(), second);
 }
 
+// gvim without a configuration that maps Shift+Insert (started with
+// --clean, or on a system without Debian's vimrc): that key would insert the
+// text "<S-Insert>", and Ctrl+V is no paste either. Nothing is typed, and the
+// text is left on the clipboard.
+TEST_F(X11ProgramPasteTest, GvimWithoutAShiftInsertMappingIsLeftAloneAndTheTextCopied)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("gvim").isEmpty()) << "gvim is not installed";
+    const QString file = home.filePath("notes.txt");
+    writeFile(file, QStringLiteral("first line\nsecond line\n"));
+    const QString server = QStringLiteral("TOVALYCLEAN%1").arg(QCoreApplication::applicationPid());
+    start("gvim", { "--clean", "-f", "--servername", server, file });
+    auto ask = [&](const QString& expression) {
+        return output("gvim", { "--servername", server, "--remote-expr", expression }).value_or("?").trimmed();
+    };
+    auto lines = [&] { return ask(R"(join(getline(1, '$'), '|'))"); };
+    ASSERT_TRUE(waitUntil([&] { return lines() == "first line|second line"; }, 60000)) << "gvim did not start";
+    const auto destination = waitForFrontAndCapture();
+    ASSERT_TRUE(destination && destination->focusedElement) << "gvim did not come to the front";
+    EXPECT_EQ(platform.accessibility->pasteShortcut(*destination->focusedElement), std::nullopt);
+
+    for (const char* mode : { "n", "i" }) {
+        SCOPED_TRACE(mode);
+        if (QByteArray(mode) == "i") {
+            ASSERT_TRUE(run("xdotool", { "key", "--clearmodifiers", "A" }));
+            ASSERT_TRUE(waitUntil([&] { return ask("mode()") == "i"; }));
+        }
+        EXPECT_EQ(paste(dictated, destination), SystemIntegration::PasteResult { Why::noPasteKey });
+        EXPECT_EQ(clipboardText(), dictated);
+        EXPECT_EQ(lines(), "first line|second line");
+        EXPECT_EQ(ask("mode()"), mode);
+    }
+}
+
 // A GTK program of the test's own that opens a modal dialog with a text
 // entry on request, and reports what lands in its fields.
 class GtkTarget {
@@ -244,6 +277,12 @@ public:
     {
         const std::optional<QString> json = last(word);
         return json ? QJsonDocument::fromJson(("[" + *json + "]").toUtf8()).array().at(0).toString() : QString();
+    }
+    // Whether the program has said this line.
+    bool said(const QByteArray& line)
+    {
+        last(QString());
+        return m_output.split('\n').contains(line);
     }
     void tell(const QByteArray& command) { m_process.write(command + '\n'); }
     QByteArray output() const { return m_output; }
@@ -289,6 +328,96 @@ TEST_F(X11ProgramPasteTest, AModalDialogThatOpenedDuringTheDictationGetsNothingA
     EXPECT_TRUE(paste(dictated, destination).pasted());
     EXPECT_TRUE(waitUntil([&] { return target.field("view") == dictated; }, 20000)) << target.output().constData();
     EXPECT_FALSE(target.last("entry").has_value()) << target.output().constData();
+}
+
+// The real key events, with a step of the test's own just before the keys
+// are sent, or just after.
+class HookedKeyEvents final : public KeyEvents {
+public:
+    explicit HookedKeyEvents(KeyEvents& real)
+        : m_real(real)
+    {
+    }
+    quint64 windowMark() override { return m_real.windowMark(); }
+    bool windowOpenedSince(const RunningApplication& application, quint64 mark) override
+    {
+        return m_real.windowOpenedSince(application, mark);
+    }
+    std::chrono::milliseconds settleTime() const override { return m_real.settleTime(); }
+    KeyDelivery postPasteShortcut(PasteShortcut shortcut, const KeyTarget& target) override
+    {
+        if (before)
+            before();
+        const KeyDelivery delivery = m_real.postPasteShortcut(shortcut, target);
+        if (after)
+            after();
+        return delivery;
+    }
+
+    std::function<void()> before;
+    std::function<void()> after;
+
+private:
+    KeyEvents& m_real;
+};
+
+// The GTK program in front, with the real key events behind a step of the test's own.
+class X11DialogPasteTest : public X11ProgramPasteTest {
+protected:
+    void SetUp() override
+    {
+        X11ProgramPasteTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        target.emplace(program);
+        ASSERT_TRUE(waitUntil([&] { return target->last("window").has_value(); }, 60000))
+            << "the GTK program did not start: " << program.readAllStandardError().constData();
+        destination = waitForFrontAndCapture();
+        ASSERT_TRUE(destination && destination->focusedElement);
+        keys.emplace(*platform.keyEvents);
+        platform.keyEvents = &*keys;
+    }
+
+    std::optional<GtkTarget> target;
+    std::optional<SystemIntegration::PasteDestination> destination;
+    std::optional<HookedKeyEvents> keys;
+};
+
+// The program opens its modal dialog at the last instant before the keys:
+// its toolkit already sends keys to the dialog, while the window manager has
+// not made it the active window yet. The dialog gets nothing.
+TEST_F(X11DialogPasteTest, ADialogThatOpensAtTheLastInstantBeforeTheKeysGetsNothing)
+{
+    bool showing = false;
+    keys->before = [&] {
+        target->tell("dialog");
+        showing = waitUntil([&] { return target->said("showing"); }, 30000);
+    };
+    EXPECT_EQ(paste(dictated, destination), SystemIntegration::PasteResult { Why::anotherWindowActive });
+    ASSERT_TRUE(showing) << target->output().constData();
+    EXPECT_EQ(clipboardText(), dictated);
+    // Whatever was on its way has landed by the time the dialog is up.
+    ASSERT_TRUE(waitUntil([&] { return target->last("dialog").has_value(); }, 30000));
+    // Keys sent before this would have been handled by now.
+    target->tell("ping");
+    ASSERT_TRUE(waitUntil([&] { return target->said("pong"); }, 30000));
+    EXPECT_FALSE(target->last("entry").has_value()) << target->output().constData();
+    EXPECT_FALSE(target->last("view").has_value()) << target->output().constData();
+}
+
+// The dialog opens just after the keys have gone: they may have reached it
+// or the view, and the answer says that nobody can tell, not that the text
+// was pasted.
+TEST_F(X11DialogPasteTest, ADialogThatOpensJustAfterTheKeysMakesTheOutcomeUnknown)
+{
+    keys->after = [&] { target->tell("dialog"); };
+    EXPECT_EQ(paste(dictated, destination), SystemIntegration::PasteResult { Why::outcomeUnknown })
+        << target->output().constData();
+    ASSERT_TRUE(waitUntil([&] { return target->last("dialog").has_value(); }, 30000));
+    // The text went to one of the two, once.
+    EXPECT_TRUE(waitUntil([&] { return (target->field("view") == dictated) != (target->field("entry") == dictated); },
+        20000))
+        << target->output().constData();
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 """A GTK program for the paste tests: a window with a text view that has the
 focus, and, on the line "dialog" on standard input, a modal dialog with a text
 entry, transient for the window, as a program opens one while the user dictates.
-On the line "close" the dialog goes away again.
+On the line "close" the dialog goes away again; on "clear" the view is emptied;
+on "ping" it says "pong" (once it has handled the events that came before).
 
 It says on standard output, one line each:
   window <X window id>     once the window is shown
+  showing                  once the dialog has been asked to show (its modal
+                           grab holds and the X server has its window)
   dialog <X window id>     once the dialog is shown, "closed" once it has gone
   view <JSON text>         whenever the text view's text changes
   entry <JSON text>        whenever the dialog entry's text changes
@@ -44,6 +47,8 @@ def open_dialog():
     dialog.connect("map-event", lambda *_: say("dialog", dialog.get_window().get_xid()) and False)
     dialog.show_all()
     entry.grab_focus()
+    window.get_display().sync()
+    say("showing")
 
 
 def close_dialog():
@@ -64,6 +69,10 @@ def on_input(source, condition):
         open_dialog()
     elif command == "close":
         close_dialog()
+    elif command == "clear":
+        view.get_buffer().set_text("")
+    elif command == "ping":
+        say("pong")
     return True
 
 

@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/LinuxDesktop.h"
 
 #include "platform/desktop/linux/DBusFileRevealer.h"
+#include "platform/desktop/linux/DBusNotifications.h"
 #include "platform/desktop/linux/DesktopSettingsPanes.h"
 #include "platform/desktop/linux/QtClipboard.h"
 #include "platform/desktop/linux/QtFloatingPanels.h"
@@ -18,6 +19,7 @@ LinuxDesktop::LinuxDesktop(IndicatorFactory makeIndicator)
     , m_settingsPanes(std::make_unique<DesktopSettingsPanes>())
     , m_fileRevealer(std::make_unique<DBusFileRevealer>())
     , m_floatingPanels(std::make_unique<QtFloatingPanels>(std::move(makeIndicator)))
+    , m_notifications(std::make_unique<DBusNotifications>())
 {
 }
 
@@ -33,4 +35,5 @@ void LinuxDesktop::install(Platform& platform) const
     platform.settingsPanes = m_settingsPanes.get();
     platform.fileRevealer = m_fileRevealer.get();
     platform.floatingPanels = m_floatingPanels.get();
+    platform.notifications = m_notifications.get();
 }

@@ -13,6 +13,7 @@ class XTestKeyEvents;
 class QtClipboard;
 class DesktopSettingsPanes;
 class DBusFileRevealer;
+class DBusNotifications;
 class QtFloatingPanels;
 
 // The real desktop pieces of an X11 session, made together after the
@@ -39,4 +40,5 @@ private:
     std::unique_ptr<DesktopSettingsPanes> m_settingsPanes;
     std::unique_ptr<DBusFileRevealer> m_fileRevealer;
     std::unique_ptr<QtFloatingPanels> m_floatingPanels;
+    std::unique_ptr<DBusNotifications> m_notifications;
 };

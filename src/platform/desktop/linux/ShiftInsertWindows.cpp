@@ -41,3 +41,9 @@ bool ShiftInsertWindows::isListed(const QByteArray& instanceName, const QByteArr
     return (!instanceName.isEmpty() && isListedName(instanceName))
         || (!className.isEmpty() && isListedName(className));
 }
+
+bool ShiftInsertWindows::isGvim(const QByteArray& instanceName, const QByteArray& className)
+{
+    return QLatin1String(instanceName).compare(QLatin1String("gvim"), Qt::CaseInsensitive) == 0
+        || QLatin1String(className).compare(QLatin1String("gvim"), Qt::CaseInsensitive) == 0;
+}

@@ -14,5 +14,8 @@ namespace ShiftInsertWindows {
 // Whether a window of this WM_CLASS (instance name, class name; either may
 // match, letters in any case) is such a program's.
 bool isListed(const QByteArray& instanceName, const QByteArray& className);
+// Whether the window is gvim's, which pastes on Shift+Insert only when its
+// configuration maps that key.
+bool isGvim(const QByteArray& instanceName, const QByteArray& className);
 
 } // namespace ShiftInsertWindows

@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/X11Accessibility.h"
 
 #include "platform/desktop/linux/ShiftInsertWindows.h"
+#include "platform/desktop/linux/VimRemote.h"
 #include "platform/desktop/linux/X11Workspace.h"
 
 #include <X11/Xatom.h>
@@ -25,6 +26,8 @@ QString X11Accessibility::pasteUnavailableReason() const
 {
     if (m_connection.isOpen() && m_connection.isWaylandSession())
         return QStringLiteral("automatic paste is not available in a Wayland session");
+    if (m_connection.isOpen() && !m_hasXTest)
+        return QStringLiteral("this X server has no XTEST extension, which automatic paste needs");
     return {};
 }
 
@@ -98,7 +101,7 @@ bool X11Accessibility::setFocus(const AccessibilityElement& element)
     }) == 0;
 }
 
-PasteShortcut X11Accessibility::pasteShortcut(const AccessibilityElement& element) const
+std::optional<PasteShortcut> X11Accessibility::pasteShortcut(const AccessibilityElement& element) const
 {
     // The focus may sit on a child window: the nearest window up the tree
     // that has a WM_CLASS says whose it is. A plain X client (Xt and its Xaw
@@ -107,6 +110,8 @@ PasteShortcut X11Accessibility::pasteShortcut(const AccessibilityElement& elemen
     unsigned long window = element.window;
     for (int depth = 0; window != 0 && depth < 64; ++depth) {
         if (const auto names = m_connection.windowClass(window)) {
+            if (ShiftInsertWindows::isGvim(names->first, names->second))
+                return gvimPastesOnShiftInsert(window) ? std::optional(PasteShortcut::shiftInsert) : std::nullopt;
             const bool plainClient = !m_connection.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
             return plainClient || ShiftInsertWindows::isListed(names->first, names->second) ? PasteShortcut::shiftInsert
                                                                                              : PasteShortcut::controlV;
@@ -114,4 +119,14 @@ PasteShortcut X11Accessibility::pasteShortcut(const AccessibilityElement& elemen
         window = m_connection.parentWindow(window).value_or(0);
     }
     return PasteShortcut::controlV;
+}
+
+bool X11Accessibility::gvimPastesOnShiftInsert(unsigned long window) const
+{
+    // gvim has no paste key of its own: Shift+Insert pastes only where the
+    // configuration maps it (Debian's does, for Normal and Insert mode);
+    // otherwise it inserts the text "<S-Insert>". Ask the gvim itself.
+    const std::optional<QByteArray> answer = VimRemote::evaluate(m_connection, window,
+        R"(!empty(maparg("<S-Insert>", "n")) && !empty(maparg("<S-Insert>", "i")))", std::chrono::milliseconds(500));
+    return answer == "1";
 }

@@ -19,14 +19,18 @@ public:
     std::optional<AccessibilityElement> focusedElement(const RunningApplication& application) const override;
     bool setFocus(const AccessibilityElement& element) override;
     // Shift+Insert into the windows of terminal emulators, GNU Emacs, gvim and
-    // plain X clients (which name no process), else Ctrl+V.
-    PasteShortcut pasteShortcut(const AccessibilityElement& element) const override;
+    // plain X clients (which name no process), else Ctrl+V; none into a gvim
+    // whose configuration does not map Shift+Insert to a paste.
+    std::optional<PasteShortcut> pasteShortcut(const AccessibilityElement& element) const override;
 
 private:
     // Whether the top-level window is the application's: its process's, or,
     // for a window that names no process, that very window.
     bool isWindowOf(unsigned long window, const RunningApplication& application) const;
     bool belongsTo(unsigned long window, const RunningApplication& application) const;
+    // Whether the gvim of the window says that Shift+Insert pastes in Normal
+    // and Insert mode; false when it cannot be asked.
+    bool gvimPastesOnShiftInsert(unsigned long window) const;
     // Whether the active window is the application's.
     bool isInFront(const RunningApplication& application) const;
 

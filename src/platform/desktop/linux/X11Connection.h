@@ -48,9 +48,10 @@ public:
 
     // Hands every event of this connection to the handler, on the main thread.
     void setEventHandler(std::function<void(_XEvent&)> handler);
+    // Hands the events that have come so far to the handler now.
+    void dispatchPendingEvents();
 
 private:
-    void dispatchPendingEvents();
     void dispatchLater();
 
     _XDisplay* m_display = nullptr;
