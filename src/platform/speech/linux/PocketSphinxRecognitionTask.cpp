@@ -90,7 +90,7 @@ void PocketSphinxRecognitionTask::run(const std::shared_ptr<State>& state)
         runFollowing(*state, *live, *state->lookahead);
         return;
     }
-    std::unique_ptr<PocketSphinxDecoder> decoder = state->decoders->acquire();
+    PocketSphinxDecoderPool::Lease decoder = state->decoders->acquire();
     if (!decoder) {
         state->deliver(std::nullopt, QString::fromLatin1(modelFailure));
         return;

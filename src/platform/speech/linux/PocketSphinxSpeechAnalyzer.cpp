@@ -59,6 +59,19 @@ QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceIn(std::span<const i
     return voice;
 }
 
+QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceWithWords(
+    const QList<SpeechAnalyzerVoice>& voice, const QList<PocketSphinxDecoder::Stretch>& stretches)
+{
+    QList<SpeechAnalyzerVoice> withWords;
+    for (const SpeechAnalyzerVoice& part : voice) {
+        if (std::any_of(stretches.begin(), stretches.end(), [&](const PocketSphinxDecoder::Stretch& stretch) {
+                return stretch.start < part.end && stretch.end > part.start;
+            }))
+            withWords.append(part);
+    }
+    return withWords;
+}
+
 namespace {
 
 using Stretches = PocketSphinxWindowDecoding::Stretches;
@@ -190,7 +203,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 fail(error.description());
                 return;
             }
-            post([windowVoice](auto& analyzer) { analyzer.hearVoice(windowVoice); });
             const qsizetype windows = bounds.size() - 1;
 
             // What the windows decode is known, and hashed, while the work
@@ -291,6 +303,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             size_t provided = 0; // of the windows left
             // The results at hand go to the caller together, before any wait.
             QList<SpeechAnalyzerResult> atHand;
+            QList<PocketSphinxDecoder::Stretch> found; // every result so far
             const auto giveAtHand = [&] {
                 if (!atHand.isEmpty())
                     post([results = std::exchange(atHand, {})](auto& analyzer) { analyzer.deliverResults(results); });
@@ -299,7 +312,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 for (; given < windows; ++given) {
                     const std::optional<qsizetype> searched = searchedAhead[size_t(given)];
                     const bool reading = provided < decoding->left.size() && decoding->left[provided] <= given + ahead;
-                    if (reading || !(searched ? lookahead->searchedAgainEnded(*searched) : decodedAhead[size_t(given)]))
+                    if (reading || !(searched ? lookahead->secondSearchEnded(*searched) : decodedAhead[size_t(given)]))
                         giveAtHand();
                     for (; provided < decoding->left.size() && decoding->left[provided] <= given + ahead; ++provided) {
                         const qsizetype window = decoding->left[provided];
@@ -316,7 +329,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         decoding->provide(window, std::move(*samples), *before);
                     }
                     std::optional<Stretches> stretches
-                        = searched ? lookahead->searchedAgain(*searched) : decoding->take(given);
+                        = searched ? lookahead->waitForSecondSearch(*searched) : decoding->take(given);
                     // A second search ahead that failed is done again here.
                     if (searched && !stretches && !stopped()) {
                         const std::optional<PocketSphinxDecoder::CepstralMean> before = voiceBefore(given);
@@ -330,7 +343,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         }
                         if (samples) {
                             hear(given, *samples);
-                            stretches = decoding->searchTwice(given, *samples, *before);
+                            stretches = decoding->decodeWithSecondSearch(given, *samples, *before);
                         }
                     }
                     kept.erase(given);
@@ -342,13 +355,17 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                     }
                     for (const auto& stretch : *stretches)
                         atHand.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
+                    found += *stretches;
                 }
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
             giveAtHand();
-            post([](auto& analyzer) { analyzer.finishResults(); });
+            post([voice = voiceWithWords(windowVoice, found)](auto& analyzer) {
+                analyzer.hearVoice(voice);
+                analyzer.finishResults();
+            });
         });
     co_return;
 }
