@@ -251,7 +251,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
         // without what it made of sound that holds no voice.
         const double partStart = double(start + (PocketSphinxWindows::decodedPart(settled).data() - settled.data()))
             / SpeechAudioConverter::outputRate;
-        const QList<PocketSphinxDecoder::Stretch> voiced = VoiceActivity(settled).voicedStretches(
+        const QList<PocketSphinxDecoder::Stretch> voiced = VoiceActivity(settled, true).voicedStretches(
             m_decoder->stretches(PocketSphinxWindows::pauseSeconds, partStart),
             double(start) / SpeechAudioConverter::outputRate);
         hearOpenWindow(VoiceActivity::wordsWithin(m_decoder->words(partStart), voiced));

@@ -264,7 +264,7 @@ void PocketSphinxRecognitionTask::runFile(
     // sound that holds no voice is dropped.
     if (!partials) {
         words = VoiceActivity::wordsWithin(
-            words, VoiceActivity(samples).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds), 0));
+            words, VoiceActivity(samples, true).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds), 0));
     }
     state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), true }, std::nullopt);
 }

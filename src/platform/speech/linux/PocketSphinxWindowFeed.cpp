@@ -64,7 +64,7 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
         return std::nullopt;
     const double offset = double(m_start + m_partStart.value_or(0)) / SpeechAudioConverter::outputRate;
     // What the decoder made of hum, noise or a click is no speech.
-    return VoiceActivity(window).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds, offset),
+    return VoiceActivity(window, true).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds, offset),
         double(m_start) / SpeechAudioConverter::outputRate);
 }
 
