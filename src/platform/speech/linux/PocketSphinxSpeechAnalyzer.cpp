@@ -60,13 +60,16 @@ QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceIn(std::span<const i
 }
 
 QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceWithWords(
-    const QList<SpeechAnalyzerVoice>& voice, const QList<PocketSphinxDecoder::Stretch>& stretches)
+    const QList<SpeechAnalyzerVoice>& voice, const QList<std::pair<double, double>>& stretches)
 {
+    // Both in order: the stretches that end before a part also end before
+    // the parts after it.
     QList<SpeechAnalyzerVoice> withWords;
+    qsizetype next = 0; // the first stretch that may reach into the part
     for (const SpeechAnalyzerVoice& part : voice) {
-        if (std::any_of(stretches.begin(), stretches.end(), [&](const PocketSphinxDecoder::Stretch& stretch) {
-                return stretch.start < part.end && stretch.end > part.start;
-            }))
+        while (next < stretches.size() && stretches[next].second <= part.start)
+            ++next;
+        if (next < stretches.size() && stretches[next].first < part.end)
             withWords.append(part);
     }
     return withWords;
@@ -303,7 +306,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             size_t provided = 0; // of the windows left
             // The results at hand go to the caller together, before any wait.
             QList<SpeechAnalyzerResult> atHand;
-            QList<PocketSphinxDecoder::Stretch> found; // every result so far
+            QList<std::pair<double, double>> found; // where every result so far lies
             const auto giveAtHand = [&] {
                 if (!atHand.isEmpty())
                     post([results = std::exchange(atHand, {})](auto& analyzer) { analyzer.deliverResults(results); });
@@ -353,9 +356,10 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
                         return;
                     }
-                    for (const auto& stretch : *stretches)
+                    for (const auto& stretch : *stretches) {
                         atHand.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
-                    found += *stretches;
+                        found.append({ stretch.start, stretch.end });
+                    }
                 }
             } catch (const AudioFileError& error) {
                 fail(error.description());

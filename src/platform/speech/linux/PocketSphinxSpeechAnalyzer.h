@@ -52,12 +52,13 @@ public:
     // in seconds into the recording: its stretches of voice that are speech
     // as above.
     static QList<SpeechAnalyzerVoice> voiceIn(std::span<const int16_t> window, qint64 start);
-    // The stretches of speech of `voice` in which one of `stretches` (the
-    // results) lies: what is reported (SpeechAnalyzer::voiceHeard()). A hum
-    // or a tune may be pitched like speech, but where the decoding found no
-    // words of the user's there are none to lose.
+    // The stretches of speech of `voice` in which one of `stretches` (where
+    // the results lie, start and end seconds; both in the recording's order) lies: what is reported
+    // (SpeechAnalyzer::voiceHeard()). A hum or a tune may be pitched like
+    // speech, but where the decoding found no words of the user's there are
+    // none to lose.
     static QList<SpeechAnalyzerVoice> voiceWithWords(
-        const QList<SpeechAnalyzerVoice>& voice, const QList<PocketSphinxDecoder::Stretch>& stretches);
+        const QList<SpeechAnalyzerVoice>& voice, const QList<std::pair<double, double>>& stretches);
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).
