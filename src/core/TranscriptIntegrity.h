@@ -23,11 +23,18 @@ bool isSeverelyShorter(const QString& candidate, const QString& than);
 // the test above cannot see below its twelve words).
 bool looksTruncated(const QString& finalText, const QString& liveText);
 
-// Whether a voice was heard in a part of the recording where no word lies:
-// each of `voiced` (start, end seconds) that neither holds nor touches, within
-// voiceMarginSeconds, one of `words` is speech whose words were lost.
-bool missesVoice(const QList<TranscribedWord>& words, const QList<std::pair<double, double>>& voiced);
+// The parts of `voiced` (start, end seconds into the recording: where the
+// recognition heard speech and found words) that neither hold nor touch,
+// within voiceMarginSeconds, one of `words`: speech whose words were lost
+// on their way to the final text. In order, as in `voiced`.
+QList<std::pair<double, double>> voiceWithoutWords(
+    const QList<TranscribedWord>& words, const QList<std::pair<double, double>>& voiced);
 
 inline constexpr double voiceMarginSeconds = 0.3;
+
+// What a final text without the words of `parts` (voiceWithoutWords(), not
+// empty) lacks, as one problem of the result: the times of the first parts
+// (at most three), in seconds into the recording.
+QString voiceWithoutWordsProblem(const QList<std::pair<double, double>>& parts);
 
 } // namespace TranscriptIntegrity

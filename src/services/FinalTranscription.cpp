@@ -51,8 +51,8 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
         problems.append(*input.captureError);
     const QString liveText = input.liveText;
     std::optional<QString> finalText;
-    // The whole-file pass heard a voice where it found no words.
-    bool voiceWithoutText = false;
+    // Where the whole-file pass found words that its text lacks.
+    QList<std::pair<double, double>> voiceWithoutText;
     emit processingMessageChanged(QStringLiteral("Transcribing the full recording…"));
 
     if (WholeFileTranscription* wholeFile = m_platform.wholeFileTranscription) {
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
 
     if (finalText && TranscriptIntegrity::looksTruncated(*finalText, liveText)) {
         finalText.reset();
-        voiceWithoutText = false; // the pieces are transcribed instead
+        voiceWithoutText.clear(); // the pieces are transcribed instead
     }
 
     if (!finalText) {
@@ -126,10 +126,12 @@ QCoro::Task<std::optional<FinalTranscription::Outcome>> FinalTranscription::run(
         co_return std::nullopt;
     Outcome outcome { finalText.value_or(QString()), problems };
     // The live text and the whole-file text may come from one decoding,
-    // which the comparison cannot catch losing words: the voice heard where
-    // no words came is checked too.
-    if (TranscriptIntegrity::looksTruncated(outcome.text, liveText) || voiceWithoutText)
+    // which the comparison cannot catch losing words: where the pass found
+    // words that its text lacks is checked too.
+    if (TranscriptIntegrity::looksTruncated(outcome.text, liveText))
         outcome.problems.append(integrityProblem);
+    if (!voiceWithoutText.isEmpty())
+        outcome.problems.append(TranscriptIntegrity::voiceWithoutWordsProblem(voiceWithoutText));
     co_return outcome;
 }
 

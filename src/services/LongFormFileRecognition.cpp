@@ -119,7 +119,7 @@ QCoro::Task<std::optional<LongFormFileRecognition::Transcript>> LongFormFileReco
         QList<std::pair<double, double>> voiced;
         for (const SpeechAnalyzerVoice& voice : analyzer->voiceHeard())
             voiced.append({ voice.start, voice.end });
-        transcript.voiceWithoutText = TranscriptIntegrity::missesVoice(assembly.words, voiced);
+        transcript.voiceWithoutText = TranscriptIntegrity::voiceWithoutWords(assembly.words, voiced);
     } catch (...) {
         failure = std::current_exception();
     }

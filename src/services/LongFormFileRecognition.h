@@ -3,9 +3,11 @@
 #include "core/CancellationToken.h"
 #include "platform/speech/WholeFileTranscription.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 class Clock;
@@ -20,10 +22,10 @@ using UpdateHandler = std::function<void(const QString& textSoFar)>;
 struct Transcript {
     // The text of all final results joined (possibly empty).
     QString text;
-    // Whether the analysis heard a voice in a part of the recording where no
-    // result lies (SpeechAnalyzer::voiceHeard()): speech whose words were
-    // lost, so the text cannot be confirmed complete.
-    bool voiceWithoutText = false;
+    // Where the analysis heard speech and found words (SpeechAnalyzer::
+    // voiceHeard()) but no result of it lies (start, end seconds): words
+    // lost on their way, so the text cannot be confirmed complete.
+    QList<std::pair<double, double>> voiceWithoutText;
 
     bool operator==(const Transcript&) const = default;
 };

@@ -161,7 +161,7 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         outcome.recovered.push_back(
             Recovered { transcript->text, recordedAt(url), duration,
                 // Speech whose words were lost keeps its audio for the user.
-                std::make_unique<KeptRecording>(folder, url, !transcript->voiceWithoutText, claim) });
+                std::make_unique<KeptRecording>(folder, url, transcript->voiceWithoutText.isEmpty(), claim) });
     }
     co_return outcome;
 }

@@ -85,3 +85,35 @@ TEST(TranscriptIntegrityTest, AFinalTextLooksTruncatedWhenSeverelyShorterOrEmpty
             << c.finalWords << " of " << c.liveWords;
     EXPECT_TRUE(TranscriptIntegrity::looksTruncated(QStringLiteral(" \n\t"), QStringLiteral("hello")));
 }
+
+// Speech in which words were found, with no word of the final text on it or
+// within 0.3 s: those parts, named in the problem by their times.
+TEST(TranscriptIntegrityTest, SpeechWithoutWordsIsNamedByItsTimes)
+{
+    using Parts = QList<std::pair<double, double>>;
+    const QList<TranscribedWord> words { { "one", 0.2, 1.0 }, { "two", 4.1, 1.2 } }; // 0.2-1.2, 4.1-5.3
+    struct Case {
+        const char* name;
+        Parts voiced;
+        Parts missed;
+        QString problem;
+    };
+    const QString kept = QStringLiteral(
+        " are missing from the final result; the audio was kept instead of accepting a potentially incomplete result.");
+    const Case cases[] = {
+        { "none", {}, {}, {} },
+        { "each part holds a word", { { 0.0, 1.3 }, { 4.0, 5.5 } }, {}, {} },
+        { "a word 0.3 s away", { { 1.5, 2.0 }, { 5.6, 6.0 } }, {}, {} },
+        { "just beyond", { { 1.51, 2.0 } }, { { 1.51, 2.0 } }, "Words recognised in the recording (1.5 to 2.0 s)" + kept },
+        { "four parts", { { 2.0, 3.0 }, { 6.0, 7.26 }, { 8.0, 9.0 }, { 10.0, 11.0 } },
+            { { 2.0, 3.0 }, { 6.0, 7.26 }, { 8.0, 9.0 }, { 10.0, 11.0 } },
+            "Words recognised in the recording (2.0 to 3.0 s, 6.0 to 7.3 s, 8.0 to 9.0 s, 1 more)" + kept },
+    };
+    for (const Case& c : cases) {
+        const Parts missed = TranscriptIntegrity::voiceWithoutWords(words, c.voiced);
+        EXPECT_EQ(missed, c.missed) << c.name;
+        if (!missed.isEmpty()) {
+            EXPECT_EQ(TranscriptIntegrity::voiceWithoutWordsProblem(missed), c.problem) << c.name;
+        }
+    }
+}

@@ -134,21 +134,22 @@ TEST_F(LongFormFileRecognitionTest, ResultsThatAreNeverFinalGiveAnEmptyTextNotNo
     EXPECT_TRUE(m_updates.isEmpty());
 }
 
-// The analysis measures where a voice is, apart from its words: a part
-// with a voice and no result lost its words, whatever lost them.
-TEST_F(LongFormFileRecognitionTest, AVoiceHeardWhereNoResultLiesIsSpeechWhoseWordsWereLost)
+// The analysis reports where it heard speech and found words: a part of
+// those without a result lost its words on their way, whatever lost them.
+TEST_F(LongFormFileRecognitionTest, SpeechReportedWhereNoResultLiesIsSpeechWhoseWordsWereLost)
 {
+    using Parts = QList<std::pair<double, double>>;
     struct Case {
         const char* name;
-        QList<std::pair<double, double>> voice;
-        bool lost;
+        Parts voice;
+        Parts lost;
     };
     const Case cases[] = {
-        { "no voice measured", {}, false },
-        { "each voice has its words", { { 0.1, 1.3 }, { 4.0, 5.5 } }, false },
-        { "a word within 0.3 s of the voice", { { 1.4, 2.0 } }, false },
-        { "a voice between the words", { { 0.1, 1.3 }, { 2.6, 3.4 }, { 4.0, 5.5 } }, true },
-        { "a voice after the last word", { { 6.0, 7.0 } }, true },
+        { "no speech reported", {}, {} },
+        { "each part has its words", { { 0.1, 1.3 }, { 4.0, 5.5 } }, {} },
+        { "a word within 0.3 s of the part", { { 1.4, 2.0 } }, {} },
+        { "a part between the words", { { 0.1, 1.3 }, { 2.6, 3.4 }, { 4.0, 5.5 } }, { { 2.6, 3.4 } } },
+        { "parts after the last word", { { 6.0, 7.0 }, { 8.0, 9.0 } }, { { 6.0, 7.0 }, { 8.0, 9.0 } } },
     };
     for (const Case& c : cases) {
         const auto outcome = recognize();

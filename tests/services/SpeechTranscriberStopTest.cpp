@@ -391,9 +391,9 @@ TEST_F(SpeechTranscriberStopTest, PiecesThatLoseMuchOfTheLiveTextMakeTheResultIn
 }
 
 // The live text and the whole-file text come from one decoding: a window
-// whose words that decoding lost is missing from both, and only the voice
-// the pass heard there tells.
-TEST_F(SpeechTranscriberStopTest, AVoiceTheWholeFilePassHeardWithoutWordsMakesTheResultIncomplete)
+// whose words were lost on their way is missing from both, and only the
+// speech the pass reported there tells. The explanation says where.
+TEST_F(SpeechTranscriberStopTest, SpeechTheWholeFilePassFoundWordsInButTheTextLacksMakesTheResultIncomplete)
 {
     record(10, "first words last words");
     const auto stopped = stopTranscriber();
@@ -409,7 +409,10 @@ TEST_F(SpeechTranscriberStopTest, AVoiceTheWholeFilePassHeardWithoutWordsMakesTh
     EXPECT_EQ(*stopped->value, "First words last words.");
     EXPECT_TRUE(chunkTasks().isEmpty()); // the text is kept, at no further cost
     EXPECT_FALSE(transcriber().transcriptionComplete());
-    EXPECT_EQ(transcriber().errorMessage(), explanation(m_recording, { integrityProblem }));
+    EXPECT_EQ(transcriber().errorMessage(),
+        explanation(m_recording,
+            { "Words recognised in the recording (3.0 to 5.0 s) are missing from the final result; the audio was "
+              "kept instead of accepting a potentially incomplete result." }));
     EXPECT_EQ(transcriber().recoveryAudioPath(), m_recording);
     EXPECT_TRUE(QFile::exists(m_recording));
 }

@@ -204,6 +204,85 @@ QList<Sound> soundsThatComeAndGo(double seconds)
     };
 }
 
+QList<Sound> soundsBesideSpeech()
+{
+    constexpr double rate = 16000;
+    uint32_t seed = 31;
+    const auto uniform = [&seed] { // in [-1, 1)
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 23) - 1.0;
+    };
+    // `seconds` of a tone whose pitch is `pitch` at each time, with the
+    // levels of its harmonics, a vibrato of `vibrato` (a fraction of the
+    // pitch) and soft edges.
+    const auto tone = [](double seconds, const std::function<double(double)>& pitch, const QList<double>& harmonics,
+                          double vibrato = 0) {
+        QList<float> samples(qsizetype(seconds * rate));
+        double phase = 0;
+        for (qsizetype i = 0; i < samples.size(); ++i) {
+            const double t = double(i) / rate;
+            phase += 2 * M_PI * pitch(t) * (1 + vibrato * std::sin(2 * M_PI * 5.5 * t)) / rate;
+            double value = 0;
+            for (qsizetype h = 0; h < harmonics.size(); ++h)
+                value += harmonics[h] * std::sin(double(h + 1) * phase);
+            samples[i] = float(value * std::min({ 1.0, t / 0.03, (seconds - t) / 0.05 }));
+        }
+        return samples;
+    };
+    // Noise through a one-pole low pass (the lower `smoothing`, the duller),
+    // shaped by `envelope` over 0..1.
+    const auto burst = [&](qsizetype length, double smoothing, const std::function<double(double)>& envelope) {
+        QList<float> samples(length);
+        double low = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            low += smoothing * (uniform() - low);
+            samples[i] = float(envelope(double(i) / double(length)) * low / std::sqrt(smoothing));
+        }
+        return samples;
+    };
+    QList<float> cough = burst(4800, 0.3, [](double t) { return std::min(1.0, t * 20) * std::exp(-4 * t); });
+    cough += QList<float>(1600, 0.0f);
+    cough += burst(4000, 0.3, [](double t) { return 0.7 * std::min(1.0, t * 20) * std::exp(-5 * t); });
+    QList<float> slam = burst(1600, 0.05, [](double t) { return 0.9 * std::exp(-8 * t); });
+    slam.resize(8000);
+    for (qsizetype i = 0; i < slam.size(); ++i)
+        slam[i] += float(0.3 * std::exp(-double(i) / 1600) * std::sin(2 * M_PI * 180 * double(i) / rate));
+    // A plucked string (Karplus-Strong): a burst of noise ringing at its pitch.
+    QList<float> tune;
+    const double notes[] = { 261.6, 329.6, 392.0, 523.3, 392.0, 329.6, 293.7, 349.2 };
+    for (int note = 0; note < 12; ++note) {
+        std::vector<double> string(size_t(rate / notes[note % 8]));
+        for (double& value : string)
+            value = uniform();
+        for (qsizetype i = 0; i < qsizetype(0.25 * rate); ++i) {
+            const size_t at = size_t(i) % string.size();
+            tune.append(float(string[at]));
+            string[at] = 0.996 * 0.5 * (string[at] + string[(at + 1) % string.size()]);
+        }
+    }
+    QList<float> keys(qsizetype(2 * rate), 0.0f);
+    for (qsizetype at = 1000; at + 480 < keys.size(); at += 1600 + qsizetype((uniform() + 1) * 800)) {
+        const QList<float> clack = burst(480, 0.6, [](double t) { return 0.5 * std::exp(-12 * t); });
+        for (qsizetype i = 0; i < clack.size(); ++i)
+            keys[at + i] += clack[i];
+    }
+    QList<Sound> sounds {
+        { "110 Hz hum", atLevel(tone(0.9, [](double) { return 110.0; }, { 1, 0.5, 0.3, 0.15 }), -25) },
+        { "hummed tone", atLevel(tone(0.9, [](double) { return 190.0; }, { 1, 0.6, 0.35, 0.2, 0.1, 0.05 }, 0.02), -25) },
+        { "hmm", atLevel(tone(0.7, [](double t) { return 150 - 40 * t; }, { 1, 0.7, 0.4, 0.25, 0.15, 0.1, 0.05 }, 0.01), -25) },
+        { "cough", atLevel(cough, -22) },
+        { "door slam", slam },
+        { "beep", atLevel(tone(0.6, [](double) { return 1000.0; }, { 1 }), -20) },
+        { "plucked tune", atLevel(tune, -24) },
+        { "keys", keys },
+    };
+    for (Sound& sound : sounds) {
+        for (float& sample : sound.samples)
+            sample = std::clamp(sample, -1.0f, 1.0f);
+    }
+    return sounds;
+}
+
 QStringList normalisedWords(const QString& text)
 {
     static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9' ]"));

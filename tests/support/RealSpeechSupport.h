@@ -43,6 +43,11 @@ QList<Sound> soundsWithoutVoice(double seconds);
 // their harmonics).
 QList<Sound> soundsThatComeAndGo(double seconds);
 
+// Short sounds of a room that are no speech, 16 kHz, each at its own level
+// with no hiss of its own: a 110 Hz hum, a hummed tone, a "hmm", a cough, a
+// door slam, a beep, a tune plucked on a string and the clatter of keys.
+QList<Sound> soundsBesideSpeech();
+
 // Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
 QStringList normalisedWords(const QString& text);
 // Word-level edit distance divided by the reference's word count.

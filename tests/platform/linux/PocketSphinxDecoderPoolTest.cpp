@@ -1,7 +1,9 @@
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "platform/speech/linux/PocketSphinxWindowFeed.h"
 
 #include "RealSpeechSupport.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <future>
 #include <thread>
@@ -28,7 +30,7 @@ TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitWaitsForADecoderHandedBack)
     EXPECT_EQ(pool.loadedCount(), 2);
 
     PocketSphinxDecoder* const handedBack = first.get();
-    std::unique_ptr<PocketSphinxDecoder> third;
+    PocketSphinxDecoderPool::Lease third;
     std::thread waiting([&] { third = pool.acquire(); });
     pool.release(std::move(first));
     waiting.join();
@@ -38,6 +40,34 @@ TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitWaitsForADecoderHandedBack)
     pool.release(std::move(second));
     pool.release(std::move(third));
     EXPECT_EQ(pool.idleCount(), 2);
+}
+
+// A holder that leaves by an exception (memory running out in the middle of
+// a window) gives its decoder back all the same: the pool frees it, as what
+// it was doing is not known, and counts it returned, so that the next task
+// loads one in its place at once instead of waiting for it.
+TEST(PocketSphinxDecoderPoolTest, ADecoderWhoseHolderLeftByAnExceptionIsFreedAndCountedReturned)
+{
+    PocketSphinxDecoderPool pool(englishModel(), 1, 1);
+    pool.setLongestWait(std::chrono::minutes(10));
+    const auto holder = [&pool] {
+        PocketSphinxDecoderPool::Lease lease = pool.acquire();
+        if (lease)
+            lease->startUtterance();
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW(holder(), std::bad_alloc);
+    EXPECT_EQ(pool.loadedCount(), 0);
+    EXPECT_EQ(pool.idleCount(), 0);
+    EXPECT_TRUE(pool.isResting());
+
+    auto next = std::async(std::launch::async, [&pool] { return pool.acquire(); });
+    ASSERT_EQ(next.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    PocketSphinxDecoderPool::Lease lease = next.get();
+    EXPECT_TRUE(lease);
+    EXPECT_EQ(pool.loadedCount(), 1);
+    pool.release(std::move(lease));
+    EXPECT_EQ(pool.idleCount(), 1);
 }
 
 // A task beyond the limit loads no decoder of its own while the decoders
@@ -52,7 +82,7 @@ TEST(PocketSphinxDecoderPoolTest, ATaskBeyondTheLimitLoadsOneMoreOnlyWhenTheDeco
     auto busy = pool.acquire();
     ASSERT_TRUE(busy);
     PocketSphinxDecoder* const handedBack = busy.get();
-    std::unique_ptr<PocketSphinxDecoder> waited;
+    PocketSphinxDecoderPool::Lease waited;
     std::thread waiting([&] { waited = pool.acquire(); });
     // A search that lasts several of the waits: six seconds of a microphone's hiss.
     std::vector<int16_t> samples;
@@ -245,19 +275,33 @@ TEST(PocketSphinxDecoderPoolTest, AMissingModelGivesNoDecoderAndNoWait)
 
 // The voice every recording starts from is the model's own starting mean,
 // weighing as much as a voice heard before may, with the decoders that
-// search twice too.
+// search twice too: a window with no voice heard before it decodes as one
+// after that voice.
 TEST(PocketSphinxDecoderPoolTest, TheVoiceRecordingsStartFromIsTheModelsOwn)
 {
     PocketSphinxDecoderPool pool(englishModel());
     auto decoder = pool.acquire();
     auto twice = pool.secondSearches()->acquire();
     ASSERT_TRUE(decoder && twice);
-    const PocketSphinxDecoder::CepstralMean modelVoice = decoder->modelVoice();
-    ASSERT_EQ(modelVoice.mean.size(), 13u);
-    EXPECT_FLOAT_EQ(modelVoice.mean[0], 41.0f); // the model's -cmninit
-    EXPECT_FLOAT_EQ(modelVoice.mean[1], -5.29f);
-    EXPECT_EQ(modelVoice.frames, PocketSphinxDecoder::framesHeardBefore);
-    EXPECT_EQ(twice->modelVoice(), modelVoice);
+    // The model's -cmninit.
+    const PocketSphinxDecoder::CepstralMean modelVoice { { 41.00f, -5.29f, -0.12f, 5.09f, 2.48f, -4.07f, -1.37f,
+                                                             -1.78f, -5.08f, -2.05f, -6.45f, -1.42f, 1.17f },
+        PocketSphinxDecoder::framesHeardBefore };
+    std::vector<int16_t> samples;
+    for (const float sample : RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")))
+        samples.push_back(int16_t(sample * 32767.0f));
+    for (PocketSphinxDecoder* searcher : { decoder.get(), twice.get() }) {
+        const auto text = [&](const PocketSphinxDecoder::CepstralMean& earlier) {
+            QStringList texts;
+            for (const PocketSphinxDecoder::Stretch& stretch :
+                PocketSphinxWindowFeed(0, earlier).finish(*searcher, samples).value_or(PocketSphinxWindowFeed::Stretches()))
+                texts.append(QStringLiteral("%1 %2 %3").arg(stretch.text).arg(stretch.start).arg(stretch.end));
+            return texts.join(QStringLiteral(", ")).toStdString();
+        };
+        const std::string fromNothing = text({});
+        EXPECT_FALSE(fromNothing.empty());
+        EXPECT_EQ(fromNothing, text(modelVoice));
+    }
     pool.release(std::move(decoder));
     pool.secondSearches()->release(std::move(twice));
 }

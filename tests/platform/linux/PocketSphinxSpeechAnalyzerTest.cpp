@@ -114,6 +114,29 @@ void writeWhileDecodedAhead(std::unique_ptr<AudioFileWriter> writer, const Pocke
 
 } // namespace
 
+// Only the speech in which results lie is reported for the caller's check:
+// a hum or a tune heard as a voice, where no word was found, has no words to
+// lose.
+TEST(PocketSphinxSpeechAnalyzerTest, OnlySpeechInWhichResultsLieIsReported)
+{
+    using Parts = QList<std::pair<double, double>>;
+    const QList<SpeechAnalyzerVoice> voice { { 0.5, 1.5 }, { 2.0, 2.9 }, { 4.0, 6.0 }, { 7.0, 8.0 } };
+    struct Case {
+        const char* name;
+        Parts results;
+        QList<SpeechAnalyzerVoice> reported;
+    };
+    const Case cases[] = {
+        { "no results", {}, {} },
+        { "a result in each", { { 0.6, 1.4 }, { 2.1, 2.5 }, { 4.5, 5.0 }, { 7.2, 7.9 } }, voice },
+        { "one result over two parts", { { 1.0, 4.2 } }, { { 0.5, 1.5 }, { 2.0, 2.9 }, { 4.0, 6.0 } } },
+        { "results beside the parts only", { { 1.5, 2.0 }, { 3.0, 3.9 }, { 8.0, 9.0 } }, {} },
+        { "several results in one part", { { 4.1, 4.5 }, { 4.7, 5.2 }, { 5.5, 5.9 } }, { { 4.0, 6.0 } } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PocketSphinxSpeechAnalyzer::voiceWithWords(voice, c.results), c.reported) << c.name;
+}
+
 TEST(PocketSphinxSpeechAnalyzerTest, EachStretchOfSpeechIsOneFinalResultWithItsTimeRange)
 {
     SndfileAudioFiles files;

@@ -193,7 +193,7 @@ TEST(PocketSphinxWindowFeedTest, AWindowDecodesTheSameWhateverItsDecoderHeardBef
 
 // A window's decoding begins with its first tenth of a second, whether a
 // voice was heard earlier in the recording or not (the model's own voice
-// stands in for it), and a voice is heard as a decoder of the model hears it.
+// stands in for it).
 TEST(PocketSphinxWindowFeedTest, AWindowsDecodingBeginsAtOnceWithOrWithoutAVoiceHeardEarlier)
 {
     const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
@@ -203,9 +203,7 @@ TEST(PocketSphinxWindowFeedTest, AWindowsDecodingBeginsAtOnceWithOrWithoutAVoice
     const PocketSphinxDecoder::CepstralMean voice = PocketSphinxDecoder::meanOf(*model, other);
     auto decoder = newDecoder();
     ASSERT_TRUE(decoder);
-    ASSERT_TRUE(decoder->startWindow() && decoder->hear(other));
-    EXPECT_EQ(voice, decoder->windowHeard());
-    ASSERT_TRUE(decoder->endUtterance());
+    EXPECT_FALSE(voice.isEmpty());
     EXPECT_TRUE(PocketSphinxDecoder::meanOf(*model, std::vector<int16_t>(16000, 0)).isEmpty());
 
     const std::vector<int16_t> samples = samplesOf(RealSpeech::readRaw16(testDataPath("goforward.raw")));

@@ -374,17 +374,125 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundWithoutAVoiceGiveNoTex
     }
 }
 
-// Door slams, keyboard clatter, coughs and music: whatever the decoder makes
-// of them, a voice it found no words in is not taken for lost speech (which
-// would keep the text from being pasted).
-TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreComplete)
+// The sounds in which the decoder still finds words: a slam's ringing and the
+// notes of a tune are pitched and short like a voice's syllables.
+bool stillGivesWords(const QString& sound)
+{
+    return sound == "door slams" || sound == "door slam" || sound == "music" || sound == "plucked tune";
+}
+
+// Door slams, keyboard clatter, coughs and music come and go as a voice does:
+// none of it is the user's, the dictation is complete (its recording is not
+// kept as if speech had been lost), and keys and coughs give no text.
+TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompleteAndKeysAndCoughsGiveNoText)
 {
     Backends backends;
     for (const RealSpeech::Sound& sound : RealSpeech::soundsThatComeAndGo(10)) {
         const Dictated dictated = dictate(backends, sound.samples);
-        std::cout << "[ measured ] " << sound.name << ": \"" << dictated.text.toStdString() << "\"\n";
+        if (!stillGivesWords(sound.name)) {
+            EXPECT_EQ(dictated.text.toStdString(), "") << sound.name;
+        }
         EXPECT_TRUE(dictated.complete) << sound.name;
         EXPECT_FALSE(dictated.keptRecording) << sound.name;
+    }
+}
+
+// A microphone's hiss (-45 dBFS) under sentences and the short sounds of a
+// room: a hum, a hummed tone, a "hmm", a cough, a slam, a beep, a plucked
+// tune, keys. A sound alone gives no text (but see stillGivesWords()); a
+// sentence beside one (before, after or between two sentences) is complete
+// and pasted, with at most one word error more than the same sentences
+// dictated alone, unless the sound gives words of its own.
+TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWordsAndAloneGiveNoText)
+{
+    QTemporaryDir dir;
+    const QString milkText = "remind me to buy milk eggs and bread on the way home";
+    const QString milkWav = RealSpeech::synthesise(milkText + ".", dir.path(), "milk");
+    if (milkWav.isEmpty())
+        GTEST_SKIP() << "festival with the US English voice is needed";
+    const auto reader = SndfileAudioFiles().openFile(milkWav);
+    struct Sentence {
+        QString text;
+        QList<float> samples;
+    };
+    const Sentence go { "go forward ten meters",
+        RealSpeech::atLevel(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")), -25) };
+    const Sentence milk { milkText, RealSpeech::atLevel(reader->read(reader->length()).samples(), -25) };
+    const auto quiet = [](double seconds) { return QList<float>(qsizetype(seconds * rate), 0.0f); };
+    const auto underHiss = [](QList<float> samples) {
+        return RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 11));
+    };
+    // The word errors of each sentence, and of the two, dictated alone.
+    Backends backends;
+    const auto errors = [](const QString& reference, const QString& text) {
+        return int(std::lround(RealSpeech::wordErrorRate(reference, text) * double(RealSpeech::normalisedWords(reference).size())));
+    };
+    const auto errorsAlone = [&](const QList<const Sentence*>& sentences) {
+        QList<float> samples = quiet(0.5);
+        QStringList reference;
+        for (const Sentence* sentence : sentences) {
+            samples += sentence->samples + quiet(1.0);
+            reference.append(sentence->text);
+        }
+        const Dictated dictated = dictate(backends, underHiss(samples));
+        EXPECT_TRUE(dictated.complete) << reference.join(' ').toStdString();
+        return errors(reference.join(' '), dictated.text);
+    };
+
+    QHash<QString, QList<float>> sounds;
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsBesideSpeech()) {
+        sounds.insert(sound.name, sound.samples);
+        const Dictated alone = dictate(backends, underHiss(quiet(0.5) + sound.samples + quiet(1.0)));
+        if (!stillGivesWords(sound.name)) {
+            EXPECT_EQ(alone.text.toStdString(), "") << sound.name;
+        }
+        EXPECT_TRUE(alone.complete) << sound.name;
+    }
+
+    enum Place { before, after, between };
+    struct Case {
+        const char* sound;
+        Place place;
+        const Sentence* first;
+        const Sentence* second; // between only
+    };
+    const Case cases[] = {
+        { "110 Hz hum", before, &go, nullptr },
+        { "beep", before, &go, nullptr },
+        { "hummed tone", before, &milk, nullptr },
+        { "door slam", before, &milk, nullptr },
+        { "hmm", after, &go, nullptr },
+        { "plucked tune", after, &milk, nullptr },
+        { "cough", between, &go, &milk },
+        { "keys", between, &milk, &go },
+    };
+    QHash<QString, int> alone;
+    for (const Case& c : cases) {
+        QList<const Sentence*> sentences { c.first };
+        if (c.second)
+            sentences.append(c.second);
+        QStringList reference;
+        for (const Sentence* sentence : sentences)
+            reference.append(sentence->text);
+        const QString key = reference.join(' ');
+        if (!alone.contains(key))
+            alone.insert(key, errorsAlone(sentences));
+
+        const QList<float>& sound = sounds.value(c.sound);
+        QList<float> samples = quiet(0.5);
+        if (c.place == before)
+            samples += sound + quiet(1.2) + c.first->samples + quiet(1.0);
+        else if (c.place == after)
+            samples += c.first->samples + quiet(0.8) + sound + quiet(1.0);
+        else
+            samples += c.first->samples + quiet(1.0) + sound + quiet(1.0) + c.second->samples + quiet(1.0);
+        const Dictated dictated = dictate(backends, underHiss(samples));
+        const std::string name = std::string(c.sound) + (c.place == before ? " before " : c.place == after ? " after " : " between ") + key.toStdString();
+        EXPECT_TRUE(dictated.complete) << name << ": " << dictated.text.toStdString();
+        EXPECT_FALSE(dictated.keptRecording) << name;
+        if (std::string(c.sound) != "plucked tune") { // its words are added (see stillGivesWords())
+            EXPECT_LE(errors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
+        }
     }
 }
 

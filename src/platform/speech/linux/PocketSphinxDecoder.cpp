@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
 #include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
@@ -284,11 +286,6 @@ bool PocketSphinxDecoder::hear(std::span<const int16_t> samples)
     return addCepstra(m_meanFrontEnd, samples, m_meanSum, m_meanFrames);
 }
 
-PocketSphinxDecoder::CepstralMean PocketSphinxDecoder::windowHeard() const
-{
-    return meanOfSum(m_meanSum, m_meanFrames);
-}
-
 namespace {
 
 // The settings of a decoder of `model` that its front end and normalisation
@@ -375,6 +372,23 @@ bool PocketSphinxDecoder::isSpokenWord(const char* word)
     return word && *word && *word != '<' && *word != '[' && *word != '+';
 }
 
+bool PocketSphinxDecoder::isHeldSound(double seconds, int phones)
+{
+    return seconds > longestWordSeconds && seconds > longestPhoneSeconds * std::max(phones, 1);
+}
+
+bool PocketSphinxDecoder::isUsersWord(const char* word, int frames) const
+{
+    if (!isSpokenWord(word))
+        return false;
+    int phones = 0;
+    if (char* pronunciation = ps_lookup_word(m_decoder, word)) {
+        phones = 1 + int(std::count(pronunciation, pronunciation + std::strlen(pronunciation), ' '));
+        ckd_free(pronunciation);
+    }
+    return !isHeldSound(frames / framesPerSecond, phones);
+}
+
 QString PocketSphinxDecoder::baseWord(const char* word)
 {
     QString text = QString::fromUtf8(word);
@@ -392,7 +406,7 @@ QList<SpeechTranscription::Word> PocketSphinxDecoder::words(double offsetSeconds
 {
     QList<SpeechTranscription::Word> words;
     forEachSegment(m_decoder, [&](const Segment& segment) {
-        if (!isSpokenWord(segment.word))
+        if (!isUsersWord(segment.word, segment.endFrame - segment.startFrame + 1))
             return;
         words.append({ baseWord(segment.word), offsetSeconds + segment.startFrame / framesPerSecond,
             (segment.endFrame - segment.startFrame + 1) / framesPerSecond });
@@ -408,7 +422,7 @@ QList<PocketSphinxDecoder::Stretch> PocketSphinxDecoder::stretches(double pauseS
     forEachSegment(m_decoder, [&](const Segment& segment) {
         const double start = offsetSeconds + segment.startFrame / framesPerSecond;
         const double end = offsetSeconds + (segment.endFrame + 1) / framesPerSecond;
-        if (!isSpokenWord(segment.word)) {
+        if (!isUsersWord(segment.word, segment.endFrame - segment.startFrame + 1)) {
             if (silenceStart < 0)
                 silenceStart = start;
             return;

@@ -80,15 +80,9 @@ public:
     // its cepstral mean.
     bool hear(std::span<const int16_t> samples);
     bool inUtterance() const { return m_inUtterance; }
-    // The mean cepstrum of the window's own audio heard so far (the voice
-    // before it left out), until the next window starts.
-    CepstralMean windowHeard() const;
     // The mean cepstrum of `samples` as a decoder of `model` hears it; empty
     // when they hold nothing but digital silence or the model cannot be read.
     static CepstralMean meanOf(const PocketSphinxModel& model, std::span<const int16_t> samples);
-    // The model's own voice (see framesHeardBefore), weighing as
-    // framesHeardBefore frames; empty when the model gives none.
-    const CepstralMean& modelVoice() const { return m_modelVoice; }
     // The most audio, in seconds, that one utterance has taken since the
     // decoder was made. The search's tables grow with the longest utterance
     // and never shrink.
@@ -98,8 +92,19 @@ public:
     // decoder has not searched in between. Any thread may look.
     std::uint64_t searches() const { return m_searches.load(); }
 
+    // Whether a word the decoder found, `seconds` long with `phones` phones
+    // in its pronunciation, is a sound held far longer than speech holds
+    // one: longer than longestWordSeconds and than longestPhoneSeconds a
+    // phone. The decoder stretches a short word over a hum, a beep, a
+    // hummed tone or a "hmm", a cough's breath or the rattle of keys;
+    // spoken words, even drawn out, move from sound to sound sooner.
+    static bool isHeldSound(double seconds, int phones);
+    static constexpr double longestWordSeconds = 0.6;
+    static constexpr double longestPhoneSeconds = 0.2;
+
     // The best hypothesis so far (during the utterance) or of the ended
-    // utterance: its words with times, fillers and silences left out,
+    // utterance: its words with times, fillers, silences and held sounds
+    // (isHeldSound()) left out,
     // alternate-pronunciation marks removed, each word's times shifted by
     // `offsetSeconds`.
     QList<SpeechTranscription::Word> words(double offsetSeconds = 0) const;
@@ -121,6 +126,9 @@ public:
     QList<Stretch> stretches(double pauseSeconds, double offsetSeconds = 0) const;
 
 private:
+    // Whether a segment of the hypothesis, `frames` long, is a word of the
+    // user's: a dictionary word that is no held sound.
+    bool isUsersWord(const char* word, int frames) const;
     PocketSphinxDecoder(ps_decoder_s* decoder, cmd_ln_s* config);
     ps_decoder_s* m_decoder;
     cmd_ln_s* m_config;
@@ -140,7 +148,7 @@ private:
     // The voice heard before the window, as a sum over `m_beforeFrames` frames.
     std::vector<float> m_beforeSum;
     int m_beforeFrames = 0;
-    CepstralMean m_modelVoice;
+    CepstralMean m_modelVoice; // the model's own voice, weighing framesHeardBefore frames (see there)
     // Starts an utterance whose cepstral mean is taken over `before` and
     // `opening`, then what hear() adds.
     bool startMean(std::span<const int16_t> opening, const CepstralMean& before);

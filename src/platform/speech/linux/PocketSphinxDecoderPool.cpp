@@ -42,7 +42,13 @@ bool PocketSphinxDecoderPool::grown(const PocketSphinxDecoder& decoder) const
     return decoder.longestUtteranceSeconds() >= m_grownSeconds;
 }
 
-std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
+void PocketSphinxDecoderPool::Lease::end()
+{
+    if (PocketSphinxDecoderPool* lender = std::exchange(m_pool, nullptr); lender && m_decoder)
+        lender->unload(std::move(m_decoder));
+}
+
+PocketSphinxDecoderPool::Lease PocketSphinxDecoderPool::acquire()
 {
     {
         std::unique_lock lock(m_mutex);
@@ -72,7 +78,7 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
             auto decoder = std::move(*least);
             m_idle.erase(std::next(least).base());
             m_lent.push_back(decoder.get());
-            return decoder;
+            return Lease(this, std::move(decoder));
         }
         ++m_loaded; // this one, loaded outside the lock
     }
@@ -82,7 +88,7 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::acquire()
         m_lent.push_back(decoder.get());
     else
         --m_inUse;
-    return decoder;
+    return Lease(this, std::move(decoder));
 }
 
 void PocketSphinxDecoderPool::setLongestWait(std::chrono::milliseconds wait)
@@ -135,7 +141,19 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::load()
     return decoder;
 }
 
-void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decoder)
+void PocketSphinxDecoderPool::release(Lease lease)
+{
+    if (PocketSphinxDecoderPool* lender = std::exchange(lease.m_pool, nullptr))
+        lender->takeBack(std::move(lease.m_decoder));
+}
+
+void PocketSphinxDecoderPool::discard(Lease lease)
+{
+    if (PocketSphinxDecoderPool* lender = std::exchange(lease.m_pool, nullptr))
+        lender->unload(std::move(lease.m_decoder));
+}
+
+void PocketSphinxDecoderPool::takeBack(std::unique_ptr<PocketSphinxDecoder> decoder)
 {
     if (!decoder)
         return;
@@ -146,7 +164,7 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
         // decoder is freed as it is instead, and a task that needs one more
         // loads a new one in less time.
         if (grown(*decoder)) {
-            discard(std::move(decoder));
+            unload(std::move(decoder));
             return;
         }
         decoder->endUtterance();
@@ -161,7 +179,7 @@ void PocketSphinxDecoderPool::release(std::unique_ptr<PocketSphinxDecoder> decod
     m_returned.notify_all();
 }
 
-void PocketSphinxDecoderPool::discard(std::unique_ptr<PocketSphinxDecoder> decoder)
+void PocketSphinxDecoderPool::unload(std::unique_ptr<PocketSphinxDecoder> decoder)
 {
     if (!decoder)
         return;

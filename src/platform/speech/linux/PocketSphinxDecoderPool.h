@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Decoders of one model, kept for reuse: loading a model takes a third of a
@@ -42,17 +43,60 @@ public:
     // dictionary. A pool of them has none of its own.
     PocketSphinxDecoderPool* secondSearches() const { return m_secondSearches.get(); }
 
+    // A decoder lent by the pool: it goes back when the lease is handed back
+    // (release()), freed (discard()) or dropped. A lease dropped with its
+    // decoder (its holder left by an exception) frees the decoder as
+    // discard() does: what it was doing is not known. The pool outlives its
+    // leases. Move-only; one thread uses it at a time.
+    class Lease {
+    public:
+        Lease() = default;
+        Lease(Lease&& other) noexcept
+            : m_pool(std::exchange(other.m_pool, nullptr))
+            , m_decoder(std::move(other.m_decoder))
+        {
+        }
+        Lease& operator=(Lease&& other) noexcept
+        {
+            if (this != &other) {
+                end();
+                m_pool = std::exchange(other.m_pool, nullptr);
+                m_decoder = std::move(other.m_decoder);
+            }
+            return *this;
+        }
+        ~Lease() { end(); }
+
+        explicit operator bool() const { return bool(m_decoder); }
+        PocketSphinxDecoder* get() const { return m_decoder.get(); }
+        PocketSphinxDecoder* operator->() const { return m_decoder.get(); }
+        PocketSphinxDecoder& operator*() const { return *m_decoder; }
+
+    private:
+        friend class PocketSphinxDecoderPool;
+        Lease(PocketSphinxDecoderPool* pool, std::unique_ptr<PocketSphinxDecoder> decoder)
+            : m_pool(pool)
+            , m_decoder(std::move(decoder))
+        {
+        }
+        void end();
+
+        PocketSphinxDecoderPool* m_pool = nullptr;
+        std::unique_ptr<PocketSphinxDecoder> m_decoder;
+    };
+
     // An idle decoder (the least grown), or a new one while fewer than
-    // `maxLoaded` exist, or else the next one handed back (see above); null
-    // when the model cannot be loaded.
-    std::unique_ptr<PocketSphinxDecoder> acquire();
+    // `maxLoaded` exist, or else the next one handed back (see above); an
+    // empty lease when the model cannot be loaded.
+    Lease acquire();
     // How long acquire() waits for a decoder handed out that does not search
     // before it loads one beyond the limit (20 seconds unless set).
     void setLongestWait(std::chrono::milliseconds wait);
-    // Hands a decoder back (its utterance, if any, is ended).
-    void release(std::unique_ptr<PocketSphinxDecoder> decoder);
-    // Frees a decoder handed out, whose utterance is not wanted.
-    void discard(std::unique_ptr<PocketSphinxDecoder> decoder);
+    // Hands a lease's decoder back to the pool that lent it (its utterance,
+    // if any, is ended).
+    static void release(Lease lease);
+    // Frees a lease's decoder, whose utterance is not wanted.
+    static void discard(Lease lease);
     // Frees the most grown idle decoder unless it is the only one loaded,
     // then loads a decoder unless `spare` are idle or being loaded for no
     // task, or no more may be loaded (call it off the main thread).
@@ -82,6 +126,9 @@ public:
 private:
     // The pool of the second searches of `first`.
     explicit PocketSphinxDecoderPool(PocketSphinxDecoderPool& first);
+    // What release() and discard() do with the decoder of a lease of this pool.
+    void takeBack(std::unique_ptr<PocketSphinxDecoder> decoder);
+    void unload(std::unique_ptr<PocketSphinxDecoder> decoder);
     // Loads a decoder whose place in `m_loaded` is already counted.
     std::unique_ptr<PocketSphinxDecoder> load();
     // The dictionary path the decoders load (the model's own when the
@@ -99,7 +146,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<PocketSphinxDecoder>> m_idle;
-    std::vector<const PocketSphinxDecoder*> m_lent; // handed out
+    std::vector<const PocketSphinxDecoder*> m_lent; // held by the leases out
     std::chrono::milliseconds m_longestWait;
     int m_loaded = 0; // idle, in use or being loaded
     int m_inUse = 0; // handed out, or being loaded for a task

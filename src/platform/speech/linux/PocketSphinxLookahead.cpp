@@ -150,7 +150,7 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     }
     m_changed.notify_all();
     if (again)
-        searchAgain(index, window, start, earlier);
+        startSecondSearch(index, window, start, earlier);
     // What the windows after it hear as earlier in the recording, heard
     // apart from its decoding as the pass hears it; the recording's last
     // window has none after it.
@@ -163,7 +163,7 @@ bool PocketSphinxLookahead::decodeClosedWindow(std::span<const int16_t> window, 
     return true;
 }
 
-void PocketSphinxLookahead::searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start,
+void PocketSphinxLookahead::startSecondSearch(qsizetype index, std::span<const int16_t> window, qint64 start,
     const PocketSphinxDecoder::CepstralMean& earlier)
 {
     auto samples = std::make_shared<const std::vector<int16_t>>(window.begin(), window.end());
@@ -213,7 +213,7 @@ void PocketSphinxLookahead::recordingEnded(qint64 length)
     m_recordingLength = length;
 }
 
-std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::searchedAgain(qsizetype window) const
+std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::waitForSecondSearch(qsizetype window) const
 {
     std::unique_lock lock(m_mutex);
     if (window < 0 || size_t(window) >= m_secondSearches.size())
@@ -222,7 +222,7 @@ std::optional<QList<PocketSphinxDecoder::Stretch>> PocketSphinxLookahead::search
     return m_secondSearches[size_t(window)].stretches;
 }
 
-bool PocketSphinxLookahead::searchedAgainEnded(qsizetype window) const
+bool PocketSphinxLookahead::secondSearchEnded(qsizetype window) const
 {
     std::lock_guard lock(m_mutex);
     return window < 0 || size_t(window) >= m_secondSearches.size() || m_secondSearches[size_t(window)].ended;
@@ -251,7 +251,7 @@ bool PocketSphinxLookahead::advanceOpenWindow(std::span<const int16_t> window, q
         // without what it made of sound that holds no voice.
         const double partStart = double(start + (PocketSphinxWindows::decodedPart(settled).data() - settled.data()))
             / SpeechAudioConverter::outputRate;
-        const QList<PocketSphinxDecoder::Stretch> voiced = VoiceActivity(settled).voicedStretches(
+        const QList<PocketSphinxDecoder::Stretch> voiced = VoiceActivity(settled, true).voicedStretches(
             m_decoder->stretches(PocketSphinxWindows::pauseSeconds, partStart),
             double(start) / SpeechAudioConverter::outputRate);
         hearOpenWindow(VoiceActivity::wordsWithin(m_decoder->words(partStart), voiced));
@@ -425,7 +425,7 @@ void PocketSphinxLookahead::run()
         noteSamplesRead();
     }
 
-    std::unique_ptr<PocketSphinxDecoder> decoder;
+    PocketSphinxDecoderPool::Lease decoder;
     bool handedOver = false;
     {
         std::lock_guard lock(m_mutex);

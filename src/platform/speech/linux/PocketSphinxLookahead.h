@@ -43,7 +43,7 @@ public:
         qint64 length = 0;
         QByteArray hash; // of the samples, see hash()
         QList<PocketSphinxDecoder::Stretch> stretches;
-        bool searchedAgain = false; // see PocketSphinxLookahead::searchedAgain()
+        bool searchedAgain = false; // see PocketSphinxLookahead::waitForSecondSearch()
         // The voice heard in the recording before the window, which its
         // decoding started from, and the window's own
         // (PocketSphinxWindowFeed::voiceOf()), but for the recording's last.
@@ -109,9 +109,9 @@ public:
     // decoder that searches twice gives them, once it has, when the window
     // was searched again; none when it was not, was stopped, or the decoder
     // failed. For worker threads: it may wait as long as the decoding takes.
-    std::optional<QList<PocketSphinxDecoder::Stretch>> searchedAgain(qsizetype window) const;
-    // Whether searchedAgain(window) answers without waiting.
-    bool searchedAgainEnded(qsizetype window) const;
+    std::optional<QList<PocketSphinxDecoder::Stretch>> waitForSecondSearch(qsizetype window) const;
+    // Whether waitForSecondSearch(window) answers without waiting.
+    bool secondSearchEnded(qsizetype window) const;
 
     // How many windows have been decoded so far, the open one left out.
     int windowsDecoded() const;
@@ -150,7 +150,7 @@ private:
     // Has the `index`th window decoded, `window` starting `start` samples
     // into the recording, decoded again by a decoder that searches twice,
     // on another worker.
-    void searchAgain(qsizetype index, std::span<const int16_t> window, qint64 start,
+    void startSecondSearch(qsizetype index, std::span<const int16_t> window, qint64 start,
         const PocketSphinxDecoder::CepstralMean& earlier);
     // Sets what the open window has been heard to say so far.
     void hearOpenWindow(QList<SpeechTranscription::Word> words);
@@ -177,7 +177,7 @@ private:
     QList<SpeechTranscription::Word> m_openWords; // the open window's hypothesis
     std::uint64_t m_heardRevision = 0;
     // The worker's while it runs.
-    std::unique_ptr<PocketSphinxDecoder> m_decoder;
+    PocketSphinxDecoderPool::Lease m_decoder;
     std::optional<PocketSphinxWindowFeed> m_open; // the open window, decoded as it arrives
     PocketSphinxDecoder::CepstralMean m_earlier; // the voice of the windows decoded
 };

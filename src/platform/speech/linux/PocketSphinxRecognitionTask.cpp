@@ -90,7 +90,7 @@ void PocketSphinxRecognitionTask::run(const std::shared_ptr<State>& state)
         runFollowing(*state, *live, *state->lookahead);
         return;
     }
-    std::unique_ptr<PocketSphinxDecoder> decoder = state->decoders->acquire();
+    PocketSphinxDecoderPool::Lease decoder = state->decoders->acquire();
     if (!decoder) {
         state->deliver(std::nullopt, QString::fromLatin1(modelFailure));
         return;
@@ -264,7 +264,7 @@ void PocketSphinxRecognitionTask::runFile(
     // sound that holds no voice is dropped.
     if (!partials) {
         words = VoiceActivity::wordsWithin(
-            words, VoiceActivity(samples).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds), 0));
+            words, VoiceActivity(samples, true).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds), 0));
     }
     state.deliver(SpeechRecognitionResult { SpeechTranscription::fromWords(words), true }, std::nullopt);
 }

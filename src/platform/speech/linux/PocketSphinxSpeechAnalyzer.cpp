@@ -59,6 +59,22 @@ QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceIn(std::span<const i
     return voice;
 }
 
+QList<SpeechAnalyzerVoice> PocketSphinxSpeechAnalyzer::voiceWithWords(
+    const QList<SpeechAnalyzerVoice>& voice, const QList<std::pair<double, double>>& stretches)
+{
+    // Both in order: the stretches that end before a part also end before
+    // the parts after it.
+    QList<SpeechAnalyzerVoice> withWords;
+    qsizetype next = 0; // the first stretch that may reach into the part
+    for (const SpeechAnalyzerVoice& part : voice) {
+        while (next < stretches.size() && stretches[next].second <= part.start)
+            ++next;
+        if (next < stretches.size() && stretches[next].first < part.end)
+            withWords.append(part);
+    }
+    return withWords;
+}
+
 namespace {
 
 using Stretches = PocketSphinxWindowDecoding::Stretches;
@@ -190,7 +206,6 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 fail(error.description());
                 return;
             }
-            post([windowVoice](auto& analyzer) { analyzer.hearVoice(windowVoice); });
             const qsizetype windows = bounds.size() - 1;
 
             // What the windows decode is known, and hashed, while the work
@@ -291,6 +306,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
             size_t provided = 0; // of the windows left
             // The results at hand go to the caller together, before any wait.
             QList<SpeechAnalyzerResult> atHand;
+            QList<std::pair<double, double>> found; // where every result so far lies
             const auto giveAtHand = [&] {
                 if (!atHand.isEmpty())
                     post([results = std::exchange(atHand, {})](auto& analyzer) { analyzer.deliverResults(results); });
@@ -299,7 +315,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                 for (; given < windows; ++given) {
                     const std::optional<qsizetype> searched = searchedAhead[size_t(given)];
                     const bool reading = provided < decoding->left.size() && decoding->left[provided] <= given + ahead;
-                    if (reading || !(searched ? lookahead->searchedAgainEnded(*searched) : decodedAhead[size_t(given)]))
+                    if (reading || !(searched ? lookahead->secondSearchEnded(*searched) : decodedAhead[size_t(given)]))
                         giveAtHand();
                     for (; provided < decoding->left.size() && decoding->left[provided] <= given + ahead; ++provided) {
                         const qsizetype window = decoding->left[provided];
@@ -316,7 +332,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         decoding->provide(window, std::move(*samples), *before);
                     }
                     std::optional<Stretches> stretches
-                        = searched ? lookahead->searchedAgain(*searched) : decoding->take(given);
+                        = searched ? lookahead->waitForSecondSearch(*searched) : decoding->take(given);
                     // A second search ahead that failed is done again here.
                     if (searched && !stretches && !stopped()) {
                         const std::optional<PocketSphinxDecoder::CepstralMean> before = voiceBefore(given);
@@ -330,7 +346,7 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         }
                         if (samples) {
                             hear(given, *samples);
-                            stretches = decoding->searchTwice(given, *samples, *before);
+                            stretches = decoding->decodeWithSecondSearch(given, *samples, *before);
                         }
                     }
                     kept.erase(given);
@@ -340,15 +356,20 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
                         fail(decoding->failure().value_or(QStringLiteral("Speech recognition failed.")));
                         return;
                     }
-                    for (const auto& stretch : *stretches)
+                    for (const auto& stretch : *stretches) {
                         atHand.append({ stretch.text, stretch.start, stretch.end - stretch.start, true });
+                        found.append({ stretch.start, stretch.end });
+                    }
                 }
             } catch (const AudioFileError& error) {
                 fail(error.description());
                 return;
             }
             giveAtHand();
-            post([](auto& analyzer) { analyzer.finishResults(); });
+            post([voice = voiceWithWords(windowVoice, found)](auto& analyzer) {
+                analyzer.hearVoice(voice);
+                analyzer.finishResults();
+            });
         });
     co_return;
 }

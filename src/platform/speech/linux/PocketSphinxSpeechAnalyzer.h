@@ -22,8 +22,9 @@ class PocketSphinxLookahead;
 // side. Each window's decoding starts from the voice heard earlier in the
 // same recording (PocketSphinxWindowFeed), whatever was decoded before. What
 // a window's decoder made of sound that holds no voice (VoiceActivity) is no
-// result, and the windows that hold a voice are reported with
-// SpeechAnalyzer::hearVoice().
+// result. Once the results have ended, the stretches of speech in which
+// results lie are reported with SpeechAnalyzer::hearVoice(), for the caller
+// to see that it lost none of their words.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {
     Q_OBJECT
 public:
@@ -43,15 +44,21 @@ public:
         std::span<const int16_t> window, qint64 start, const PocketSphinxDecoder::CepstralMean& earlier = {});
 
     // A stretch of voice (VoiceActivity::voicedParts(), split at pauses)
-    // that holds this much voice, this much of it pitched, is speech: it is
-    // reported (SpeechAnalyzer::voiceHeard()). A cough or a slam, in which
-    // the decoder rightly finds no words, is noise without a pitch.
+    // that holds this much voice, this much of it pitched, is speech. A cough
+    // or a slam is noise without a pitch.
     static constexpr double shortestVoiceSeconds = 0.5;
     static constexpr double shortestPitchedSeconds = 0.2;
     // Where a window of a recording, `start` samples into it, holds speech,
     // in seconds into the recording: its stretches of voice that are speech
     // as above.
     static QList<SpeechAnalyzerVoice> voiceIn(std::span<const int16_t> window, qint64 start);
+    // The stretches of speech of `voice` in which one of `stretches` (where
+    // the results lie, start and end seconds; both in the recording's order) lies: what is reported
+    // (SpeechAnalyzer::voiceHeard()). A hum or a tune may be pitched like
+    // speech, but where the decoding found no words of the user's there are
+    // none to lose.
+    static QList<SpeechAnalyzerVoice> voiceWithWords(
+        const QList<SpeechAnalyzerVoice>& voice, const QList<std::pair<double, double>>& stretches);
 
     // How many windows of the file were decoded while it was being written
     // and reused (known once a result has come or the results have ended).

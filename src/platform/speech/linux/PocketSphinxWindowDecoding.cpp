@@ -21,11 +21,11 @@ bool PocketSphinxWindowDecoding::searchedAgain(qsizetype window) const
     return PocketSphinxWindows::searchedAgain(bounds[window + 1] - bounds[window], bounds.last() - bounds[window + 1]);
 }
 
-std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::searchTwice(
+std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding::decodeWithSecondSearch(
     qsizetype window, std::span<const int16_t> samples, const PocketSphinxDecoder::CepstralMean& earlier) const
 {
     PocketSphinxDecoderPool* const twice = decoders ? decoders->secondSearches() : nullptr;
-    auto searcher = twice ? twice->acquire() : nullptr;
+    PocketSphinxDecoderPool::Lease searcher = twice ? twice->acquire() : PocketSphinxDecoderPool::Lease();
     if (!searcher)
         return std::nullopt;
     std::optional<Stretches> stretches
@@ -34,7 +34,7 @@ std::optional<PocketSphinxWindowDecoding::Stretches> PocketSphinxWindowDecoding:
     return stretches;
 }
 
-bool PocketSphinxWindowDecoding::searchedTwice(qsizetype window) const
+bool PocketSphinxWindowDecoding::decodedWithSecondSearch(qsizetype window) const
 {
     return decoders->secondSearches() && searchedAgain(window);
 }
@@ -74,7 +74,7 @@ bool PocketSphinxWindowDecoding::hasSamples(qsizetype window) const
 
 void PocketSphinxWindowDecoding::work()
 {
-    std::unique_ptr<PocketSphinxDecoder> decoder;
+    PocketSphinxDecoderPool::Lease decoder;
     std::optional<QString> failed;
     while (!failed) {
         const size_t claimed = m_next++;
@@ -84,7 +84,7 @@ void PocketSphinxWindowDecoding::work()
         // No decoder is held while the samples are awaited, nor while a
         // decoder that searches twice is (the pool would see one that does
         // not search).
-        const bool twice = searchedTwice(window);
+        const bool twice = decodedWithSecondSearch(window);
         if (decoder && (twice || !hasSamples(window)))
             decoders->release(std::move(decoder));
         const Samples samples = samplesOf(window);
@@ -94,7 +94,7 @@ void PocketSphinxWindowDecoding::work()
             decoder = decoders->acquire();
         std::optional<Stretches> stretches;
         if (twice)
-            stretches = searchTwice(window, samples->samples, samples->earlier);
+            stretches = decodeWithSecondSearch(window, samples->samples, samples->earlier);
         else if (decoder)
             stretches = PocketSphinxSpeechAnalyzer::decodeWindow(
                 *decoder, samples->samples, bounds[window], samples->earlier);

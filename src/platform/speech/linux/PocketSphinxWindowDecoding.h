@@ -35,7 +35,7 @@ struct PocketSphinxWindowDecoding {
     // Decodes the `window`th window, `samples`, after the voice heard
     // `earlier` in the recording (see PocketSphinxWindowFeed), with a decoder
     // that searches twice; none when there is none to be had or it failed.
-    std::optional<Stretches> searchTwice(qsizetype window, std::span<const int16_t> samples,
+    std::optional<Stretches> decodeWithSecondSearch(qsizetype window, std::span<const int16_t> samples,
         const PocketSphinxDecoder::CepstralMean& earlier) const;
 
     // Gives the workers the samples of a window left to decode, and the
@@ -61,7 +61,7 @@ private:
     void work();
     // Whether `window` is decoded by a decoder that searches twice, without
     // one of the pool's.
-    bool searchedTwice(qsizetype window) const;
+    bool decodedWithSecondSearch(qsizetype window) const;
     // Waits for the samples of `window`; none once no more come or the work stopped.
     Samples samplesOf(qsizetype window);
     bool hasSamples(qsizetype window) const;

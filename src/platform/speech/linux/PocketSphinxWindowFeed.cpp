@@ -13,12 +13,6 @@ constexpr qsizetype kept = SpeechAudioConverter::outputRate * 3 / 10;
 
 } // namespace
 
-bool PocketSphinxWindowFeed::advance(
-    PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop)
-{
-    return feed(decoder, window, stop);
-}
-
 bool PocketSphinxWindowFeed::continuesWith(std::span<const int16_t> window) const
 {
     if (window.size() < m_seen.size() || !std::equal(m_seen.begin(), m_seen.end(), window.begin()))
@@ -35,6 +29,8 @@ PocketSphinxDecoder::CepstralMean PocketSphinxWindowFeed::voiceOf(
     const PocketSphinxModel& model, std::span<const int16_t> window)
 {
     if (std::all_of(window.begin(), window.end(), PocketSphinxDecoder::isDigitalSilence))
+        return {};
+    if (VoiceActivity(window).voicedSeconds() < shortestVoiceCarried)
         return {};
     return PocketSphinxDecoder::meanOf(model, PocketSphinxWindows::decodedPart(window));
 }
@@ -59,7 +55,7 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
 {
     bool stopped = false;
     const auto askStop = [&] { return stopped = stop(); };
-    if (!feed(decoder, window, stop ? std::function<bool()>(askStop) : nullptr) || stopped)
+    if (!advance(decoder, window, stop ? std::function<bool()>(askStop) : nullptr) || stopped)
         return std::nullopt;
     if (!m_started && !decoder.startUtterance()) // digital silence throughout: nothing to hear
         return std::nullopt;
@@ -68,11 +64,11 @@ std::optional<PocketSphinxWindowFeed::Stretches> PocketSphinxWindowFeed::finish(
         return std::nullopt;
     const double offset = double(m_start + m_partStart.value_or(0)) / SpeechAudioConverter::outputRate;
     // What the decoder made of hum, noise or a click is no speech.
-    return VoiceActivity(window).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds, offset),
+    return VoiceActivity(window, true).voicedStretches(decoder.stretches(PocketSphinxWindows::pauseSeconds, offset),
         double(m_start) / SpeechAudioConverter::outputRate);
 }
 
-bool PocketSphinxWindowFeed::feed(
+bool PocketSphinxWindowFeed::advance(
     PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop)
 {
     const qsizetype size = qsizetype(window.size());

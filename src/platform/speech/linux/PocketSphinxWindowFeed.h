@@ -28,6 +28,7 @@ public:
     using Stretches = QList<PocketSphinxDecoder::Stretch>;
 
     static constexpr qsizetype pieceSamples = 800;
+    static constexpr double shortestVoiceCarried = 1.0;
 
     // A window that starts `start` samples into the recording, whose voice
     // before it was heard `earlier` in the recording (see
@@ -39,8 +40,11 @@ public:
     }
 
     // The voice of a window of a recording, `window`, that the windows after
-    // it hear as earlier: the mean cepstrum of its decoded part (none when
-    // it is digital silence throughout).
+    // it hear as earlier: the mean cepstrum of its decoded part. None when it
+    // holds less than shortestVoiceCarried seconds of voice (VoiceActivity):
+    // a beep, a hum, a cough or a "hmm" between two pauses holds no words,
+    // and the speech after it would be heard through its sound (a beep
+    // before "go forward ten meters" made "meters" "years").
     static PocketSphinxDecoder::CepstralMean voiceOf(
         const PocketSphinxModel& model, std::span<const int16_t> window);
     // The voice the next window of a recording starts from once a window
@@ -80,8 +84,6 @@ public:
         const std::function<bool()>& stop = nullptr);
 
 private:
-    bool feed(PocketSphinxDecoder& decoder, std::span<const int16_t> window, const std::function<bool()>& stop);
-
     qint64 m_start;
     PocketSphinxDecoder::CepstralMean m_earlier;
     std::optional<qsizetype> m_partStart; // known once a sample is heard

@@ -128,9 +128,17 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
             std::fill(m_voice.begin() + (frame - run), m_voice.begin() + frame, true);
         run = 0;
     }
+    m_pitchMeasured = pitch;
     m_pitched.assign(size_t(frames), false);
     for (qsizetype frame = 0; frame < frames && pitch; ++frame)
         m_pitched[size_t(frame)] = m_voice[size_t(frame)] && isPitched(samples, frame);
+}
+
+qsizetype VoiceActivity::pitchedFramesBetween(double from, double to) const
+{
+    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
+    const auto last = std::min<qsizetype>(qsizetype(m_pitched.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    return first < last ? qsizetype(std::count(m_pitched.begin() + first, m_pitched.begin() + last, true)) : 0;
 }
 
 bool VoiceActivity::heardBetween(double from, double to) const
@@ -188,7 +196,9 @@ QList<PocketSphinxDecoder::Stretch> VoiceActivity::voicedStretches(
 {
     QList<PocketSphinxDecoder::Stretch> voiced;
     for (const PocketSphinxDecoder::Stretch& stretch : stretches) {
-        if (heardBetween(stretch.start - offsetSeconds - marginSeconds, stretch.end - offsetSeconds + marginSeconds))
+        const double from = stretch.start - offsetSeconds - marginSeconds;
+        const double to = stretch.end - offsetSeconds + marginSeconds;
+        if (heardBetween(from, to) && (!m_pitchMeasured || pitchedFramesBetween(from, to) >= fewestPitchedFrames))
             voiced.append(stretch);
     }
     return voiced;

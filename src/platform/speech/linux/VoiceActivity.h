@@ -50,7 +50,9 @@ public:
     double pitchedSeconds() const;
 
     // The stretches of the audio, in times `offsetSeconds` after it starts
-    // (where the audio lies in a recording), in which a voice is heard.
+    // (where the audio lies in a recording), in which a voice is heard, and
+    // when pitch is measured, at least fewestPitchedFrames of it pitched: a
+    // word has a vowel, while a cough, a slam or keys are noise.
     QList<PocketSphinxDecoder::Stretch> voicedStretches(
         const QList<PocketSphinxDecoder::Stretch>& stretches, double offsetSeconds) const;
     // The words that lie in one of `stretches` (their times alike).
@@ -60,8 +62,12 @@ public:
     // How alike a pitched frame is to itself one pitch period later (a
     // normalised autocorrelation).
     static constexpr double pitchedLikeness = 0.6;
+    static constexpr qsizetype fewestPitchedFrames = 3;
 
 private:
+    qsizetype pitchedFramesBetween(double from, double to) const;
+
+    bool m_pitchMeasured = false;
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
     std::vector<bool> m_pitched; // by frame: voice, and pitched
 };
