@@ -66,6 +66,7 @@ public:
 
 private:
     struct Shared;
+    class Pass; // the worker's, from start()
     std::shared_ptr<PocketSphinxRuntime> m_runtime;
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
     std::shared_ptr<PocketSphinxLookahead> m_lookahead; // until the start
