@@ -246,6 +246,7 @@ def measure_dictations(app_path, target_path, lengths, repeats, settle, after, l
         time.sleep(after)
         print(f"resident memory {after:.0f} s after the last dictation: {mib(app.resident_kib())}")
         print(f"peak resident memory of the run: {mib(app.resident_kib('VmHWM'))}")
+        print(f"virtual size: {mib(app.resident_kib('VmSize'))}, at most {mib(app.resident_kib('VmPeak'))}")
 
 
 def measure_mixed(app_path, target_path, count, settle, level, loads):
