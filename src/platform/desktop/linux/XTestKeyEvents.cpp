@@ -66,16 +66,7 @@ void XTestKeyEvents::pingAndWait(unsigned long window)
 {
     Display* display = m_connection.display();
     const Atom ping = m_connection.atom("_NET_WM_PING");
-    bool answersPings = false;
-    m_connection.trapErrors([&] {
-        Atom* protocols = nullptr;
-        int count = 0;
-        if (XGetWMProtocols(display, window, &protocols, &count)) {
-            answersPings = std::find(protocols, protocols + count, ping) != protocols + count;
-            XFree(protocols);
-        }
-    });
-    if (!answersPings)
+    if (!hasProtocol(window, ping))
         return;
     m_pongFrom = 0;
     const unsigned long stamp = ++m_pingStamp;
@@ -201,22 +192,27 @@ bool XTestKeyEvents::mayTakeKeys(unsigned long window)
     // notification) cannot take the keys either; one that takes the focus
     // itself when offered (WM_TAKE_FOCUS) can.
     bool noInput = false;
-    bool takesFocus = false;
     m_connection.trapErrors([&] {
-        Display* display = m_connection.display();
-        if (XWMHints* hints = XGetWMHints(display, window)) {
+        if (XWMHints* hints = XGetWMHints(m_connection.display(), window)) {
             noInput = (hints->flags & InputHint) && !hints->input;
             XFree(hints);
         }
+    });
+    return !noInput || hasProtocol(window, m_connection.atom("WM_TAKE_FOCUS"));
+}
+
+bool XTestKeyEvents::hasProtocol(unsigned long window, unsigned long protocol)
+{
+    bool found = false;
+    m_connection.trapErrors([&] {
         Atom* protocols = nullptr;
         int count = 0;
-        if (XGetWMProtocols(display, window, &protocols, &count)) {
-            const Atom takeFocus = XInternAtom(display, "WM_TAKE_FOCUS", False);
-            takesFocus = std::find(protocols, protocols + count, takeFocus) != protocols + count;
+        if (XGetWMProtocols(m_connection.display(), window, &protocols, &count)) {
+            found = std::find(protocols, protocols + count, Atom(protocol)) != protocols + count;
             XFree(protocols);
         }
     });
-    return !noInput || takesFocus;
+    return found;
 }
 
 bool XTestKeyEvents::holdsFocus(const AccessibilityElement& element)

@@ -27,6 +27,8 @@ private:
     bool isOfProgram(unsigned long window, const RunningApplication& application);
     bool isShownWindow(unsigned long window);
     bool mayTakeKeys(unsigned long window);
+    // Whether the window lists the protocol in its WM_PROTOCOLS.
+    bool hasProtocol(unsigned long window, unsigned long protocol);
     bool holdsFocus(const AccessibilityElement& element);
     bool isActive(const RunningApplication& application);
     bool sendKeys(PasteShortcut shortcut);
