@@ -5,11 +5,11 @@
 #include "ManualClock.h"
 #include "RealSpeechBackends.h"
 #include "RealSpeechSupport.h"
+#include "engine/PocketSphinxSpeech.h"
+#include "engine/VoiceActivity.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
-#include "platform/speech/linux/VoiceActivity.h"
 #include "services/SpeechTranscriber.h"
 
 #include <QCoreApplication>

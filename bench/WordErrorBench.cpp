@@ -17,11 +17,11 @@
 //     and the column "then" is the time the pass takes after the file's end;
 //     --verbose: the texts too
 #include "RealSpeechSupport.h"
+#include "engine/PocketSphinxSpeech.h"
+#include "engine/PocketSphinxWindows.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoder.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // Tovaly: push-to-talk dictation for the Linux desktop.
 #include "app/AppStore.h"
 #include "core/LocalRepository.h"
+#include "engine/PocketSphinxSpeech.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Platform.h"
@@ -10,7 +11,6 @@
 #include "platform/desktop/linux/LinuxDesktop.h"
 #include "platform/files/linux/FileDialogSavePanel.h"
 #include "platform/speech/linux/LinuxSpeechAuthorization.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "shell/AppLifecycle.h"
 #include "shell/CommandLine.h"
 #include "shell/SingleInstance.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/PocketSphinxSpeech.h"
 #include "platform/Platform.h"
 #include "platform/audio/linux/LinuxMicrophoneAuthorization.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/linux/LinuxSpeechAuthorization.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 
 // The real speech backends (PocketSphinx, libsndfile, the Linux permission
 // answers) for the tests and benchmarks that run the speech services on them.

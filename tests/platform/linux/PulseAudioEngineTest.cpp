@@ -2,10 +2,10 @@
 
 #include "PrivateNullSink.h"
 #include "RealSpeechSupport.h"
+#include "engine/PocketSphinxSpeech.h"
 #include "platform/audio/AudioEngineError.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

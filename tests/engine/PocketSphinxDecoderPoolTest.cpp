@@ -1,5 +1,5 @@
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
-#include "platform/speech/linux/PocketSphinxWindowFeed.h"
+#include "engine/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxWindowFeed.h"
 
 #include "RealSpeechSupport.h"
 

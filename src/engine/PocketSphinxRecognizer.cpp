@@ -1,8 +1,8 @@
-#include "platform/speech/linux/PocketSphinxRecognizer.h"
+#include "engine/PocketSphinxRecognizer.h"
 
+#include "engine/PocketSphinxRecognitionTask.h"
+#include "engine/PocketSphinxSpeech.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
-#include "platform/speech/linux/PocketSphinxRecognitionTask.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QString localeIdentifier, std::shared_ptr<PocketSphinxRuntime> runtime,
     std::shared_ptr<PocketSphinxDecoderPool> decoders)

@@ -1,16 +1,16 @@
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "engine/PocketSphinxSpeechAnalyzer.h"
 #include "platform/ThreadHandOff.h"
 
+#include "engine/PocketSphinxLookahead.h"
+#include "engine/PocketSphinxWindowDecoding.h"
+#include "engine/PocketSphinxWindowFeed.h"
+#include "engine/PocketSphinxWindowReader.h"
+#include "engine/PocketSphinxWindows.h"
+#include "engine/VoiceActivity.h"
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
-#include "platform/speech/linux/PocketSphinxLookahead.h"
-#include "platform/speech/linux/PocketSphinxWindowDecoding.h"
-#include "platform/speech/linux/PocketSphinxWindowFeed.h"
-#include "platform/speech/linux/PocketSphinxWindowReader.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
-#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/speech/linux/PocketSphinxWindowFeed.h"
+#include "engine/PocketSphinxWindowFeed.h"
 
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"

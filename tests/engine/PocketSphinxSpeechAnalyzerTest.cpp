@@ -1,14 +1,14 @@
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "engine/PocketSphinxSpeechAnalyzer.h"
 
 #include "RealSpeechSupport.h"
 #include "TestAudioFiles.h"
+#include "engine/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxLookahead.h"
+#include "engine/PocketSphinxSpeech.h"
+#include "engine/PocketSphinxWindowFeed.h"
+#include "engine/PocketSphinxWindows.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
-#include "platform/speech/linux/PocketSphinxLookahead.h"
-#include "platform/speech/linux/PocketSphinxSpeech.h"
-#include "platform/speech/linux/PocketSphinxWindowFeed.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QFile>

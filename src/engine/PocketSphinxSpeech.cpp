@@ -1,8 +1,8 @@
-#include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "engine/PocketSphinxSpeech.h"
 #include "platform/ThreadHandOff.h"
 
-#include "platform/speech/linux/PocketSphinxRecognizer.h"
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
+#include "engine/PocketSphinxRecognizer.h"
+#include "engine/PocketSphinxSpeechAnalyzer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/speech/linux/PocketSphinxWindowDecoding.h"
+#include "engine/PocketSphinxWindowDecoding.h"
 
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
+#include "engine/PocketSphinxSpeechAnalyzer.h"
+#include "engine/PocketSphinxWindows.h"
 
 void PocketSphinxWindowDecoding::startWorkers(int count, const std::function<void(std::function<void()>)>& start)
 {

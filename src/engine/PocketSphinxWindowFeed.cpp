@@ -1,8 +1,8 @@
-#include "platform/speech/linux/PocketSphinxWindowFeed.h"
+#include "engine/PocketSphinxWindowFeed.h"
 
-#include "platform/speech/linux/PocketSphinxWindows.h"
+#include "engine/PocketSphinxWindows.h"
+#include "engine/VoiceActivity.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
-#include "platform/speech/linux/VoiceActivity.h"
 
 #include <algorithm>
 

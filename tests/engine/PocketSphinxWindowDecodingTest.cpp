@@ -1,4 +1,4 @@
-#include "platform/speech/linux/PocketSphinxWindowDecoding.h"
+#include "engine/PocketSphinxWindowDecoding.h"
 
 #include "RealSpeechSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/speech/linux/VoiceActivity.h"
+#include "engine/VoiceActivity.h"
 
 #include "RealSpeechSupport.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"

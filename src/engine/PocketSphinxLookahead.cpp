@@ -1,12 +1,12 @@
-#include "platform/speech/linux/PocketSphinxLookahead.h"
+#include "engine/PocketSphinxLookahead.h"
 #include "platform/ThreadHandOff.h"
 
+#include "engine/PocketSphinxSpeechAnalyzer.h"
+#include "engine/PocketSphinxWindows.h"
+#include "engine/VoiceActivity.h"
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
-#include "platform/speech/linux/PocketSphinxSpeechAnalyzer.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
-#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCryptographicHash>
 #include <functional>

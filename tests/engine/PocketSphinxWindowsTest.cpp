@@ -1,4 +1,4 @@
-#include "platform/speech/linux/PocketSphinxWindows.h"
+#include "engine/PocketSphinxWindows.h"
 
 #include "RealSpeechSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxDecoderPool.h"
 
 #include <QList>
 #include <QString>

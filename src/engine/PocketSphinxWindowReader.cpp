@@ -1,7 +1,7 @@
-#include "platform/speech/linux/PocketSphinxWindowReader.h"
+#include "engine/PocketSphinxWindowReader.h"
 
+#include "engine/PocketSphinxWindows.h"
 #include "platform/audio/AudioFileReader.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
 
 #include <cmath>
 

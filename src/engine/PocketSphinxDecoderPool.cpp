@@ -1,4 +1,4 @@
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxDecoderPool.h"
 
 #include "platform/speech/linux/FreshLargeBlocks.h"
 

@@ -1,14 +1,14 @@
-#include "platform/speech/linux/PocketSphinxRecognitionTask.h"
+#include "engine/PocketSphinxRecognitionTask.h"
 #include "platform/ThreadHandOff.h"
 
+#include "engine/PocketSphinxLookahead.h"
+#include "engine/PocketSphinxWindows.h"
+#include "engine/VoiceActivity.h"
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
-#include "platform/speech/linux/PocketSphinxLookahead.h"
-#include "platform/speech/linux/PocketSphinxWindows.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
-#include "platform/speech/linux/VoiceActivity.h"
 
 #include <QCoreApplication>
 

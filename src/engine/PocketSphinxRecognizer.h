@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxRuntime.h"
 #include "platform/speech/SpeechRecognizer.h"
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
-#include "platform/speech/linux/PocketSphinxRuntime.h"
 
 // A recogniser for one locale, served by a PocketSphinx model. Always on
 // this computer; available while the model's files are present. Hint phrases

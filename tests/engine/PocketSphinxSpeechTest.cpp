@@ -1,11 +1,11 @@
-#include "platform/speech/linux/PocketSphinxSpeech.h"
+#include "engine/PocketSphinxSpeech.h"
 
 #include "RealSpeechSupport.h"
+#include "engine/PocketSphinxRecognitionTask.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
 #include "platform/speech/linux/PocketSphinxDecoder.h"
-#include "platform/speech/linux/PocketSphinxRecognitionTask.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxRuntime.h"
+#include "engine/PocketSphinxWindowFeed.h"
 #include "platform/speech/SpeechAnalyzerResult.h"
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
-#include "platform/speech/linux/PocketSphinxRuntime.h"
-#include "platform/speech/linux/PocketSphinxWindowFeed.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/PocketSphinxDecoderPool.h"
+#include "engine/PocketSphinxLookahead.h"
+#include "engine/PocketSphinxRuntime.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/speech/SpeechRecognition.h"
 #include "platform/speech/WholeFileTranscription.h"
-#include "platform/speech/linux/PocketSphinxDecoderPool.h"
-#include "platform/speech/linux/PocketSphinxLookahead.h"
-#include "platform/speech/linux/PocketSphinxRuntime.h"
 
 #include <QHash>
 #include <QThreadPool>
