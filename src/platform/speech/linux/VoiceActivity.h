@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,10 +50,24 @@ public:
     // slam or the clatter of keys is noise that does not repeat itself.
     double pitchedSeconds() const;
 
+    // Of the pitched frames between `from` and `to` seconds that follow a
+    // pitched frame, the share whose pitch moved less than steadyPitchChange
+    // from the frame before; none when fewer than fewestPitchSteps follow
+    // one. A voice's pitch never holds still: it glides and wavers from
+    // period to period, a tenth to a half of its steps steady. A note of
+    // music, a string or a door ringing holds its pitch.
+    std::optional<double> steadyPitchShare(double from, double to) const;
+    static constexpr double steadyPitchChange = 0.005; // a fraction of the pitch
+    static constexpr qsizetype fewestPitchSteps = 8;
+    static constexpr double mostSteadyShare = 0.55;
+
     // The stretches of the audio, in times `offsetSeconds` after it starts
     // (where the audio lies in a recording), in which a voice is heard, and
-    // when pitch is measured, at least fewestPitchedFrames of it pitched: a
-    // word has a vowel, while a cough, a slam or keys are noise.
+    // when pitch is measured, at least fewestPitchedFrames of it pitched,
+    // whose pitch does not hold still (a steady share of more than
+    // mostSteadyShare): a word has a vowel, while a cough, a slam or keys
+    // are noise, and the ringing of a slam and the notes of music hold their
+    // pitch.
     QList<PocketSphinxDecoder::Stretch> voicedStretches(
         const QList<PocketSphinxDecoder::Stretch>& stretches, double offsetSeconds) const;
     // The words that lie in one of `stretches` (their times alike).
@@ -70,4 +85,5 @@ private:
     bool m_pitchMeasured = false;
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
     std::vector<bool> m_pitched; // by frame: voice, and pitched
+    std::vector<float> m_period; // by frame: the pitch period in samples, 0 where not pitched
 };
