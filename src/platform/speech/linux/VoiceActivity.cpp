@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,13 +44,14 @@ double noiseFloor(const std::vector<double>& energies, const std::vector<bool>& 
 }
 
 // The period, in samples, at which the 30 ms of `samples` around `frame`
-// repeat themselves, at a pitch between 50 and 400 Hz; 0 when they do not.
+// repeat themselves, at a pitch between 50 and 400 Hz, and how alike they
+// are to themselves a period later; none when they do not.
 // Searched at 4 kHz (the mean of four samples): a voice's pitch and its first
 // harmonics lie well below 2 kHz. The shortest period at which the frame is
 // alike enough to itself is taken, then followed to where the likeness peaks
 // and measured there to a fraction of a sample at the full rate, fine enough
 // to tell a voice's pitch, which never holds still, from a tone's.
-double pitchPeriod(std::span<const int16_t> samples, qsizetype frame)
+std::optional<std::pair<double, double>> pitchPeriod(std::span<const int16_t> samples, qsizetype frame)
 {
     constexpr qsizetype step = 4;
     constexpr qsizetype length = 120; // 30 ms at 4 kHz
@@ -57,7 +60,7 @@ double pitchPeriod(std::span<const int16_t> samples, qsizetype frame)
     const qsizetype centre = frame * samplesPerFrame + samplesPerFrame / 2;
     const qsizetype begin = centre - (length + longestPeriod) * step / 2;
     if (begin < 0 || begin + (length + longestPeriod) * step > qsizetype(samples.size()))
-        return 0;
+        return std::nullopt;
     std::array<double, length + longestPeriod> low {};
     double mean = 0;
     for (qsizetype i = 0; i < qsizetype(low.size()); ++i) {
@@ -93,7 +96,7 @@ double pitchPeriod(std::span<const int16_t> samples, qsizetype frame)
             laggedEnergy += low[size_t(lag + length)] * low[size_t(lag + length)] - low[size_t(lag)] * low[size_t(lag)];
     }
     if (period == 0)
-        return 0;
+        return std::nullopt;
     // At the full rate, around the peak found at 4 kHz, over the same 30 ms.
     const qsizetype fullLength = length * step;
     const qsizetype fullBegin = centre - fullLength / 2 - period * step / 2;
@@ -119,7 +122,7 @@ double pitchPeriod(std::span<const int16_t> samples, qsizetype frame)
     const double after = likeness[size_t(peak + 1)];
     const double curve = before - 2 * at + after;
     const double shift = curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0;
-    return double(period * step - step + peak) + shift;
+    return std::pair(double(period * step - step + peak) + shift, at);
 }
 
 } // namespace
@@ -169,9 +172,10 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
     m_pitched.assign(size_t(frames), false);
     m_period.assign(size_t(frames), 0.0f);
     for (qsizetype frame = 0; frame < frames && pitch; ++frame) {
-        if (m_voice[size_t(frame)])
-            m_period[size_t(frame)] = float(pitchPeriod(samples, frame));
-        m_pitched[size_t(frame)] = m_period[size_t(frame)] > 0;
+        const auto period = silent[size_t(frame)] ? std::nullopt : pitchPeriod(samples, frame);
+        m_pitched[size_t(frame)] = m_voice[size_t(frame)] && period;
+        if (period && (m_voice[size_t(frame)] || period->second >= clearlyPitchedLikeness))
+            m_period[size_t(frame)] = float(period->first);
     }
 }
 

@@ -50,12 +50,14 @@ public:
     // slam or the clatter of keys is noise that does not repeat itself.
     double pitchedSeconds() const;
 
-    // Of the pitched frames between `from` and `to` seconds that follow a
-    // pitched frame, the share whose pitch moved less than steadyPitchChange
-    // from the frame before; none when fewer than fewestPitchSteps follow
-    // one. A voice's pitch never holds still: it glides and wavers from
-    // period to period, a tenth to a half of its steps steady. A note of
-    // music, a string or a door ringing holds its pitch.
+    // Of the pitched frames between `from` and `to` seconds right after a
+    // pitched frame, voice or not when clearly pitched (music that goes on
+    // and on rises above no floor of its own), the share whose
+    // pitch moved less than steadyPitchChange from the frame before; none
+    // when fewer than fewestPitchSteps follow one. A voice's pitch never
+    // holds still: it glides and wavers from period to period, a tenth to a
+    // half of its steps steady. A note of music, a string or a door ringing
+    // holds its pitch.
     std::optional<double> steadyPitchShare(double from, double to) const;
     static constexpr double steadyPitchChange = 0.005; // a fraction of the pitch
     static constexpr qsizetype fewestPitchSteps = 8;
@@ -78,6 +80,10 @@ public:
     // normalised autocorrelation).
     static constexpr double pitchedLikeness = 0.6;
     static constexpr qsizetype fewestPitchedFrames = 3;
+    // How alike a frame that is not voice is to itself a pitch period later
+    // for its pitch to count in steadyPitchShare(): a tone's frames are
+    // alike, a hiss's only by chance.
+    static constexpr double clearlyPitchedLikeness = 0.9;
 
 private:
     qsizetype pitchedFramesBetween(double from, double to) const;
@@ -85,5 +91,5 @@ private:
     bool m_pitchMeasured = false;
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
     std::vector<bool> m_pitched; // by frame: voice, and pitched
-    std::vector<float> m_period; // by frame: the pitch period in samples, 0 where not pitched
+    std::vector<float> m_period; // by frame: the pitch period in samples of pitched voice or a clear pitch; else 0
 };
