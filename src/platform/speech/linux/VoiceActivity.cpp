@@ -217,6 +217,25 @@ double VoiceActivity::voicedSeconds() const
     return double(std::count(m_voice.begin(), m_voice.end(), true)) / framesPerSecond;
 }
 
+bool VoiceActivity::pitchedAsSpeechBetween(double from, double to) const
+{
+    return pitchedFramesBetween(from, to) >= fewestPitchedFrames
+        && steadyPitchShare(from, to).value_or(0) <= mostSteadyShare;
+}
+
+double VoiceActivity::speechSeconds(double longestGap) const
+{
+    double seconds = 0;
+    for (const auto& [from, to] : voicedParts(0, longestGap)) {
+        if (!pitchedAsSpeechBetween(from, to))
+            continue;
+        const auto first = qsizetype(std::lround(from * framesPerSecond));
+        const auto last = qsizetype(std::lround(to * framesPerSecond));
+        seconds += double(std::count(m_voice.begin() + first, m_voice.begin() + last, true)) / framesPerSecond;
+    }
+    return seconds;
+}
+
 double VoiceActivity::pitchedSeconds() const
 {
     return double(std::count(m_pitched.begin(), m_pitched.end(), true)) / framesPerSecond;
@@ -264,9 +283,7 @@ QList<PocketSphinxDecoder::Stretch> VoiceActivity::voicedStretches(
         const double to = stretch.end - offsetSeconds + marginSeconds;
         if (!heardBetween(from, to))
             continue;
-        if (m_pitchMeasured
-            && (pitchedFramesBetween(from, to) < fewestPitchedFrames
-                || steadyPitchShare(from, to).value_or(0) > mostSteadyShare))
+        if (m_pitchMeasured && !pitchedAsSpeechBetween(from, to))
             continue;
         voiced.append(stretch);
     }

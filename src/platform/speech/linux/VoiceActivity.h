@@ -45,6 +45,11 @@ public:
     // seconds of it pitched (see pitchedSeconds()).
     QList<std::pair<double, double>> voicedParts(
         double shortestVoice, double longestGap, double shortestPitched = 0) const;
+    // The seconds of voice in its stretches (voice with gaps shorter than
+    // `longestGap` seconds) that are kept as speech by voicedStretches()'s
+    // rules: at least fewestPitchedFrames pitched, and a pitch that does not
+    // hold still. A hum, a beep, a tune or music holds none.
+    double speechSeconds(double longestGap) const;
     // The seconds of voice that are pitched, as a voice's vowels are: the
     // frame repeats itself at a pitch between 50 and 400 Hz. A cough, a
     // slam or the clatter of keys is noise that does not repeat itself.
@@ -87,6 +92,9 @@ public:
 
 private:
     qsizetype pitchedFramesBetween(double from, double to) const;
+    // Whether the voice between `from` and `to` seconds is speech by the
+    // pitch: enough of it pitched, and its pitch not holding still.
+    bool pitchedAsSpeechBetween(double from, double to) const;
 
     bool m_pitchMeasured = false;
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
