@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -14,6 +15,47 @@
 #include <QTimer>
 
 namespace RealSpeech {
+
+namespace {
+
+// Noise of values in [-1, 1), the same for the same seed.
+class UniformNoise {
+public:
+    explicit UniformNoise(uint32_t seed)
+        : m_seed(seed)
+    {
+    }
+    double operator()()
+    {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return double(m_seed >> 8) / double(1u << 23) - 1.0;
+    }
+
+private:
+    uint32_t m_seed;
+};
+
+// A tune plucked on a string (Karplus-Strong), 16 kHz: for each pitch, a
+// burst of `noise` (values in [-1, 1)) ringing at that pitch for
+// `noteSeconds`.
+QList<float> plucked(const QList<double>& pitches, double noteSeconds, const std::function<double()>& noise)
+{
+    constexpr double rate = 16000;
+    QList<float> tune;
+    for (const double pitch : pitches) {
+        std::vector<double> string(size_t(rate / pitch));
+        for (double& value : string)
+            value = noise();
+        for (qsizetype i = 0; i < qsizetype(noteSeconds * rate); ++i) {
+            const size_t at = size_t(i) % string.size();
+            tune.append(float(string[at]));
+            string[at] = 0.996 * 0.5 * (string[at] + string[(at + 1) % string.size()]);
+        }
+    }
+    return tune;
+}
+
+} // namespace
 
 QString testDataPath(const QString& relative)
 {
@@ -146,11 +188,7 @@ QList<Sound> soundsWithoutVoice(double seconds)
 QList<Sound> soundsThatComeAndGo(double seconds)
 {
     const auto count = qsizetype(seconds * 16000);
-    uint32_t seed = 17;
-    const auto uniform = [&seed] { // in [-1, 1)
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 23) - 1.0;
-    };
+    UniformNoise uniform(17);
     // Adds `length` samples at `at`: noise through a one-pole low pass (the
     // lower `smoothing`, the duller), shaped by `envelope` over 0..1.
     const auto burst = [&](QList<float>& samples, qsizetype at, qsizetype length, double smoothing, double peak,
@@ -208,11 +246,7 @@ QList<Sound> soundsThatComeAndGo(double seconds)
 QList<Sound> soundsBesideSpeech()
 {
     constexpr double rate = 16000;
-    uint32_t seed = 31;
-    const auto uniform = [&seed] { // in [-1, 1)
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 23) - 1.0;
-    };
+    UniformNoise uniform(31);
     // `seconds` of a tone whose pitch is `pitch` at each time, with the
     // levels of its harmonics, a vibrato of `vibrato` (a fraction of the
     // pitch) and soft edges.
@@ -248,19 +282,8 @@ QList<Sound> soundsBesideSpeech()
     slam.resize(8000);
     for (qsizetype i = 0; i < slam.size(); ++i)
         slam[i] += float(0.3 * std::exp(-double(i) / 1600) * std::sin(2 * M_PI * 180 * double(i) / rate));
-    // A plucked string (Karplus-Strong): a burst of noise ringing at its pitch.
-    QList<float> tune;
-    const double notes[] = { 261.6, 329.6, 392.0, 523.3, 392.0, 329.6, 293.7, 349.2 };
-    for (int note = 0; note < 12; ++note) {
-        std::vector<double> string(size_t(rate / notes[note % 8]));
-        for (double& value : string)
-            value = uniform();
-        for (qsizetype i = 0; i < qsizetype(0.25 * rate); ++i) {
-            const size_t at = size_t(i) % string.size();
-            tune.append(float(string[at]));
-            string[at] = 0.996 * 0.5 * (string[at] + string[(at + 1) % string.size()]);
-        }
-    }
+    const QList<double> notes { 261.6, 329.6, 392.0, 523.3, 392.0, 329.6, 293.7, 349.2 };
+    const QList<float> tune = plucked(notes + notes.first(4), 0.25, std::ref(uniform));
     QList<float> keys(qsizetype(2 * rate), 0.0f);
     for (qsizetype at = 1000; at + 480 < keys.size(); at += 1600 + qsizetype((uniform() + 1) * 800)) {
         const QList<float> clack = burst(480, 0.6, [](double t) { return 0.5 * std::exp(-12 * t); });
@@ -287,11 +310,7 @@ QList<Sound> soundsBesideSpeech()
 QList<Sound> pitchedSoundsWithoutVoice()
 {
     constexpr double rate = 16000;
-    uint32_t seed = 41;
-    const auto uniform = [&seed] { // in [-1, 1)
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 23) - 1.0;
-    };
+    UniformNoise uniform(41);
     // A dull thud of noise, then the door ringing at `ring` Hz, dying away
     // with a time constant of `decay` seconds.
     const auto slam = [&](double ring, double decay, double smoothing) {
@@ -323,18 +342,8 @@ QList<Sound> pitchedSoundsWithoutVoice()
         }
         return samples;
     };
-    // A plucked string (Karplus-Strong): a burst of noise ringing at its pitch.
-    QList<float> tune;
-    for (const double pitch : { 110.0, 146.8, 164.8, 196.0, 220.0, 196.0, 164.8, 146.8, 130.8, 110.0, 98.0, 110.0 }) {
-        std::vector<double> string(size_t(rate / pitch));
-        for (double& value : string)
-            value = uniform();
-        for (qsizetype i = 0; i < qsizetype(0.3 * rate); ++i) {
-            const size_t at = size_t(i) % string.size();
-            tune.append(float(string[at]));
-            string[at] = 0.996 * 0.5 * (string[at] + string[(at + 1) % string.size()]);
-        }
-    }
+    const QList<float> tune
+        = plucked({ 110.0, 146.8, 164.8, 196.0, 220.0, 196.0, 164.8, 146.8, 130.8, 110.0, 98.0, 110.0 }, 0.3, std::ref(uniform));
     // Five seconds at 120 beats a minute.
     QList<float> pop(qsizetype(5 * rate), 0.0f);
     const double bass[] = { 55, 55, 73.4, 82.4, 65.4, 65.4, 73.4, 49 };
