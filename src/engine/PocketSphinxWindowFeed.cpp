@@ -30,7 +30,7 @@ PocketSphinxDecoder::CepstralMean PocketSphinxWindowFeed::voiceOf(
 {
     if (std::all_of(window.begin(), window.end(), PocketSphinxDecoder::isDigitalSilence))
         return {};
-    if (VoiceActivity(window).voicedSeconds() < shortestVoiceCarried)
+    if (VoiceActivity(window, true).speechSeconds(PocketSphinxWindows::pauseSeconds) < shortestVoiceCarried)
         return {};
     return PocketSphinxDecoder::meanOf(model, PocketSphinxWindows::decodedPart(window));
 }

@@ -41,10 +41,11 @@ public:
 
     // The voice of a window of a recording, `window`, that the windows after
     // it hear as earlier: the mean cepstrum of its decoded part. None when it
-    // holds less than shortestVoiceCarried seconds of voice (VoiceActivity):
-    // a beep, a hum, a cough or a "hmm" between two pauses holds no words,
-    // and the speech after it would be heard through its sound (a beep
-    // before "go forward ten meters" made "meters" "years").
+    // holds less than shortestVoiceCarried seconds of voice that is kept as
+    // speech (VoiceActivity::speechSeconds()): a beep, a hum, a cough, a
+    // "hmm" or music between two pauses holds no words, and the speech after
+    // it would be heard through its sound (a beep before "go forward ten
+    // meters" made "meters" "years"; five seconds of music, "eggs" "pants").
     static PocketSphinxDecoder::CepstralMean voiceOf(
         const PocketSphinxModel& model, std::span<const int16_t> window);
     // The voice the next window of a recording starts from once a window

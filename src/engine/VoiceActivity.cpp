@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -41,10 +43,15 @@ double noiseFloor(const std::vector<double>& energies, const std::vector<bool>& 
     return floor;
 }
 
-// Whether the 30 ms of `samples` around `frame` repeat themselves at a pitch
-// between 50 and 400 Hz. Measured at 4 kHz (the mean of four samples): a
-// voice's pitch and its first harmonics lie well below 2 kHz.
-bool isPitched(std::span<const int16_t> samples, qsizetype frame)
+// The period, in samples, at which the 30 ms of `samples` around `frame`
+// repeat themselves, at a pitch between 50 and 400 Hz, and how alike they
+// are to themselves a period later; none when they do not.
+// Searched at 4 kHz (the mean of four samples): a voice's pitch and its first
+// harmonics lie well below 2 kHz. The shortest period at which the frame is
+// alike enough to itself is taken, then followed to where the likeness peaks
+// and measured there to a fraction of a sample at the full rate, fine enough
+// to tell a voice's pitch, which never holds still, from a tone's.
+std::optional<std::pair<double, double>> pitchPeriod(std::span<const int16_t> samples, qsizetype frame)
 {
     constexpr qsizetype step = 4;
     constexpr qsizetype length = 120; // 30 ms at 4 kHz
@@ -53,7 +60,7 @@ bool isPitched(std::span<const int16_t> samples, qsizetype frame)
     const qsizetype centre = frame * samplesPerFrame + samplesPerFrame / 2;
     const qsizetype begin = centre - (length + longestPeriod) * step / 2;
     if (begin < 0 || begin + (length + longestPeriod) * step > qsizetype(samples.size()))
-        return false;
+        return std::nullopt;
     std::array<double, length + longestPeriod> low {};
     double mean = 0;
     for (qsizetype i = 0; i < qsizetype(low.size()); ++i) {
@@ -71,18 +78,51 @@ bool isPitched(std::span<const int16_t> samples, qsizetype frame)
     double laggedEnergy = 0;
     for (qsizetype i = shortestPeriod; i < shortestPeriod + length; ++i)
         laggedEnergy += low[size_t(i)] * low[size_t(i)];
+    qsizetype period = 0; // at 4 kHz, where the likeness peaks
+    double bestLikeness = 0;
     for (qsizetype lag = shortestPeriod; lag <= longestPeriod; ++lag) {
         double product = 0;
         for (qsizetype i = 0; i < length; ++i)
             product += low[size_t(i)] * low[size_t(i + lag)];
-        constexpr double likeness = VoiceActivity::pitchedLikeness;
-        if (product > 0 && product * product >= likeness * likeness * energy * laggedEnergy)
-            return true;
+        const double likeness = energy > 0 && laggedEnergy > 0 ? product / std::sqrt(energy * laggedEnergy) : 0;
+        if (period > 0 && likeness <= bestLikeness)
+            break;
+        if (likeness >= VoiceActivity::pitchedLikeness) {
+            period = lag;
+            bestLikeness = likeness;
+        }
         // The lagged window moves on by one sample.
         if (lag < longestPeriod)
             laggedEnergy += low[size_t(lag + length)] * low[size_t(lag + length)] - low[size_t(lag)] * low[size_t(lag)];
     }
-    return false;
+    if (period == 0)
+        return std::nullopt;
+    // At the full rate, around the peak found at 4 kHz, over the same 30 ms.
+    const qsizetype fullLength = length * step;
+    const qsizetype fullBegin = centre - fullLength / 2 - period * step / 2;
+    std::array<double, 2 * step + 1> likeness {};
+    double fullEnergy = 0;
+    for (qsizetype i = 0; i < fullLength; ++i)
+        fullEnergy += double(samples[size_t(fullBegin + i)]) * samples[size_t(fullBegin + i)];
+    for (qsizetype k = 0; k <= 2 * step; ++k) {
+        const qsizetype lag = period * step - step + k;
+        double product = 0;
+        double lagged = 0;
+        for (qsizetype i = 0; i < fullLength; ++i) {
+            const qsizetype at = fullBegin + i + lag;
+            const double value = at < qsizetype(samples.size()) ? double(samples[size_t(at)]) : 0.0;
+            product += double(samples[size_t(fullBegin + i)]) * value;
+            lagged += value * value;
+        }
+        likeness[size_t(k)] = fullEnergy > 0 && lagged > 0 ? product / std::sqrt(fullEnergy * lagged) : 0;
+    }
+    const auto peak = qsizetype(std::max_element(likeness.begin() + 1, likeness.end() - 1) - likeness.begin());
+    const double before = likeness[size_t(peak - 1)];
+    const double at = likeness[size_t(peak)];
+    const double after = likeness[size_t(peak + 1)];
+    const double curve = before - 2 * at + after;
+    const double shift = curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0;
+    return std::pair(double(period * step - step + peak) + shift, at);
 }
 
 } // namespace
@@ -130,8 +170,13 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
     }
     m_pitchMeasured = pitch;
     m_pitched.assign(size_t(frames), false);
-    for (qsizetype frame = 0; frame < frames && pitch; ++frame)
-        m_pitched[size_t(frame)] = m_voice[size_t(frame)] && isPitched(samples, frame);
+    m_period.assign(size_t(frames), 0.0f);
+    for (qsizetype frame = 0; frame < frames && pitch; ++frame) {
+        const auto period = silent[size_t(frame)] ? std::nullopt : pitchPeriod(samples, frame);
+        m_pitched[size_t(frame)] = m_voice[size_t(frame)] && period;
+        if (period && (m_voice[size_t(frame)] || period->second >= clearlyPitchedLikeness))
+            m_period[size_t(frame)] = float(period->first);
+    }
 }
 
 qsizetype VoiceActivity::pitchedFramesBetween(double from, double to) const
@@ -139,6 +184,25 @@ qsizetype VoiceActivity::pitchedFramesBetween(double from, double to) const
     const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
     const auto last = std::min<qsizetype>(qsizetype(m_pitched.size()), qsizetype(std::ceil(to * framesPerSecond)));
     return first < last ? qsizetype(std::count(m_pitched.begin() + first, m_pitched.begin() + last, true)) : 0;
+}
+
+std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) const
+{
+    const auto first = std::max<qsizetype>(1, qsizetype(std::floor(from * framesPerSecond)));
+    const auto last = std::min<qsizetype>(qsizetype(m_period.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    qsizetype steps = 0;
+    qsizetype steady = 0;
+    for (qsizetype frame = first; frame < last; ++frame) {
+        const double period = m_period[size_t(frame)];
+        const double before = m_period[size_t(frame - 1)];
+        if (period <= 0 || before <= 0)
+            continue;
+        ++steps;
+        steady += std::abs(std::log(period / before)) < steadyPitchChange ? 1 : 0;
+    }
+    if (steps < fewestPitchSteps)
+        return std::nullopt;
+    return double(steady) / double(steps);
 }
 
 bool VoiceActivity::heardBetween(double from, double to) const
@@ -151,6 +215,25 @@ bool VoiceActivity::heardBetween(double from, double to) const
 double VoiceActivity::voicedSeconds() const
 {
     return double(std::count(m_voice.begin(), m_voice.end(), true)) / framesPerSecond;
+}
+
+bool VoiceActivity::pitchedAsSpeechBetween(double from, double to) const
+{
+    return pitchedFramesBetween(from, to) >= fewestPitchedFrames
+        && steadyPitchShare(from, to).value_or(0) <= mostSteadyShare;
+}
+
+double VoiceActivity::speechSeconds(double longestGap) const
+{
+    double seconds = 0;
+    for (const auto& [from, to] : voicedParts(0, longestGap)) {
+        if (!pitchedAsSpeechBetween(from, to))
+            continue;
+        const auto first = qsizetype(std::lround(from * framesPerSecond));
+        const auto last = qsizetype(std::lround(to * framesPerSecond));
+        seconds += double(std::count(m_voice.begin() + first, m_voice.begin() + last, true)) / framesPerSecond;
+    }
+    return seconds;
 }
 
 double VoiceActivity::pitchedSeconds() const
@@ -198,8 +281,11 @@ QList<PocketSphinxDecoder::Stretch> VoiceActivity::voicedStretches(
     for (const PocketSphinxDecoder::Stretch& stretch : stretches) {
         const double from = stretch.start - offsetSeconds - marginSeconds;
         const double to = stretch.end - offsetSeconds + marginSeconds;
-        if (heardBetween(from, to) && (!m_pitchMeasured || pitchedFramesBetween(from, to) >= fewestPitchedFrames))
-            voiced.append(stretch);
+        if (!heardBetween(from, to))
+            continue;
+        if (m_pitchMeasured && !pitchedAsSpeechBetween(from, to))
+            continue;
+        voiced.append(stretch);
     }
     return voiced;
 }

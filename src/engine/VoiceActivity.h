@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,15 +45,36 @@ public:
     // seconds of it pitched (see pitchedSeconds()).
     QList<std::pair<double, double>> voicedParts(
         double shortestVoice, double longestGap, double shortestPitched = 0) const;
+    // The seconds of voice in its stretches (voice with gaps shorter than
+    // `longestGap` seconds) that are kept as speech by voicedStretches()'s
+    // rules: at least fewestPitchedFrames pitched, and a pitch that does not
+    // hold still. A hum, a beep, a tune or music holds none.
+    double speechSeconds(double longestGap) const;
     // The seconds of voice that are pitched, as a voice's vowels are: the
     // frame repeats itself at a pitch between 50 and 400 Hz. A cough, a
     // slam or the clatter of keys is noise that does not repeat itself.
     double pitchedSeconds() const;
 
+    // Of the pitched frames between `from` and `to` seconds right after a
+    // pitched frame, voice or not when clearly pitched (music that goes on
+    // and on rises above no floor of its own), the share whose
+    // pitch moved less than steadyPitchChange from the frame before; none
+    // when fewer than fewestPitchSteps follow one. A voice's pitch never
+    // holds still: it glides and wavers from period to period, a tenth to a
+    // half of its steps steady. A note of music, a string or a door ringing
+    // holds its pitch.
+    std::optional<double> steadyPitchShare(double from, double to) const;
+    static constexpr double steadyPitchChange = 0.005; // a fraction of the pitch
+    static constexpr qsizetype fewestPitchSteps = 8;
+    static constexpr double mostSteadyShare = 0.55;
+
     // The stretches of the audio, in times `offsetSeconds` after it starts
     // (where the audio lies in a recording), in which a voice is heard, and
-    // when pitch is measured, at least fewestPitchedFrames of it pitched: a
-    // word has a vowel, while a cough, a slam or keys are noise.
+    // when pitch is measured, at least fewestPitchedFrames of it pitched,
+    // whose pitch does not hold still (a steady share of more than
+    // mostSteadyShare): a word has a vowel, while a cough, a slam or keys
+    // are noise, and the ringing of a slam and the notes of music hold their
+    // pitch.
     QList<PocketSphinxDecoder::Stretch> voicedStretches(
         const QList<PocketSphinxDecoder::Stretch>& stretches, double offsetSeconds) const;
     // The words that lie in one of `stretches` (their times alike).
@@ -63,11 +85,19 @@ public:
     // normalised autocorrelation).
     static constexpr double pitchedLikeness = 0.6;
     static constexpr qsizetype fewestPitchedFrames = 3;
+    // How alike a frame that is not voice is to itself a pitch period later
+    // for its pitch to count in steadyPitchShare(): a tone's frames are
+    // alike, a hiss's only by chance.
+    static constexpr double clearlyPitchedLikeness = 0.9;
 
 private:
     qsizetype pitchedFramesBetween(double from, double to) const;
+    // Whether the voice between `from` and `to` seconds is speech by the
+    // pitch: enough of it pitched, and its pitch not holding still.
+    bool pitchedAsSpeechBetween(double from, double to) const;
 
     bool m_pitchMeasured = false;
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
     std::vector<bool> m_pitched; // by frame: voice, and pitched
+    std::vector<float> m_period; // by frame: the pitch period in samples of pitched voice or a clear pitch; else 0
 };

@@ -217,3 +217,21 @@ TEST(PocketSphinxWindowFeedTest, AWindowsDecodingBeginsAtOnceWithOrWithoutAVoice
     }
 }
 
+
+// The windows after a window hear its voice only when it holds speech: not
+// when it holds seconds of music, chords, a piano or a tune, however loud,
+// but when it holds a sentence.
+TEST(PocketSphinxWindowFeedTest, OnlyAWindowThatHoldsSpeechPassesItsVoiceOn)
+{
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    const auto window = [](const QList<float>& sound) {
+        const QList<float> quiet(8000, 0.0f);
+        const QList<float> samples = quiet + sound + quiet;
+        return samplesOf(RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 13)));
+    };
+    for (const RealSpeech::Sound& sound : RealSpeech::pitchedSoundsWithoutVoice())
+        EXPECT_TRUE(PocketSphinxWindowFeed::voiceOf(*model, window(sound.samples)).isEmpty()) << sound.name;
+    const QList<float> phrase = RealSpeech::atLevel(RealSpeech::readRaw16(testDataPath("goforward.raw")), -25);
+    EXPECT_FALSE(PocketSphinxWindowFeed::voiceOf(*model, window(phrase)).isEmpty());
+}

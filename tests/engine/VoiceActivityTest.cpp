@@ -145,3 +145,56 @@ TEST(VoiceActivityTest, OnlyStretchesAndWordsWhereAVoiceIsHeardAreKept)
     EXPECT_NEAR(parts[0].first, 0.96, 0.15);
     EXPECT_NEAR(parts[0].second, 2.62, 0.15);
 }
+
+// The pitch of a voice never holds still; the ringing of a slam, a plucked
+// string, a piano, chords and music hold theirs: the stretches the decoder
+// finds in them give no words, whatever their level under a microphone's
+// hiss, while speech keeps its own.
+TEST(VoiceActivityTest, APitchThatHoldsStillIsNoVoice)
+{
+    const auto underHiss = [](const QList<float>& samples, double gain) {
+        QList<float> scaled = QList<float>(8000, 0.0f) + samples + QList<float>(8000, 0.0f);
+        for (float& sample : scaled)
+            sample *= float(gain);
+        return RealSpeech::mixed(scaled, RealSpeech::pinkNoise(scaled.size(), -45, 5));
+    };
+    QList<RealSpeech::Sound> sounds = RealSpeech::pitchedSoundsWithoutVoice();
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsBesideSpeech()) {
+        if (QLatin1String(sound.name) == "door slam" || QLatin1String(sound.name) == "plucked tune")
+            sounds.append(sound);
+    }
+    for (const RealSpeech::Sound& sound : sounds) {
+        for (const double gain : { 1.0, 0.3 }) {
+            const QList<float> samples = underHiss(sound.samples, gain);
+            const double seconds = double(samples.size()) / 16000;
+            const VoiceActivity activity(decoderSamples(samples), true);
+            // Too little of a faint short slam is pitched to measure: the
+            // rule leaves it alone.
+            const std::optional<double> steady = activity.steadyPitchShare(0, seconds);
+            if (!steady) {
+                EXPECT_EQ(QLatin1String(sound.name), "slam ringing low and short") << gain;
+                continue;
+            }
+            EXPECT_GT(*steady, VoiceActivity::mostSteadyShare) << sound.name << " at " << gain;
+            EXPECT_TRUE(activity.voicedStretches({ { "words", 0, seconds } }, 0).isEmpty()) << sound.name << " at " << gain;
+        }
+    }
+
+    QTemporaryDir dir;
+    QList<std::pair<QString, QList<float>>> speeches {
+        { "goforward", RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")) },
+        { "librivox", readAll(RealSpeech::testDataPath("librivox/sense_and_sensibility_01_austen_64kb-0920.wav")) },
+    };
+    const QString festival = RealSpeech::synthesise(
+        "The children built a tall tower of wooden blocks in the living room.", dir.path(), "children");
+    if (!festival.isEmpty())
+        speeches.append({ "festival", readAll(festival) });
+    for (const auto& [name, speech] : speeches) {
+        const QList<float> samples = underHiss(RealSpeech::atLevel(speech, -25), 1.0);
+        const double seconds = double(samples.size()) / 16000;
+        const VoiceActivity activity(decoderSamples(samples), true);
+        ASSERT_TRUE(activity.steadyPitchShare(0, seconds)) << name.toStdString();
+        EXPECT_LT(*activity.steadyPitchShare(0, seconds), VoiceActivity::mostSteadyShare) << name.toStdString();
+        EXPECT_EQ(activity.voicedStretches({ { "words", 0, seconds } }, 0).size(), 1) << name.toStdString();
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,47 @@
 #include <QTimer>
 
 namespace RealSpeech {
+
+namespace {
+
+// Noise of values in [-1, 1), the same for the same seed.
+class UniformNoise {
+public:
+    explicit UniformNoise(uint32_t seed)
+        : m_seed(seed)
+    {
+    }
+    double operator()()
+    {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return double(m_seed >> 8) / double(1u << 23) - 1.0;
+    }
+
+private:
+    uint32_t m_seed;
+};
+
+// A tune plucked on a string (Karplus-Strong), 16 kHz: for each pitch, a
+// burst of `noise` (values in [-1, 1)) ringing at that pitch for
+// `noteSeconds`.
+QList<float> plucked(const QList<double>& pitches, double noteSeconds, const std::function<double()>& noise)
+{
+    constexpr double rate = 16000;
+    QList<float> tune;
+    for (const double pitch : pitches) {
+        std::vector<double> string(size_t(rate / pitch));
+        for (double& value : string)
+            value = noise();
+        for (qsizetype i = 0; i < qsizetype(noteSeconds * rate); ++i) {
+            const size_t at = size_t(i) % string.size();
+            tune.append(float(string[at]));
+            string[at] = 0.996 * 0.5 * (string[at] + string[(at + 1) % string.size()]);
+        }
+    }
+    return tune;
+}
+
+} // namespace
 
 QString testDataPath(const QString& relative)
 {
@@ -145,11 +188,7 @@ QList<Sound> soundsWithoutVoice(double seconds)
 QList<Sound> soundsThatComeAndGo(double seconds)
 {
     const auto count = qsizetype(seconds * 16000);
-    uint32_t seed = 17;
-    const auto uniform = [&seed] { // in [-1, 1)
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 23) - 1.0;
-    };
+    UniformNoise uniform(17);
     // Adds `length` samples at `at`: noise through a one-pole low pass (the
     // lower `smoothing`, the duller), shaped by `envelope` over 0..1.
     const auto burst = [&](QList<float>& samples, qsizetype at, qsizetype length, double smoothing, double peak,
@@ -207,11 +246,7 @@ QList<Sound> soundsThatComeAndGo(double seconds)
 QList<Sound> soundsBesideSpeech()
 {
     constexpr double rate = 16000;
-    uint32_t seed = 31;
-    const auto uniform = [&seed] { // in [-1, 1)
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 23) - 1.0;
-    };
+    UniformNoise uniform(31);
     // `seconds` of a tone whose pitch is `pitch` at each time, with the
     // levels of its harmonics, a vibrato of `vibrato` (a fraction of the
     // pitch) and soft edges.
@@ -247,19 +282,8 @@ QList<Sound> soundsBesideSpeech()
     slam.resize(8000);
     for (qsizetype i = 0; i < slam.size(); ++i)
         slam[i] += float(0.3 * std::exp(-double(i) / 1600) * std::sin(2 * M_PI * 180 * double(i) / rate));
-    // A plucked string (Karplus-Strong): a burst of noise ringing at its pitch.
-    QList<float> tune;
-    const double notes[] = { 261.6, 329.6, 392.0, 523.3, 392.0, 329.6, 293.7, 349.2 };
-    for (int note = 0; note < 12; ++note) {
-        std::vector<double> string(size_t(rate / notes[note % 8]));
-        for (double& value : string)
-            value = uniform();
-        for (qsizetype i = 0; i < qsizetype(0.25 * rate); ++i) {
-            const size_t at = size_t(i) % string.size();
-            tune.append(float(string[at]));
-            string[at] = 0.996 * 0.5 * (string[at] + string[(at + 1) % string.size()]);
-        }
-    }
+    const QList<double> notes { 261.6, 329.6, 392.0, 523.3, 392.0, 329.6, 293.7, 349.2 };
+    const QList<float> tune = plucked(notes + notes.first(4), 0.25, std::ref(uniform));
     QList<float> keys(qsizetype(2 * rate), 0.0f);
     for (qsizetype at = 1000; at + 480 < keys.size(); at += 1600 + qsizetype((uniform() + 1) * 800)) {
         const QList<float> clack = burst(480, 0.6, [](double t) { return 0.5 * std::exp(-12 * t); });
@@ -275,6 +299,77 @@ QList<Sound> soundsBesideSpeech()
         { "beep", atLevel(tone(0.6, [](double) { return 1000.0; }, { 1 }), -20) },
         { "plucked tune", atLevel(tune, -24) },
         { "keys", keys },
+    };
+    for (Sound& sound : sounds) {
+        for (float& sample : sound.samples)
+            sample = std::clamp(sample, -1.0f, 1.0f);
+    }
+    return sounds;
+}
+
+QList<Sound> pitchedSoundsWithoutVoice()
+{
+    constexpr double rate = 16000;
+    UniformNoise uniform(41);
+    // A dull thud of noise, then the door ringing at `ring` Hz, dying away
+    // with a time constant of `decay` seconds.
+    const auto slam = [&](double ring, double decay, double smoothing) {
+        QList<float> samples(qsizetype(rate), 0.0f);
+        double low = 0;
+        for (qsizetype i = 0; i < 1600; ++i) {
+            low += smoothing * (uniform() - low);
+            samples[i] += float(0.9 * std::exp(-8.0 * double(i) / 1600) * low / std::sqrt(smoothing));
+        }
+        for (qsizetype i = 0; i < samples.size(); ++i)
+            samples[i] += float(0.3 * std::exp(-double(i) / (decay * rate)) * std::sin(2 * M_PI * ring * double(i) / rate));
+        return samples;
+    };
+    // Chords of `harmonics` harmonics each, struck and dying away at
+    // `decay`; `stretch` sharpens the upper harmonics as a piano's string
+    // does.
+    const auto notes = [](const QList<QList<double>>& chords, double seconds, double decay, double stretch, int harmonics) {
+        QList<float> samples;
+        for (const QList<double>& chord : chords) {
+            for (qsizetype i = 0; i < qsizetype(seconds * rate); ++i) {
+                const double t = double(i) / rate;
+                double value = 0;
+                for (const double pitch : chord) {
+                    for (int h = 1; h <= harmonics; ++h)
+                        value += std::sin(2 * M_PI * pitch * h * std::sqrt(1 + stretch * h * h) * t) / h;
+                }
+                samples.append(float(std::min(1.0, t * 200) * std::exp(-decay * t) * value / double(chord.size())));
+            }
+        }
+        return samples;
+    };
+    const QList<float> tune
+        = plucked({ 110.0, 146.8, 164.8, 196.0, 220.0, 196.0, 164.8, 146.8, 130.8, 110.0, 98.0, 110.0 }, 0.3, std::ref(uniform));
+    // Five seconds at 120 beats a minute.
+    QList<float> pop(qsizetype(5 * rate), 0.0f);
+    const double bass[] = { 55, 55, 73.4, 82.4, 65.4, 65.4, 73.4, 49 };
+    const double lead[] = { 330, 392, 440, 392, 330, 294, 262, 294 };
+    for (qsizetype i = 0; i < pop.size(); ++i) {
+        const double t = double(i) / rate;
+        const int beat = int(t / 0.5);
+        const double sinceBeat = t - beat * 0.5;
+        double value = 0.8 * std::exp(-sinceBeat * 20) * std::sin(2 * M_PI * (50 + 100 * std::exp(-sinceBeat * 30)) * sinceBeat);
+        if (beat % 2 == 1)
+            value += 0.4 * std::exp(-sinceBeat * 25) * uniform();
+        value += 0.1 * std::exp(-std::fmod(t, 0.25) * 80) * uniform();
+        const double low = bass[beat % 8];
+        value += 0.25 * (2 * std::fmod(t * low, 1.0) - 1) * std::exp(-sinceBeat * 3);
+        const double high = lead[int(t / 0.25) % 8];
+        value += 0.15 * (std::sin(2 * M_PI * high * t) + std::sin(6 * M_PI * high * t) / 3 + std::sin(10 * M_PI * high * t) / 5);
+        pop[i] = float(value);
+    }
+    QList<Sound> sounds {
+        { "slam ringing low and short", slam(120, 0.05, 0.05) },
+        { "slam ringing high and long", slam(250, 0.2, 0.1) },
+        { "three slams", slam(180, 0.1, 0.05) + slam(150, 0.15, 0.05) + slam(300, 0.08, 0.2) },
+        { "tune plucked low", atLevel(tune, -22) },
+        { "chords", atLevel(notes({ { 261.6, 329.6, 392 }, { 349.2, 440, 523.3 }, { 392, 493.9, 587.3 }, { 261.6, 329.6, 392 } }, 0.8, 1.5, 0, 5), -22) },
+        { "piano", atLevel(notes({ { 110 }, { 130.8 }, { 146.8 }, { 164.8 }, { 196 }, { 220 }, { 196 }, { 164.8 }, { 146.8 }, { 130.8 } }, 0.35, 4, 0.0004, 8), -22) },
+        { "pop music", atLevel(pop, -22) },
     };
     for (Sound& sound : sounds) {
         for (float& sample : sound.samples)

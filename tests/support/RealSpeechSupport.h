@@ -47,6 +47,13 @@ QList<Sound> soundsThatComeAndGo(double seconds);
 // with no hiss of its own: a 110 Hz hum, a hummed tone, a "hmm", a cough, a
 // door slam, a beep, a tune plucked on a string and the clatter of keys.
 QList<Sound> soundsBesideSpeech();
+// Pitched sounds of a room that are no speech, 16 kHz, each at its own level
+// with no hiss of its own, one to five seconds: door slams whose ringing
+// dies away fast and slowly, at a low and a high pitch; a tune plucked low;
+// a chord progression; a piano's notes (stretched harmonics, struck and
+// dying away); and pop music with a beat (kick drum, snare, hi-hat, a bass
+// line and a lead).
+QList<Sound> pitchedSoundsWithoutVoice();
 
 // Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
 QStringList normalisedWords(const QString& text);

@@ -374,24 +374,15 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundWithoutAVoiceGiveNoTex
     }
 }
 
-// The sounds in which the decoder still finds words: a slam's ringing and the
-// notes of a tune are pitched and short like a voice's syllables.
-bool stillGivesWords(const QString& sound)
-{
-    return sound == "door slams" || sound == "door slam" || sound == "music" || sound == "plucked tune";
-}
-
 // Door slams, keyboard clatter, coughs and music come and go as a voice does:
 // none of it is the user's, the dictation is complete (its recording is not
-// kept as if speech had been lost), and keys and coughs give no text.
-TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompleteAndKeysAndCoughsGiveNoText)
+// kept as if speech had been lost), and gives no text.
+TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompleteAndGiveNoText)
 {
     Backends backends;
     for (const RealSpeech::Sound& sound : RealSpeech::soundsThatComeAndGo(10)) {
         const Dictated dictated = dictate(backends, sound.samples);
-        if (!stillGivesWords(sound.name)) {
-            EXPECT_EQ(dictated.text.toStdString(), "") << sound.name;
-        }
+        EXPECT_EQ(dictated.text.toStdString(), "") << sound.name;
         EXPECT_TRUE(dictated.complete) << sound.name;
         EXPECT_FALSE(dictated.keptRecording) << sound.name;
     }
@@ -399,10 +390,10 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompl
 
 // A microphone's hiss (-45 dBFS) under sentences and the short sounds of a
 // room: a hum, a hummed tone, a "hmm", a cough, a slam, a beep, a plucked
-// tune, keys. A sound alone gives no text (but see stillGivesWords()); a
-// sentence beside one (before, after or between two sentences) is complete
-// and pasted, with at most one word error more than the same sentences
-// dictated alone, unless the sound gives words of its own.
+// tune, keys, and slams and music of many kinds. A sound alone gives no
+// text; a sentence beside one (before, after or between two sentences) is
+// complete and pasted, with at most one word error more than the same
+// sentences dictated alone.
 TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWordsAndAloneGiveNoText)
 {
     QTemporaryDir dir;
@@ -440,12 +431,10 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
     };
 
     QHash<QString, QList<float>> sounds;
-    for (const RealSpeech::Sound& sound : RealSpeech::soundsBesideSpeech()) {
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsBesideSpeech() + RealSpeech::pitchedSoundsWithoutVoice()) {
         sounds.insert(sound.name, sound.samples);
         const Dictated alone = dictate(backends, underHiss(quiet(0.5) + sound.samples + quiet(1.0)));
-        if (!stillGivesWords(sound.name)) {
-            EXPECT_EQ(alone.text.toStdString(), "") << sound.name;
-        }
+        EXPECT_EQ(alone.text.toStdString(), "") << sound.name;
         EXPECT_TRUE(alone.complete) << sound.name;
     }
 
@@ -465,6 +454,9 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
         { "plucked tune", after, &milk, nullptr },
         { "cough", between, &go, &milk },
         { "keys", between, &milk, &go },
+        { "three slams", after, &go, nullptr },
+        { "chords", before, &go, nullptr },
+        { "pop music", between, &go, &milk },
     };
     QHash<QString, int> alone;
     for (const Case& c : cases) {
@@ -490,9 +482,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
         const std::string name = std::string(c.sound) + (c.place == before ? " before " : c.place == after ? " after " : " between ") + key.toStdString();
         EXPECT_TRUE(dictated.complete) << name << ": " << dictated.text.toStdString();
         EXPECT_FALSE(dictated.keptRecording) << name;
-        if (std::string(c.sound) != "plucked tune") { // its words are added (see stillGivesWords())
-            EXPECT_LE(errors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
-        }
+        EXPECT_LE(errors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
     }
 }
 
