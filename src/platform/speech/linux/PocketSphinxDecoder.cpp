@@ -34,7 +34,8 @@ void silenceLogging()
 // than a window. The library fails an assertion when the words so far are
 // asked for just after the table has filled up exactly and no word ended in
 // the latest frame. A frame in which no word ends is rare: 3 in 2,000 frames
-// of speech, none in hiss, hum, music or voices over one another.
+// of clean speech, 1 in 1,000 of digital silence, none in speech under hiss,
+// white noise, hum, a tune or voices over one another.
 constexpr int backPointerEntriesPerFrame = 25;
 const QByteArray backPointerTableSize = QByteArray::number(
     int(PocketSphinxWindows::maximumWindowSeconds * PocketSphinxDecoder::framesPerSecond) * backPointerEntriesPerFrame);
