@@ -1,7 +1,5 @@
 #include "engine/PocketSphinxDecoderPool.h"
 
-#include "platform/speech/linux/FreshLargeBlocks.h"
-
 #include <algorithm>
 #include <malloc.h>
 
@@ -21,8 +19,6 @@ PocketSphinxDecoderPool::PocketSphinxDecoderPool(
     , m_grownSeconds(grownSeconds)
     , m_longestWait(longestWait)
 {
-    // A decoder's search tables stay mapped on their own (see FreshLargeBlocks).
-    FreshLargeBlocks::setThreshold();
     m_secondSearches.reset(new PocketSphinxDecoderPool(*this));
 }
 
@@ -126,11 +122,7 @@ QString PocketSphinxDecoderPool::dictionaryPath()
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::load()
 {
     const QString dictionary = dictionaryPath();
-    std::unique_ptr<PocketSphinxDecoder> decoder;
-    {
-        FreshLargeBlocks fresh;
-        decoder = PocketSphinxDecoder::create(m_model, dictionary, m_twice);
-    }
+    std::unique_ptr<PocketSphinxDecoder> decoder = PocketSphinxDecoder::create(m_model, dictionary, m_twice);
     if (!decoder) {
         {
             std::lock_guard lock(m_mutex);

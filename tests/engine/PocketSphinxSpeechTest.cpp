@@ -2,6 +2,7 @@
 
 #include "RealSpeechSupport.h"
 #include "engine/PocketSphinxRecognitionTask.h"
+#include "engine/PocketSphinxWindows.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechAudioBufferRecognitionRequest.h"
 #include "platform/speech/SpeechFileRecognitionRequest.h"
@@ -589,38 +590,50 @@ private:
 
 } // namespace
 
-// The library aborts when a partial result is asked for just after its search
-// table has filled up exactly and no word ended in the latest frame, so a live
-// utterance must never make the table grow: here 40 s of speech, longer than
-// the live preview's 30 s.
-TEST(PocketSphinxDecoderTest, ALongLiveUtteranceNeverGrowsTheSearchTable)
+// A decoder's search table (an entry for every word that ends in a frame) is
+// made for the longest window of speech rather than for minutes of it: the
+// longest window of clean speech fits in it as it is. Loud hiss under the
+// same speech fills it in half the time, and the table grows for it, while
+// the words so far are asked for after every buffer as the live text asks.
+TEST(PocketSphinxDecoderTest, TheSearchTableHoldsTheLongestWindowOfSpeechAndGrowsForMore)
 {
     const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
     ASSERT_TRUE(model);
-    std::vector<int16_t> speech;
-    for (const char* name : { "0870", "0880", "0890", "0920", "0930", "0870", "0880" }) {
+    QList<float> speech;
+    for (const char* name : { "0870", "0880", "0890", "0920", "0930" }) {
         auto reader = SndfileAudioFiles().openFile(
             testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(name)));
-        const AudioPCMBuffer utterance = reader->read(reader->length());
-        for (float value : utterance.samples())
-            speech.push_back(int16_t(std::lrint(value * 32767.0f)));
-        speech.insert(speech.end(), 8000, 0); // half a second's pause
+        speech += reader->read(reader->length()).samples();
+        speech += QList<float>(8000, 0.0f); // half a second's pause
     }
-    ASSERT_GT(speech.size(), 38u * 16000u);
+    const auto window = qsizetype(PocketSphinxWindows::maximumWindowSeconds * 16000);
+    ASSERT_GE(speech.size(), window);
+    speech.resize(window);
 
-    auto decoder = PocketSphinxDecoder::create(*model);
-    ASSERT_TRUE(decoder);
-    LibraryMessages messages;
-    ASSERT_TRUE(decoder->startUtterance());
-    qsizetype partialWords = 0;
-    for (size_t at = 0, buffer = 0; at < speech.size(); at += 2048, ++buffer) {
-        ASSERT_TRUE(decoder->process(std::span(speech).subspan(at, std::min<size_t>(2048, speech.size() - at))));
-        if (buffer % 16 == 15)
+    const struct {
+        const char* name;
+        std::optional<double> hiss; // dBFS
+        bool grows;
+    } cases[] = { { "clean", std::nullopt, false }, { "under hiss at -35 dBFS", -35.0, true } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QList<float> audio = test.hiss ? RealSpeech::mixed(speech, RealSpeech::pinkNoise(window, *test.hiss)) : speech;
+        std::vector<int16_t> samples;
+        for (const float value : audio)
+            samples.push_back(int16_t(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f)));
+        auto decoder = PocketSphinxDecoder::create(*model);
+        ASSERT_TRUE(decoder);
+        LibraryMessages messages;
+        ASSERT_TRUE(decoder->startWindow());
+        qsizetype partialWords = 0;
+        for (size_t at = 0; at < samples.size(); at += 2048) {
+            ASSERT_TRUE(decoder->process(std::span(samples).subspan(at, std::min<size_t>(2048, samples.size() - at))));
             partialWords = std::max(partialWords, decoder->words().size());
-    }
-    ASSERT_TRUE(decoder->endUtterance());
+        }
+        ASSERT_TRUE(decoder->endUtterance());
 
-    EXPECT_EQ(messages.containing("Resized backpointer table").join(u'\n').toStdString(), "");
-    EXPECT_GT(partialWords, 70);
-    EXPECT_GT(decoder->words().size(), 70);
+        EXPECT_EQ(!messages.containing("Resized backpointer table").isEmpty(), test.grows);
+        EXPECT_GT(partialWords, 30);
+        EXPECT_GT(decoder->words().size(), 30);
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/speech/linux/PocketSphinxDecoder.h"
 
+#include "platform/speech/linux/PocketSphinxWindows.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -20,13 +22,23 @@ void silenceLogging()
     std::call_once(once, [] { err_set_logfp(nullptr); });
 }
 
-// The search's back-pointer table is made big enough at the start for a live
-// utterance of a few minutes (speech adds 10 to 15 entries a frame), so that it
-// never has to grow while one is decoded. The library aborts on a failed
-// assertion when a partial result is asked for just after the table has
-// filled up exactly and no word ended in the latest frame; a table that does
-// not fill up cannot get there. Only the pages in use become resident.
-const char* const backPointerTableSize = "320000";
+// The search's back-pointer table holds an entry for each word that ends in
+// a frame, and some 20 right-context scores beside each; the library
+// allocates it zeroed at the start and grows it by doubling when an
+// utterance needs more. It is made for the longest window of speech from a
+// plain microphone: 25 entries a frame, 6 MB, every page of which a debugging
+// allocator touches. Measured on 20 s of read speech, speech alone fills 20 a
+// frame, under hiss at -45 dBFS 28 and at -35 dBFS 55; hiss, hum or a tune
+// alone 5 to 10, two or three voices over one another up to 63. The table
+// grows for the noisier windows, and for a live request's utterance longer
+// than a window. The library fails an assertion when the words so far are
+// asked for just after the table has filled up exactly and no word ended in
+// the latest frame. A frame in which no word ends is rare: 3 in 2,000 frames
+// of clean speech, 1 in 1,000 of digital silence, none in speech under hiss,
+// white noise, hum, a tune or voices over one another.
+constexpr int backPointerEntriesPerFrame = 25;
+const QByteArray backPointerTableSize = QByteArray::number(
+    int(PocketSphinxWindows::maximumWindowSeconds * PocketSphinxDecoder::framesPerSecond) * backPointerEntriesPerFrame);
 
 struct Segment {
     const char* word;
@@ -80,7 +92,7 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // quarter less, and the word-error bench makes one error fewer (ten
     // kept: four more).
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize, "-pl_window", "0", "-maxhmmpf",
+        dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize.constData(), "-pl_window", "0", "-maxhmmpf",
         "3000", "-fwdflat", twice ? "yes" : "no", "-fwdflatefwid", "2", "-fwdflatsfwin", "10", "-maxwpf", "20", nullptr);
     if (!config)
         return nullptr;
