@@ -19,14 +19,13 @@
 // built with it, and every hand-off would read as a race with the thread
 // that started the work. These state the order Qt guarantees (start() before
 // the work, the work before waitForDone() returns, a queued call after its
-// posting) so that ThreadSanitizer sees it; in other builds they add nothing.
+// posting and before Qt frees it) so that ThreadSanitizer sees it; in other builds they add nothing.
 namespace ThreadHandOff {
 
-// The points through which work is handed over. Fixed addresses: the thread
-// that receives work must not read anything the other thread wrote (not even
-// a pointer kept with the work) before it has received.
+// The point through which pool work is handed over. A fixed address: the
+// thread that receives work must not read anything the other thread wrote
+// (not even a pointer kept with the work) before it has received.
 inline char poolStarts;
-inline char queuedCalls;
 
 // What was done before published(point) happens before what is done after
 // a later received(point).
@@ -109,19 +108,54 @@ inline void finished(QThreadPool& pool)
     received(&pool);
 }
 
+// A call queued to another thread, as Qt keeps it. The hand-over is marked
+// on each copy's own address, which the receiving thread has without reading
+// anything the posting thread wrote. QMetaObject::invokeMethod copies and
+// moves the call into its queued call after we have handed it over: each
+// copy publishes itself once whole, so the one Qt queues is published before
+// the queue has it, and is received before it is made. Qt destroys the
+// queued copy on whichever thread lets it go last: the posting thread, after
+// the call was made, or the receiving thread, after it was made or when it
+// is dropped unmade because `context` went first. So the call publishes
+// what it did, and the copy is received again before it is destroyed.
+template <typename Call>
+class QueuedCall {
+public:
+    explicit QueuedCall(Call call)
+        : m_call(std::move(call))
+    {
+        published(this);
+    }
+    QueuedCall(const QueuedCall& other)
+        : m_call(other.m_call)
+    {
+        published(this);
+    }
+    QueuedCall(QueuedCall&& other)
+        : m_call(std::move(other.m_call))
+    {
+        published(this);
+    }
+    QueuedCall& operator=(const QueuedCall&) = delete;
+    ~QueuedCall() { received(this); }
+
+    void operator()()
+    {
+        received(this);
+        m_call();
+        published(this);
+    }
+
+private:
+    Call m_call;
+};
+
 // Calls `call` on `context`'s thread, queued (QMetaObject::invokeMethod with
 // Qt::QueuedConnection); not at all if `context` is gone by then.
 template <typename Call>
 void post(QObject* context, Call call)
 {
-    published(&queuedCalls);
-    QMetaObject::invokeMethod(
-        context,
-        [call = std::move(call)]() mutable {
-            received(&queuedCalls);
-            call();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, QueuedCall<Call>(std::move(call)), Qt::QueuedConnection);
 }
 
 } // namespace ThreadHandOff
