@@ -1,5 +1,7 @@
 #include "engine/PocketSphinxDecoderPool.h"
 
+#include "engine/PocketSphinxWindows.h"
+
 #include <algorithm>
 #include <malloc.h>
 
@@ -122,7 +124,8 @@ QString PocketSphinxDecoderPool::dictionaryPath()
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoderPool::load()
 {
     const QString dictionary = dictionaryPath();
-    std::unique_ptr<PocketSphinxDecoder> decoder = PocketSphinxDecoder::create(m_model, dictionary, m_twice);
+    std::unique_ptr<PocketSphinxDecoder> decoder = PocketSphinxDecoder::create(
+        m_model, dictionary, m_twice, PocketSphinxWindows::maximumWindowSeconds);
     if (!decoder) {
         {
             std::lock_guard lock(m_mutex);

@@ -1,7 +1,5 @@
 #include "platform/speech/linux/PocketSphinxDecoder.h"
 
-#include "platform/speech/linux/PocketSphinxWindows.h"
-
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -25,8 +23,8 @@ void silenceLogging()
 // The search's back-pointer table holds an entry for each word that ends in
 // a frame, and some 20 right-context scores beside each; the library
 // allocates it zeroed at the start and grows it by doubling when an
-// utterance needs more. It is made for the longest window of speech from a
-// plain microphone: 25 entries a frame, 6 MB, every page of which a debugging
+// utterance needs more. It is made for the longest utterance of speech from
+// a plain microphone: 25 entries a frame, 6 MB for 20 s, every page of which a debugging
 // allocator touches. Measured on 20 s of read speech, speech alone fills 20 a
 // frame, under hiss at -45 dBFS 28 and at -35 dBFS 55; hiss, hum or a tune
 // alone 5 to 10, two or three voices over one another up to 63. The table
@@ -37,8 +35,6 @@ void silenceLogging()
 // of clean speech, 1 in 1,000 of digital silence, none in speech under hiss,
 // white noise, hum, a tune or voices over one another.
 constexpr int backPointerEntriesPerFrame = 25;
-const QByteArray backPointerTableSize = QByteArray::number(
-    int(PocketSphinxWindows::maximumWindowSeconds * PocketSphinxDecoder::framesPerSecond) * backPointerEntriesPerFrame);
 
 struct Segment {
     const char* word;
@@ -59,7 +55,7 @@ template <typename Visit> void forEachSegment(ps_decoder_t* decoder, Visit visit
 } // namespace
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
-    const PocketSphinxModel& model, const QString& dictionaryPath, bool twice)
+    const PocketSphinxModel& model, const QString& dictionaryPath, bool twice, double longestUtteranceSeconds)
 {
     silenceLogging();
     if (!model.isInstalled())
@@ -91,6 +87,8 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::create(
     // critical path for a recording's last window), the decoder grows by a
     // quarter less, and the word-error bench makes one error fewer (ten
     // kept: four more).
+    const QByteArray backPointerTableSize
+        = QByteArray::number(int(longestUtteranceSeconds * framesPerSecond) * backPointerEntriesPerFrame);
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
         dict.constData(), "-remove_silence", "no", "-latsize", backPointerTableSize.constData(), "-pl_window", "0", "-maxhmmpf",
         "3000", "-fwdflat", twice ? "yes" : "no", "-fwdflatefwid", "2", "-fwdflatsfwin", "10", "-maxwpf", "20", nullptr);
@@ -310,6 +308,8 @@ cmd_ln_t* featureSettings(const PocketSphinxModel& model)
         return nullptr;
     const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
     const QString parametersPath = model.acousticModelPath() + QStringLiteral("/feat.params");
+    const QByteArray backPointerTableSize
+        = QByteArray::number(int(longestUtteranceSeconds * framesPerSecond) * backPointerEntriesPerFrame);
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-remove_silence", "no", nullptr);
     if (config && QFile::exists(parametersPath))
         cmd_ln_parse_file_r(config, ps_args(), QFile::encodeName(parametersPath).constData(), FALSE);

@@ -35,9 +35,11 @@ public:
     // dictionary when given; null when the decoder cannot be made. A decoder
     // that searches `twice` searches each utterance again when it ends (see
     // the .cpp): it gets more words of long fluent speech right, in a tenth
-    // more of the utterance's length.
-    static std::unique_ptr<PocketSphinxDecoder> create(
-        const PocketSphinxModel& model, const QString& dictionaryPath = QString(), bool twice = false);
+    // more of the utterance's length. Its search table is made for an
+    // utterance of `longestUtteranceSeconds` of speech (see the .cpp); the
+    // library grows it for a longer or noisier one.
+    static std::unique_ptr<PocketSphinxDecoder> create(const PocketSphinxModel& model,
+        const QString& dictionaryPath = QString(), bool twice = false, double longestUtteranceSeconds = 20.0);
     ~PocketSphinxDecoder();
     PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;
