@@ -6,6 +6,8 @@
 #include "platform/speech/SpeechRecognitionError.h"
 #include "platform/speech/linux/PocketSphinxDecoderPool.h"
 #include "platform/speech/linux/PocketSphinxLookahead.h"
+#include "platform/speech/linux/PocketSphinxModel.h"
+#include "platform/speech/linux/PocketSphinxRuntime.h"
 #include "platform/speech/linux/PocketSphinxSpeech.h"
 #include "platform/speech/linux/PocketSphinxWindowFeed.h"
 #include "platform/speech/linux/PocketSphinxWindows.h"
@@ -13,6 +15,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -210,10 +213,20 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
     PocketSphinxSpeech speech(files);
     auto analyzer = speech.makeAnalyzer("en-US");
     Outcome outcome;
+    // How far the pass has got, as it says so: window by window.
+    QList<double> progress;
+    QObject::connect(analyzer.get(), &SpeechAnalyzer::progressed, [&] {
+        progress.append(analyzer->secondsAnalyzed());
+    });
     auto task = analyse(*analyzer, writeCaf(dir.filePath("long.caf"), audio), outcome);
     ASSERT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }, std::chrono::minutes(3)));
     EXPECT_FALSE(outcome.error);
     ASSERT_FALSE(outcome.results.isEmpty());
+    ASSERT_GT(progress.size(), 2);
+    EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
+    EXPECT_GT(progress.first(), 0.0);
+    EXPECT_LT(progress.first(), PocketSphinxWindows::maximumWindowSeconds + 1e-9);
+    EXPECT_NEAR(progress.last(), seconds, 1.0 / 16000);
     QStringList texts;
     double previousEnd = 0;
     for (const auto& result : outcome.results) {
@@ -297,6 +310,91 @@ TEST(PocketSphinxSpeechAnalyzerTest, LongWindowsFollowedByEnoughOfTheRecordingAr
     expectSameResults(fresh, { expected, std::nullopt, true });
     pool.release(std::move(once));
     pool.secondSearches()->release(std::move(twice));
+}
+
+// A pass asked to resume at a place that a pass over the same recording
+// reached decodes only the windows from there on, and gives the results the
+// whole pass gave from there; at a place no pass reaches, it starts from
+// the beginning.
+TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnlyTheRest)
+{
+    QTemporaryDir dir;
+    QList<float> speech;
+    for (const char* id : { "0870", "0880", "0890", "0920" })
+        speech += readAll(testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+    const QString path
+        = writeCaf(dir.filePath("recording.caf"), RealSpeech::mixed(speech, RealSpeech::pinkNoise(speech.size(), -45, 5)));
+    const QList<qint64> cuts = PocketSphinxWindows::windowCuts(decoderSamples(path));
+    ASSERT_GT(cuts.size(), 3);
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    SndfileAudioFiles files;
+    QThreadPool threads;
+    auto runtime = std::make_shared<PocketSphinxRuntime>();
+    runtime->threads = &threads;
+    runtime->audioFiles = &files;
+
+    struct Pass {
+        Outcome outcome;
+        qint64 resumedFrom = -1;
+        QList<qint64> places; // reported with the progress
+        std::uint64_t windowsDecoded = 0;
+    };
+    const auto decode = [&](qint64 resumeAt) {
+        Pass pass;
+        auto pool = std::make_shared<PocketSphinxDecoderPool>(*model, 2, 1);
+        PocketSphinxSpeechAnalyzer analyzer(runtime, pool);
+        analyzer.resumeAt(resumeAt);
+        QObject::connect(&analyzer, &SpeechAnalyzer::progressed, [&] { pass.places.append(analyzer.placeAnalyzed()); });
+        auto task = analyse(analyzer, path, pass.outcome);
+        EXPECT_TRUE(RealSpeech::waitUntil([&] { return pass.outcome.done; }, std::chrono::minutes(3)));
+        pass.resumedFrom = analyzer.resumedFrom();
+        // Each window is one search of one of the pool's decoders, which
+        // counts each search twice (as it starts and as it ends).
+        EXPECT_TRUE(RealSpeech::waitUntil([&] { return pool->idleCount() == pool->loadedCount(); }));
+        std::vector<PocketSphinxDecoderPool::Lease> leases;
+        for (int each = 0; each < pool->loadLimit(); ++each)
+            leases.push_back(pool->acquire());
+        leases.push_back(pool->secondSearches()->acquire());
+        for (const PocketSphinxDecoderPool::Lease& lease : leases)
+            pass.windowsDecoded += lease ? lease->searches() / 2 : 0;
+        return pass;
+    };
+
+    const Pass whole = decode(0);
+    EXPECT_EQ(whole.resumedFrom, 0);
+    EXPECT_EQ(whole.windowsDecoded, std::uint64_t(cuts.size() + 1));
+    // The places are where windows start (the last: the recording's end).
+    QList<qint64> starts = cuts;
+    starts.append(qint64(decoderSamples(path).size()));
+    ASSERT_EQ(whole.places, starts);
+
+    const qsizetype stoppedAfter = cuts.size() / 2; // windows
+    const qint64 place = whole.places[stoppedAfter - 1];
+    const Pass rest = decode(place);
+    EXPECT_EQ(rest.resumedFrom, place);
+    EXPECT_EQ(rest.windowsDecoded, std::uint64_t(cuts.size() + 1 - stoppedAfter));
+    EXPECT_EQ(rest.places.first(), place);
+    EXPECT_EQ(rest.places.last(), starts.last());
+    Outcome fromThere;
+    fromThere.done = true;
+    for (const SpeechAnalyzerResult& result : whole.outcome.results) {
+        if (result.start * 16000 >= double(place))
+            fromThere.results.append(result);
+    }
+    ASSERT_FALSE(fromThere.results.isEmpty());
+    ASSERT_LT(fromThere.results.size(), whole.outcome.results.size());
+    expectSameResults(rest.outcome, fromThere);
+
+    // Between two windows' starts, or beyond the end: from the beginning.
+    for (const qint64 nowhere : { place + 1, starts.last() + 16000 }) {
+        const Pass again = decode(nowhere);
+        EXPECT_EQ(again.resumedFrom, 0) << nowhere;
+        EXPECT_EQ(again.windowsDecoded, std::uint64_t(cuts.size() + 1)) << nowhere;
+        expectSameResults(again.outcome, whole.outcome);
+    }
+    runtime->stopping = true;
+    threads.waitForDone();
 }
 
 TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissingFileFailsTheStart)
