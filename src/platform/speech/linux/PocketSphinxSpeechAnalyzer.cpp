@@ -439,7 +439,13 @@ int PocketSphinxSpeechAnalyzer::Pass::startDecoding(const std::shared_ptr<Pocket
 {
     decoding->stopped = m_stopped;
     decoding->decoders = m_decoders;
-    const int workers = decodingWorkers(qsizetype(decoding->left.size()), m_decoders->loadLimit());
+    // Without work ahead (a recording an earlier run left, which may be
+    // hours long) one worker decodes: it holds one decoder of the pool, the
+    // one kept ready for a dictation, beside the one that searches twice,
+    // which most windows of a long recording take one at a time anyway. The
+    // recovery then takes no more memory than a dictation.
+    const int workers
+        = decodingWorkers(qsizetype(decoding->left.size()), m_lookahead ? m_decoders->loadLimit() : 1);
     decoding->startWorkers(workers, [decoding, runtime = m_runtime](std::function<void()> work) {
         ThreadHandOff::start(*runtime->threads, [decoding, work = std::move(work)] { work(); });
     });

@@ -19,7 +19,8 @@ class PocketSphinxLookahead;
 // Windows decoded while the recording was being written (by the
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
-// side. Asked to resume (resumeAt()) where
+// side (by one, beside the one that searches twice, without that work:
+// a recording that an earlier run left). Asked to resume (resumeAt()) where
 // a window of the recording starts, it decodes the windows from there on
 // only (not with work ahead). Each window's decoding starts from the voice
 // heard earlier in the same recording (PocketSphinxWindowFeed), whatever
