@@ -19,6 +19,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <numeric>
 
 using RealSpeech::testDataPath;
 
@@ -319,9 +320,11 @@ TEST(PocketSphinxSpeechAnalyzerTest, LongWindowsFollowedByEnoughOfTheRecordingAr
 TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnlyTheRest)
 {
     QTemporaryDir dir;
-    QList<float> speech;
-    for (const char* id : { "0870", "0880", "0890", "0920" })
+    QList<float> speech; // read with short pauses, under a microphone's hiss
+    for (const char* id : { "0870", "0880", "0890", "0920", "0930" }) {
         speech += readAll(testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+        speech += QList<float>(8000, 0.0f);
+    }
     const QString path
         = writeCaf(dir.filePath("recording.caf"), RealSpeech::mixed(speech, RealSpeech::pinkNoise(speech.size(), -45, 5)));
     const QList<qint64> cuts = PocketSphinxWindows::windowCuts(decoderSamples(path));
@@ -338,7 +341,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnly
         Outcome outcome;
         qint64 resumedFrom = -1;
         QList<qint64> places; // reported with the progress
-        std::uint64_t windowsDecoded = 0;
+        std::uint64_t searches = 0; // by the pool's decoders
     };
     const auto decode = [&](qint64 resumeAt) {
         Pass pass;
@@ -349,31 +352,59 @@ TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnly
         auto task = analyse(analyzer, path, pass.outcome);
         EXPECT_TRUE(RealSpeech::waitUntil([&] { return pass.outcome.done; }, std::chrono::minutes(3)));
         pass.resumedFrom = analyzer.resumedFrom();
-        // Each window is one search of one of the pool's decoders, which
-        // counts each search twice (as it starts and as it ends).
         EXPECT_TRUE(RealSpeech::waitUntil([&] { return pool->idleCount() == pool->loadedCount(); }));
         std::vector<PocketSphinxDecoderPool::Lease> leases;
         for (int each = 0; each < pool->loadLimit(); ++each)
             leases.push_back(pool->acquire());
         leases.push_back(pool->secondSearches()->acquire());
         for (const PocketSphinxDecoderPool::Lease& lease : leases)
-            pass.windowsDecoded += lease ? lease->searches() / 2 : 0;
+            pass.searches += lease ? lease->searches() : 0;
         return pass;
+    };
+
+    // The searches that decoding each window takes, with the decoder its
+    // place calls for, after the voice of those before it.
+    const std::vector<int16_t> samples = decoderSamples(path);
+    QList<qint64> bounds = cuts;
+    bounds.prepend(0);
+    bounds.append(qint64(samples.size()));
+    QList<std::uint64_t> searchesOf;
+    {
+        PocketSphinxDecoderPool pool(*model);
+        auto once = pool.acquire();
+        auto twice = pool.secondSearches()->acquire();
+        ASSERT_TRUE(once && twice);
+        PocketSphinxDecoder::CepstralMean earlier;
+        for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
+            const qint64 length = bounds[window + 1] - bounds[window];
+            PocketSphinxDecoder& decoder
+                = PocketSphinxWindows::searchedAgain(length, bounds.last() - bounds[window + 1]) ? *twice : *once;
+            const auto windowSamples = std::span(samples).subspan(size_t(bounds[window]), size_t(length));
+            const std::uint64_t before = decoder.searches();
+            ASSERT_TRUE(PocketSphinxSpeechAnalyzer::decodeWindow(decoder, windowSamples, bounds[window], earlier));
+            searchesOf.append(decoder.searches() - before);
+            earlier = PocketSphinxWindowFeed::followedBy(earlier, PocketSphinxWindowFeed::voiceOf(*model, windowSamples));
+        }
+        pool.release(std::move(once));
+        pool.secondSearches()->release(std::move(twice));
+    }
+    const auto searchesFrom = [&](qsizetype first) {
+        return std::accumulate(searchesOf.cbegin() + first, searchesOf.cend(), std::uint64_t(0));
     };
 
     const Pass whole = decode(0);
     EXPECT_EQ(whole.resumedFrom, 0);
-    EXPECT_EQ(whole.windowsDecoded, std::uint64_t(cuts.size() + 1));
+    EXPECT_EQ(whole.searches, searchesFrom(0));
     // The places are where windows start (the last: the recording's end).
-    QList<qint64> starts = cuts;
-    starts.append(qint64(decoderSamples(path).size()));
+    const QList<qint64> starts = bounds.sliced(1);
     ASSERT_EQ(whole.places, starts);
 
     const qsizetype stoppedAfter = cuts.size() / 2; // windows
     const qint64 place = whole.places[stoppedAfter - 1];
     const Pass rest = decode(place);
     EXPECT_EQ(rest.resumedFrom, place);
-    EXPECT_EQ(rest.windowsDecoded, std::uint64_t(cuts.size() + 1 - stoppedAfter));
+    EXPECT_EQ(rest.searches, searchesFrom(stoppedAfter));
+    EXPECT_LT(rest.searches, whole.searches);
     EXPECT_EQ(rest.places.first(), place);
     EXPECT_EQ(rest.places.last(), starts.last());
     Outcome fromThere;
@@ -390,7 +421,7 @@ TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnly
     for (const qint64 nowhere : { place + 1, starts.last() + 16000 }) {
         const Pass again = decode(nowhere);
         EXPECT_EQ(again.resumedFrom, 0) << nowhere;
-        EXPECT_EQ(again.windowsDecoded, std::uint64_t(cuts.size() + 1)) << nowhere;
+        EXPECT_EQ(again.searches, whole.searches) << nowhere;
         expectSameResults(again.outcome, whole.outcome);
     }
     runtime->stopping = true;
