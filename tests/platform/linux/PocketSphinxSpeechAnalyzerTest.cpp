@@ -353,6 +353,10 @@ TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnly
         EXPECT_TRUE(RealSpeech::waitUntil([&] { return pass.outcome.done; }, std::chrono::minutes(3)));
         pass.resumedFrom = analyzer.resumedFrom();
         EXPECT_TRUE(RealSpeech::waitUntil([&] { return pool->idleCount() == pool->loadedCount(); }));
+        // Without work ahead, one decoder of the pool, beside the one that
+        // searches twice: the memory of a recovery stays a dictation's.
+        EXPECT_EQ(pool->loadedCount(), 1);
+        EXPECT_EQ(pool->secondSearches()->loadedCount(), 1);
         std::vector<PocketSphinxDecoderPool::Lease> leases;
         for (int each = 0; each < pool->loadLimit(); ++each)
             leases.push_back(pool->acquire());
