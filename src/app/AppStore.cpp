@@ -715,13 +715,18 @@ QCoro::Task<void> AppStore::recoverInterruptedDictations(QStringList folders)
     m_recovery.emplace();
     const CancellationToken cancelled = m_recovery->token();
     auto recovering = RecordingRecovery::recover(m_platform, std::move(folders), m_settings.languageIdentifier,
-        std::move(saved), QSet<QUuid>(m_deletedRecordingFolders.cbegin(), m_deletedRecordingFolders.cend()), cancelled);
+        std::move(saved), QSet<QUuid>(m_deletedRecordingFolders.cbegin(), m_deletedRecordingFolders.cend()), cancelled,
+        [self](double done, double duration) {
+            if (self)
+                self->showRecoveryProgress(done, duration);
+        });
     RecordingRecovery::Outcome outcome = co_await recovering;
     // Cut short by quitting or by the store's end, the recordings stay for
     // the next start.
     if (!self || cancelled.isCancelled())
         co_return;
     m_recovery.reset();
+    endRecoveryProgress();
 
     m_unrecoverableRecordings = outcome.unrecoverable;
     for (const RecordingRecovery::Outcome::Kept& kept : outcome.kept)
@@ -770,6 +775,23 @@ QCoro::Task<void> AppStore::recoverInterruptedDictations(QStringList folders)
         m_pendingRecoveryNotice = notice;
     else
         setStatusMessage(notice);
+}
+
+void AppStore::showRecoveryProgress(double done, double duration)
+{
+    // A shorter recording is recovered in a few seconds.
+    constexpr double longRecording = 60;
+    if (!(duration >= longRecording) || m_isBusy || m_startedAt || m_statusMessage != m_recoveryProgress)
+        return;
+    const int percent = std::clamp(int(100 * done / duration), 0, 99);
+    m_recoveryProgress = QStringLiteral("Recovering an interrupted dictation: %1% done.").arg(percent);
+    setStatusMessage(m_recoveryProgress);
+}
+
+void AppStore::endRecoveryProgress()
+{
+    if (std::exchange(m_recoveryProgress, std::nullopt) == m_statusMessage && m_statusMessage)
+        setStatusMessage(std::nullopt);
 }
 
 void AppStore::toggleRecording()

@@ -256,6 +256,11 @@ private:
     // text to keep; else it is kept until a save has the text on disk.
     void keepText(const QString& text, double wallDuration);
     QCoro::Task<void> recoverInterruptedDictations(QStringList folders);
+    // Says how far the recovery of a long recording has got, in the place of
+    // no other status (a dictation's, or one dismissed, is left alone).
+    void showRecoveryProgress(double done, double duration);
+    // Takes the recovery's progress off the banner, if it is still there.
+    void endRecoveryProgress();
     // Names where the newest recording whose text is not saved is kept.
     QString unsavedRecordingNote() const;
     // Notes in the library the folders of the audio kept for the `deleted`
@@ -344,6 +349,8 @@ private:
     QList<QUuid> m_deletedRecordingFolders;
     // The recovery's message while a dictation is under way, for its end.
     std::optional<QString> m_pendingRecoveryNotice;
+    // The recovery's progress as the status shows it, while it does.
+    std::optional<QString> m_recoveryProgress;
     bool m_persistenceEnabled = true;
     std::optional<QString> m_loadFailureMessage;
     std::unique_ptr<ClockTimer> m_autosaveTimer;

@@ -133,12 +133,13 @@ class PocketSphinxSpeechAnalyzer::Pass {
 public:
     Pass(std::shared_ptr<Shared> shared, std::shared_ptr<PocketSphinxRuntime> runtime,
         std::shared_ptr<PocketSphinxDecoderPool> decoders, std::shared_ptr<AudioFileReader> reader,
-        std::shared_ptr<PocketSphinxLookahead> lookahead)
+        std::shared_ptr<PocketSphinxLookahead> lookahead, qint64 resumeAt)
         : m_shared(std::move(shared))
         , m_runtime(std::move(runtime))
         , m_decoders(std::move(decoders))
         , m_reader(std::move(reader))
         , m_lookahead(std::move(lookahead))
+        , m_resumeAt(resumeAt)
         , m_stopped(
               [shared = m_shared, runtime = m_runtime] { return shared->cancelled.load() || runtime->stopping.load(); })
     {
@@ -153,6 +154,7 @@ private:
 
     Windows readWindows(QList<qint64>& bounds) const;
     Reuse reuseWorkAhead(PocketSphinxWindowDecoding& decoding, const QList<PocketSphinxLookahead::Window>& parts) const;
+    qsizetype resumedWindow(PocketSphinxWindowDecoding& decoding) const;
     int startDecoding(const std::shared_ptr<PocketSphinxWindowDecoding>& decoding) const;
 
     bool stopped() const { return m_stopped(); }
@@ -168,6 +170,7 @@ private:
     std::shared_ptr<PocketSphinxDecoderPool> m_decoders;
     std::shared_ptr<AudioFileReader> m_reader;
     std::shared_ptr<PocketSphinxLookahead> m_lookahead; // the work done while the recording was written, if any
+    qint64 m_resumeAt; // where it was asked to resume, in samples (0: at the start)
     std::function<bool()> m_stopped; // holds only the cancel flag and the runtime
 };
 
@@ -203,13 +206,16 @@ struct PocketSphinxSpeechAnalyzer::Pass::Reuse {
 // again.
 class PocketSphinxSpeechAnalyzer::Pass::ResultsInOrder {
 public:
-    ResultsInOrder(const Pass& pass, PocketSphinxWindowDecoding& decoding, Reuse reuse, int workers)
+    // Gives the results of the windows from the `first`th on.
+    ResultsInOrder(const Pass& pass, PocketSphinxWindowDecoding& decoding, Reuse reuse, int workers, qsizetype first)
         : m_pass(pass)
         , m_decoding(decoding)
         , m_windows(decoding.bounds.size() - 1)
         , m_ahead(2 * workers + 2)
         , m_reuse(std::move(reuse))
         , m_again(*pass.m_reader, decoding.bounds)
+        , m_given(first)
+        , m_reported(decoding.bounds[first])
     {
     }
 
@@ -243,13 +249,14 @@ private:
     // Windows searched again ahead that the reading passed before their
     // result was taken, for a second search that failed.
     std::map<qsizetype, std::vector<int16_t>> m_kept;
-    qsizetype m_given = 0; // the window whose result is taken next
+    qsizetype m_given; // the window whose result is taken next
     // The voice heard in the recording before the window m_heardUpTo.
     PocketSphinxDecoder::CepstralMean m_heard;
     qsizetype m_heardUpTo = 0;
     size_t m_provided = 0; // of the windows left
     // The results at hand go to the caller together, before any wait.
     QList<SpeechAnalyzerResult> m_atHand;
+    qint64 m_reported; // the samples whose results were given
     QList<std::pair<double, double>> m_found;
 };
 
@@ -269,7 +276,9 @@ QCoro::Task<void> PocketSphinxSpeechAnalyzer::start(const QString& path)
     if (lookahead && lookahead->path() != path)
         lookahead.reset();
     m_worker = ThreadHandOff::run(*m_runtime->threads,
-        [pass = Pass(m_shared, m_runtime, m_decoders, std::shared_ptr(std::move(reader)), lookahead)] { pass.run(); });
+        [pass = Pass(m_shared, m_runtime, m_decoders, std::shared_ptr(std::move(reader)), lookahead, resumeAsked())] {
+            pass.run();
+        });
     co_return;
 }
 
@@ -295,10 +304,17 @@ void PocketSphinxSpeechAnalyzer::Pass::run() const
         return;
     Reuse reuse = reuseWorkAhead(*decoding, windows.parts);
     windows.parts.clear();
-    post([reused = reuse.reused](auto& analyzer) { analyzer.m_windowsReused = reused; });
+    const qsizetype first = resumedWindow(*decoding);
+    post([reused = reuse.reused, from = decoding->bounds[first]](auto& analyzer) {
+        analyzer.m_windowsReused = reused;
+        if (from > 0) {
+            analyzer.resumeFrom(from);
+            analyzer.reachSeconds(double(from) / SpeechAudioConverter::outputRate, from);
+        }
+    });
     const int workers = startDecoding(decoding);
 
-    ResultsInOrder results(*this, *decoding, std::move(reuse), workers);
+    ResultsInOrder results(*this, *decoding, std::move(reuse), workers, first);
     if (!results.giveAll())
         return;
     post([voice = voiceWithWords(windows.voice, results.found())](auto& analyzer) {
@@ -400,13 +416,36 @@ PocketSphinxSpeechAnalyzer::Pass::Reuse PocketSphinxSpeechAnalyzer::Pass::reuseW
     return reuse;
 }
 
+// The window where the pass was asked to resume, whose start is where a
+// window of this reading starts (without work ahead, which heard the whole
+// recording): the windows before it are left out of the decoding. Else the
+// first window.
+qsizetype PocketSphinxSpeechAnalyzer::Pass::resumedWindow(PocketSphinxWindowDecoding& decoding) const
+{
+    const QList<qint64>& bounds = decoding.bounds;
+    if (m_resumeAt <= 0 || m_lookahead || bounds.size() < 2)
+        return 0;
+    const auto found = std::lower_bound(bounds.cbegin(), bounds.cend() - 1, m_resumeAt);
+    if (found == bounds.cend() - 1 || *found != m_resumeAt)
+        return 0;
+    const qsizetype first = found - bounds.cbegin();
+    std::erase_if(decoding.left, [first](qsizetype window) { return window < first; });
+    return first;
+}
+
 // Starts the workers that decode the windows left, each with a decoder of
 // the pool, on the runtime's threads: how many.
 int PocketSphinxSpeechAnalyzer::Pass::startDecoding(const std::shared_ptr<PocketSphinxWindowDecoding>& decoding) const
 {
     decoding->stopped = m_stopped;
     decoding->decoders = m_decoders;
-    const int workers = decodingWorkers(qsizetype(decoding->left.size()), m_decoders->loadLimit());
+    // Without work ahead (a recording an earlier run left, which may be
+    // hours long) one worker decodes: it holds one decoder of the pool, the
+    // one kept ready for a dictation, beside the one that searches twice,
+    // which most windows of a long recording take one at a time anyway. The
+    // recovery then takes no more memory than a dictation.
+    const int workers
+        = decodingWorkers(qsizetype(decoding->left.size()), m_lookahead ? m_decoders->loadLimit() : 1);
     decoding->startWorkers(workers, [decoding, runtime = m_runtime](std::function<void()> work) {
         ThreadHandOff::start(*runtime->threads, [decoding, work = std::move(work)] { work(); });
     });
@@ -545,10 +584,18 @@ std::optional<std::vector<int16_t>> PocketSphinxSpeechAnalyzer::Pass::ResultsInO
         window, [this](qsizetype passed, std::vector<int16_t> samples) { keep(passed, std::move(samples)); });
 }
 
+// Gives the results at hand, and how far the windows whose results are
+// given reach into the recording.
 void PocketSphinxSpeechAnalyzer::Pass::ResultsInOrder::giveAtHand()
 {
-    if (!m_atHand.isEmpty())
-        m_pass.post([results = std::exchange(m_atHand, {})](auto& analyzer) { analyzer.deliverResults(results); });
+    const qint64 reached = m_decoding.bounds[m_given];
+    if (m_atHand.isEmpty() && reached == m_reported)
+        return;
+    m_reported = reached;
+    m_pass.post([results = std::exchange(m_atHand, {}), reached](auto& analyzer) {
+        analyzer.deliverResults(results);
+        analyzer.reachSeconds(double(reached) / SpeechAudioConverter::outputRate, reached);
+    });
 }
 
 QCoro::Task<void> PocketSphinxSpeechAnalyzer::cancelAndFinishNow()

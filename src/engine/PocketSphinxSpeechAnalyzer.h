@@ -19,10 +19,15 @@ class PocketSphinxLookahead;
 // Windows decoded while the recording was being written (by the
 // PocketSphinxLookahead it is made with, when that follows the file
 // analysed) are reused; the rest are decoded by a few decoders side by
-// side. Each window's decoding starts from the voice heard earlier in the
-// same recording (PocketSphinxWindowFeed), whatever was decoded before. What
-// a window's decoder made of sound that holds no voice (VoiceActivity) is no
-// result. Once the results have ended, the stretches of speech in which
+// side (by one, beside the one that searches twice, without that work:
+// a recording that an earlier run left). Asked to resume (resumeAt()) where
+// a window of the recording starts, it decodes the windows from there on
+// only (not with work ahead). Each window's decoding starts from the voice
+// heard earlier in the same recording (PocketSphinxWindowFeed), whatever
+// was decoded before. What a window's decoder made of sound that holds no
+// voice (VoiceActivity) is no result. How far the results given reach is
+// reported with SpeechAnalyzer::reachSeconds(), at the start of the window
+// after them. Once the results have ended, the stretches of speech in which
 // results lie are reported with SpeechAnalyzer::hearVoice(), for the caller
 // to see that it lost none of their words.
 class PocketSphinxSpeechAnalyzer final : public SpeechAnalyzer {

@@ -164,16 +164,28 @@ std::optional<QByteArray> FolderClaim::readNote(const QString& note) const
     return m_files.read(m_descriptor, note, 4096);
 }
 
+std::optional<QByteArray> FolderClaim::readFolderNote(const QString& note, qsizetype limit) const
+{
+    return m_files.read(m_descriptor, note, limit);
+}
+
+bool FolderClaim::writeFolderNote(const QString& note, const QByteArray& text)
+{
+    const QString temp = u'.' + note + QStringLiteral(".new");
+    m_files.remove(m_descriptor, temp); // what a crash left
+    if (m_files.create(m_descriptor, temp, text) == 0) {
+        if (m_files.rename(m_descriptor, temp, note) == 0)
+            return true;
+        m_files.remove(m_descriptor, temp);
+    }
+    return false;
+}
+
 bool FolderClaim::writeNote(const QString& note, const QByteArray& text)
 {
     if (!hasNotes(readNotes(m_files, m_rootDescriptor), m_originalName)) {
-        const QString temp = u'.' + note + QStringLiteral(".new");
-        m_files.remove(m_descriptor, temp); // what a crash left
-        if (m_files.create(m_descriptor, temp, text) == 0) {
-            if (m_files.rename(m_descriptor, temp, note) == 0)
-                return true;
-            m_files.remove(m_descriptor, temp);
-        }
+        if (writeFolderNote(note, text))
+            return true;
         qCInfo(tovalyRecovery).noquote() << "The folder" << path() << "takes no notes; they are kept in"
                                          << QDir(m_root).filePath(notesFileName);
     }

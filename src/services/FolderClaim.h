@@ -51,6 +51,11 @@ public:
     // Replaces the note atomically, in the folder or else in the area's notes
     // file; answers whether it was written.
     bool writeNote(const QString& note, const QByteArray& text);
+    // A note that lives in the folder alone, for one that may be long: its
+    // first `limit` bytes, or none when the folder holds none. Written
+    // atomically; not written when the folder takes no notes.
+    std::optional<QByteArray> readFolderNote(const QString& note, qsizetype limit) const;
+    bool writeFolderNote(const QString& note, const QByteArray& text);
     // A note of the folder at `path`, read without claiming it.
     static std::optional<QByteArray> readNoteAt(FolderFiles& files, const QString& path, const QString& note);
 

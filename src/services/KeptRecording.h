@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/TranscribedWord.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <memory>
 #include <optional>
+#include <span>
 
 class FolderClaim;
 class FolderFiles;
@@ -26,7 +30,11 @@ class FolderFiles;
 //                      was deleted by the user, while one not noted as saved
 //                      was lost when the run ended before the save;
 //   "not-recoverable"  the reason why its text could not be recovered; such a
-//                      recording is not tried again.
+//                      recording is not tried again;
+//   "progress"         how far a recovery of the recording had got when it
+//                      was broken off, and the words up to there, for the
+//                      next start to go on from there (kept in the folder
+//                      alone: a folder that takes no notes starts again).
 class KeptRecording {
 public:
     // What the "record" note says.
@@ -34,6 +42,17 @@ public:
         QUuid id;
         bool complete = false;
         bool saved = false;
+    };
+    // What the "progress" note says: the recording as it was then (its size
+    // in bytes and when it was last changed, in nanoseconds since the epoch),
+    // the place the pass had got to (LongFormFileRecognition::Progress), in
+    // seconds too, and the words up to there.
+    struct ProgressNote {
+        qint64 size = 0;
+        qint64 changed = 0;
+        qint64 place = 0;
+        double seconds = 0;
+        QList<TranscribedWord> words;
     };
 
     // `claim` is the claim on the folder (see FolderClaim), held until the
@@ -76,6 +95,16 @@ public:
     static std::optional<RecordNote> recordNote(const FolderClaim& claim);
     static std::optional<QString> notRecoverableReason(const QString& directory);
     static std::optional<QString> notRecoverableReason(const FolderClaim& claim);
+    // The progress note of `claim`'s folder, when it is one that parses.
+    static std::optional<ProgressNote> progressNote(const FolderClaim& claim);
+    // Replaces it with one that says `progress` (whose words are `words`);
+    // answers whether it was written (not when a word's text holds a line
+    // break).
+    static bool noteProgress(FolderClaim& claim, const ProgressNote& progress, std::span<const TranscribedWord> words);
+    // The size and the time of the last change of the file at `url` (a link
+    // is not followed) as a progress note gives them, or none.
+    static std::optional<std::pair<qint64, qint64>> stampOf(const QString& url);
+
     // Notes that the recording of `claim` gave no text; answers whether the
     // note was written.
     static bool noteNotRecoverable(FolderClaim& claim, const QString& reason);

@@ -9,6 +9,7 @@
 #include "platform/speech/WholeFileTranscription.h"
 
 #include <QObject>
+#include <algorithm>
 #include <memory>
 
 // Each awaited call is made in a statement of its own and its task awaited by
@@ -28,10 +29,11 @@ QCoro::Task<void> stopAnalyzer(std::shared_ptr<SpeechAnalyzer> analyzer)
 // reported once the results at hand are taken: a long recording's results
 // come at once, and showing the growing text after each would take longer
 // the longer the recording.
-QCoro::Task<TranscriptAssembly> collectResults(
-    SpeechAnalyzer& analyzer, CancellationToken cancellation, const LongFormFileRecognition::UpdateHandler& onUpdate)
+// `caughtUp` is called each time every result delivered so far is taken.
+QCoro::Task<void> collectResults(SpeechAnalyzer& analyzer, CancellationToken cancellation,
+    const LongFormFileRecognition::UpdateHandler& onUpdate, TranscriptAssembly& assembly,
+    std::function<void()> caughtUp)
 {
-    TranscriptAssembly assembly;
     bool unreported = false; // the text changed since it was last reported
     for (;;) {
         auto next = analyzer.nextResult(cancellation);
@@ -39,15 +41,17 @@ QCoro::Task<TranscriptAssembly> collectResults(
         if (cancellation.isCancelled())
             throw CancellationError();
         if (!result)
-            co_return assembly;
+            co_return;
         const QString text = UnicodeText::trimmed(result->text);
         if (result->isFinal && !text.isEmpty()) {
             assembly.update({ TranscribedWord { text, result->start, result->duration } });
             unreported = true;
         }
-        if (unreported && onUpdate && !analyzer.hasQueuedResult()) {
-            onUpdate(assembly.text());
+        if (!analyzer.hasQueuedResult()) {
+            if (unreported && onUpdate)
+                onUpdate(assembly.text());
             unreported = false;
+            caughtUp();
         }
     }
 }
@@ -80,7 +84,8 @@ qint64 LongFormFileRecognition::watchdogLimit(double duration)
 
 QCoro::Task<std::optional<LongFormFileRecognition::Transcript>> LongFormFileRecognition::recognizeIfInstalled(WholeFileTranscription& transcription,
     Clock& clock, QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
-    CancellationToken cancellation, WholeFileTranscription::Preparation* preparation)
+    CancellationToken cancellation, WholeFileTranscription::Preparation* preparation, ProgressHandler onProgress,
+    std::optional<Resumption> resumption)
 {
     if (!transcription.isAvailable())
         co_return std::nullopt;
@@ -103,6 +108,35 @@ QCoro::Task<std::optional<LongFormFileRecognition::Transcript>> LongFormFileReco
             stopAnalyzer(analyzer);
         });
     }
+    // The results so far; those of the earlier pass once the analyser has
+    // resumed where it had got (it says so before its first result).
+    TranscriptAssembly assembly;
+    const qint64 resumeAt = resumption ? resumption->place : 0;
+    if (resumeAt > 0)
+        analyzer->resumeAt(resumeAt);
+    SpeechAnalyzer* const progressing = analyzer.get();
+    // The progress is reported once every result before it is taken, with
+    // the words that lie before it.
+    bool progressPending = false;
+    const auto reportProgress = [&, progressing] {
+        if (!std::exchange(progressPending, false) || !onProgress)
+            return;
+        const double seconds = progressing->secondsAnalyzed();
+        const auto after = std::find_if(assembly.words.cbegin(), assembly.words.cend(),
+            [seconds](const TranscribedWord& word) { return !(word.start < seconds); });
+        onProgress(Progress { seconds, progressing->placeAnalyzed(),
+            std::span(assembly.words.constData(), size_t(after - assembly.words.cbegin())),
+            resumeAt > 0 && progressing->resumedFrom() == resumeAt });
+    };
+    QObject::connect(progressing, &SpeechAnalyzer::progressed, &cancelContext, [&, progressing] {
+        if (resumeAt > 0 && progressing->resumedFrom() == resumeAt && resumption) {
+            assembly.words = std::move(resumption->words);
+            resumption.reset();
+        }
+        progressPending = true;
+        if (!progressing->hasQueuedResult())
+            reportProgress();
+    });
     runWatchdog(clock, watchdogLimit(duration), analyzer, collector, watchdog.token());
 
     std::exception_ptr failure;
@@ -111,8 +145,8 @@ QCoro::Task<std::optional<LongFormFileRecognition::Transcript>> LongFormFileReco
         auto start = analyzer->start(path);
         co_await start;
         const CancellationToken collecting = collector.token();
-        auto results = collectResults(*analyzer, collecting, onUpdate);
-        const TranscriptAssembly assembly = co_await results;
+        auto results = collectResults(*analyzer, collecting, onUpdate, assembly, reportProgress);
+        co_await results;
         if (cancellation.isCancelled() || collector.isCancelled())
             throw CancellationError();
         transcript.text = assembly.text();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/CancellationToken.h"
+#include "core/TranscribedWord.h"
 #include "platform/speech/WholeFileTranscription.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +20,26 @@ class Clock;
 namespace LongFormFileRecognition {
 
 using UpdateHandler = std::function<void(const QString& textSoFar)>;
+// How far into the recording the pass has got.
+struct Progress {
+    double seconds = 0;
+    // Where a later pass over the same recording can resume
+    // (SpeechAnalyzer::placeAnalyzed()), with `words`; 0 when it cannot
+    // resume here.
+    qint64 place = 0;
+    // The words of the results up to there, as the text is made of them.
+    std::span<const TranscribedWord> words;
+    // Whether the pass resumed where it was asked to (Resumption).
+    bool resumed = false;
+};
+using ProgressHandler = std::function<void(const Progress&)>;
+
+// Where a pass that was broken off had got (Progress), for a new pass over
+// the same recording to go on from there.
+struct Resumption {
+    qint64 place = 0;
+    QList<TranscribedWord> words;
+};
 
 struct Transcript {
     // The text of all final results joined (possibly empty).
@@ -38,10 +60,15 @@ struct Transcript {
 // and SpeechRecognitionError when the file cannot be opened or the
 // analysis fails. `preparation`: what the transcription prepared for the
 // recording while it was written, if anything; the caller keeps it until
-// the pass has ended. Main thread.
+// the pass has ended. `onProgress` gets how far the pass has got each time
+// that grows (SpeechAnalyzer::secondsAnalyzed()). With `resumption`, the
+// pass resumes where an earlier one had got, when the analyser can resume
+// there (else it starts from the beginning), and its text is the one the
+// earlier pass would have made. Main thread.
 QCoro::Task<std::optional<Transcript>> recognizeIfInstalled(WholeFileTranscription& transcription, Clock& clock,
     QString path, QString localeIdentifier, double duration, UpdateHandler onUpdate,
-    CancellationToken cancellation = {}, WholeFileTranscription::Preparation* preparation = nullptr);
+    CancellationToken cancellation = {}, WholeFileTranscription::Preparation* preparation = nullptr,
+    ProgressHandler onProgress = {}, std::optional<Resumption> resumption = std::nullopt);
 
 // How long the pass may run for a recording of `duration` seconds: the
 // larger of 120 seconds and three times the duration, in whole seconds

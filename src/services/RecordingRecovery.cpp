@@ -19,6 +19,9 @@
 namespace {
 
 const QString recordingName = QStringLiteral("recording.caf");
+// How much further a recovery gets between two notes of its progress, in
+// seconds of the recording.
+constexpr double progressNoteSeconds = 60;
 
 // When the recording was last written to, in whole seconds as the library
 // holds it. A link is not followed.
@@ -66,7 +69,8 @@ QStringList RecordingRecovery::dictationFolders(const QString& recoveryRoot, Fol
 }
 
 QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform platform, QStringList folders,
-    QString localeIdentifier, QSet<QUuid> savedRecords, QSet<QUuid> deletedFolders, CancellationToken cancellation)
+    QString localeIdentifier, QSet<QUuid> savedRecords, QSet<QUuid> deletedFolders, CancellationToken cancellation,
+    Progress onProgress)
 {
     FolderFiles& files = folderFilesOf(platform);
     Outcome outcome;
@@ -138,11 +142,43 @@ QCoro::Task<RecordingRecovery::Outcome> RecordingRecovery::recover(Platform plat
         if (!platform.wholeFileTranscription)
             continue;
 
+        // Where an earlier start's pass over the same recording had got.
+        const std::optional<std::pair<qint64, qint64>> stamp = KeptRecording::stampOf(url);
+        std::optional<LongFormFileRecognition::Resumption> resumption;
+        double noted = 0; // how far the progress note says the pass got
+        bool resumed = false; // asked to resume
+        if (std::optional<KeptRecording::ProgressNote> progress = KeptRecording::progressNote(*claim)) {
+            if (stamp && progress->size == stamp->first && progress->changed == stamp->second
+                && progress->seconds <= duration) {
+                resumption = LongFormFileRecognition::Resumption { progress->place, std::move(progress->words) };
+                noted = progress->seconds;
+                resumed = true;
+            } else {
+                qCInfo(tovalyRecovery).noquote() << url << "changed since its progress was noted: read from its start";
+            }
+        }
+        if (onProgress)
+            onProgress(noted, duration);
+        // Every minute of the recording or so the progress is noted, for a
+        // start after a quit or a crash to go on from there.
+        const auto progressed = [&, duration](const LongFormFileRecognition::Progress& progress) {
+            if (onProgress)
+                onProgress(progress.seconds, duration);
+            if (resumed && !progress.resumed) {
+                resumed = false;
+                noted = 0; // the pass started again from the beginning
+            }
+            if (stamp && progress.place > 0 && progress.seconds >= noted + progressNoteSeconds
+                && KeptRecording::noteProgress(
+                    *claim, { stamp->first, stamp->second, progress.place, progress.seconds, {} }, progress.words))
+                noted = progress.seconds;
+        };
+
         std::optional<LongFormFileRecognition::Transcript> transcript;
         try {
-            auto pass = LongFormFileRecognition::recognizeIfInstalled(
-                *platform.wholeFileTranscription, *platform.clock, url, localeIdentifier, duration,
-                [](const QString&) {}, cancellation);
+            auto pass = LongFormFileRecognition::recognizeIfInstalled(*platform.wholeFileTranscription,
+                *platform.clock, url, localeIdentifier, duration, [](const QString&) {}, cancellation, nullptr,
+                progressed, std::move(resumption));
             transcript = co_await pass;
         } catch (const std::exception& error) {
             if (cancellation.isCancelled())

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -68,11 +69,15 @@ struct Outcome {
 // first clears what removals cut short by a crash left behind.
 QStringList dictationFolders(const QString& recoveryRoot, FolderFiles& files = PosixFolderFiles::shared());
 
+// How far the transcription of a recording has got: `done` of its
+// `duration` seconds; called with 0 as it starts.
+using Progress = std::function<void(double done, double duration)>;
+
 // Deals with `folders` as described above, one after another. `savedRecords`
 // are the ids of the records in the library. A cancellation ends the work
 // at once; what was not dealt with stays for the next start. Main thread.
 // `deletedFolders` are the library's folders of deleted records, by name.
 QCoro::Task<Outcome> recover(Platform platform, QStringList folders, QString localeIdentifier, QSet<QUuid> savedRecords,
-    QSet<QUuid> deletedFolders, CancellationToken cancellation);
+    QSet<QUuid> deletedFolders, CancellationToken cancellation, Progress onProgress = {});
 
 } // namespace RecordingRecovery

@@ -278,6 +278,189 @@ TEST_F(AppStoreRecoveryTest, ARecoveryCutShortByQuittingLeavesTheRestForTheNextS
     EXPECT_FALSE(QFile::exists(left));
 }
 
+TEST_F(AppStoreRecoveryTest, TheBannerSaysHowFarTheRecoveryOfALongRecordingHasGot)
+{
+    leaveRecording(at(10), 120);
+    wholeFile.setAvailable(true);
+    makeStore();
+    ScriptedSpeechAnalyzer* pass = analysis(1);
+    ASSERT_TRUE(pass);
+    const struct {
+        double seconds;
+        const char* status;
+    } steps[] = {
+        { 0, "Recovering an interrupted dictation: 0% done." },
+        { 30, "Recovering an interrupted dictation: 25% done." },
+        { 89.9, "Recovering an interrupted dictation: 74% done." },
+        { 120, "Recovering an interrupted dictation: 99% done." },
+    };
+    for (const auto& step : steps) {
+        if (step.seconds > 0)
+            pass->pushProgress(step.seconds);
+        EXPECT_EQ(store().statusMessage(), QString::fromUtf8(step.status)) << step.seconds;
+        EXPECT_FALSE(store().isStatusFailure());
+    }
+    answer(1, QStringLiteral("the whole of it"));
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovered 1 dictation that was interrupted."));
+}
+
+// The progress takes the place of no other status, stays away once
+// dismissed, is not shown for a short recording and goes when the
+// recovery gives nothing.
+TEST_F(AppStoreRecoveryTest, TheRecoverysProgressLeavesOtherStatusesAlone)
+{
+    leaveRecording(at(10), 20);
+    leaveRecording(at(20), 90);
+    leaveRecording(at(30), 90);
+    wholeFile.setAvailable(true);
+    makeStore();
+    ScriptedSpeechAnalyzer* shortOne = analysis(1);
+    ASSERT_TRUE(shortOne);
+    shortOne->pushProgress(10);
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    answer(1, QStringLiteral("short"));
+
+    ScriptedSpeechAnalyzer* dismissed = analysis(2);
+    ASSERT_TRUE(dismissed);
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovering an interrupted dictation: 0% done."));
+    store().setStatusMessage(std::nullopt);
+    dismissed->pushProgress(45);
+    EXPECT_EQ(store().statusMessage(), std::nullopt);
+    answer(2, QString()); // no text
+
+    ScriptedSpeechAnalyzer* duringADictation = analysis(3);
+    ASSERT_TRUE(duringADictation);
+    clickRecord();
+    ASSERT_TRUE(store().isRecording());
+    const std::optional<QString> listening = store().statusMessage();
+    duringADictation->pushProgress(45);
+    EXPECT_EQ(store().statusMessage(), listening);
+    EXPECT_NE(listening, QStringLiteral("Recovering an interrupted dictation: 50% done."));
+    answer(3, QString());
+    runUntil([] { return false; });
+    EXPECT_EQ(store().statusMessage(), listening);
+}
+
+TEST_F(AppStoreRecoveryTest, TheProgressGoesWhenTheRecoveryGivesNothing)
+{
+    leaveRecording(at(10), 90);
+    wholeFile.setAvailable(true);
+    makeStore();
+    ScriptedSpeechAnalyzer* pass = analysis(1);
+    ASSERT_TRUE(pass);
+    pass->pushProgress(45);
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovering an interrupted dictation: 50% done."));
+    answer(1, QString());
+    ASSERT_TRUE(runUntil([&] { return !store().statusMessage(); }));
+    EXPECT_TRUE(store().recoveryAudioPath());
+}
+
+// A recovery broken off by quitting goes on at the next start from the last
+// place it noted (a minute of the recording at a time), with the words it
+// had by then, and makes the text a whole recovery makes.
+TEST_F(AppStoreRecoveryTest, ARecoveryBrokenOffGoesOnAtTheNextStartFromWhereItGot)
+{
+    const QString url = leaveRecording(at(10), 300);
+    wholeFile.setAvailable(true);
+    makeStore();
+    ScriptedSpeechAnalyzer* first = analysis(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->askedToResumeAt(), 0);
+    first->pushResult(QStringLiteral("one"), 10, 1);
+    first->pushProgress(30, 480000); // not a minute yet
+    runUntilIdle();
+    EXPECT_FALSE(QFile::exists(folderOf(url) + QStringLiteral("/progress")));
+    first->pushResult(QStringLiteral("two"), 70, 1);
+    first->pushProgress(90, 1440000); // noted
+    runUntilIdle();
+    EXPECT_TRUE(QFile::exists(folderOf(url) + QStringLiteral("/progress")));
+    first->pushResult(QStringLiteral("three"), 100, 1);
+    first->pushProgress(120, 1920000); // less than a minute on
+    runUntilIdle();
+    store().shutdown();
+    runUntil([] { return false; });
+    EXPECT_TRUE(store().history().isEmpty());
+
+    restart();
+    ScriptedSpeechAnalyzer* second = analysis(2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->askedToResumeAt(), 1440000);
+    EXPECT_EQ(store().statusMessage(), QStringLiteral("Recovering an interrupted dictation: 30% done."));
+    second->resumeAsAsked();
+    second->pushProgress(90, 1440000);
+    second->pushResult(QStringLiteral("three"), 100, 1);
+    second->pushResult(QStringLiteral("four"), 200, 1);
+    second->pushProgress(300, 4800000);
+    second->finish();
+    ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+    EXPECT_EQ(store().history()[0].text, QStringLiteral("One two three four."));
+    EXPECT_TRUE(folders().isEmpty());
+}
+
+// A progress note that does not fit the recording as it is now, or does not
+// parse, is not trusted: the recovery starts from the beginning, and the
+// recording stays until its text is saved.
+TEST_F(AppStoreRecoveryTest, AProgressNoteThatDoesNotFitTheRecordingIsNotTrusted)
+{
+    const std::function<void(const QString& url, const QString& note)> spoilers[] = {
+        [](const QString& url, const QString&) { // a recording that grew
+            QFile file(url);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(QByteArray(64, '\0'));
+        },
+        [](const QString& url, const QString&) { // or was written again
+            QFile file(url);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(at(40), QFileDevice::FileModificationTime));
+        },
+        [](const QString&, const QString& note) { // a note cut short
+            QFile file(note);
+            ASSERT_TRUE(file.resize(file.size() - 9));
+        },
+        [](const QString&, const QString& note) { // a word not what it was
+            QFile file(note);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray text = file.readAll();
+            text.replace("70 1 two", "70 x two");
+            file.seek(0);
+            file.write(text);
+        },
+        [](const QString&, const QString& note) { QFile(note).resize(0); },
+    };
+    for (const auto& spoil : spoilers) {
+        const QString url = leaveRecording(at(10), 300);
+        wholeFile.setAvailable(true);
+        const int before = wholeFile.analyzersMade();
+        makeStore();
+        ScriptedSpeechAnalyzer* first = analysis(before + 1);
+        ASSERT_TRUE(first);
+        first->pushResult(QStringLiteral("one"), 10, 1);
+        first->pushResult(QStringLiteral("two"), 70, 1);
+        first->pushProgress(90, 1440000);
+        runUntilIdle();
+        store().shutdown();
+        runUntil([] { return false; });
+        const QString note = folderOf(url) + QStringLiteral("/progress");
+        ASSERT_TRUE(QFile::exists(note));
+        spoil(url, note);
+
+        const int made = wholeFile.analyzersMade();
+        restart();
+        ScriptedSpeechAnalyzer* again = analysis(made + 1);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->askedToResumeAt(), 0);
+        EXPECT_TRUE(QFile::exists(url));
+        again->pushResult(QStringLiteral("from the start"), 0, 1);
+        again->finish();
+        ASSERT_TRUE(runUntil([&] { return store().history().size() == 1; }));
+        EXPECT_EQ(store().history()[0].text, QStringLiteral("From the start."));
+        EXPECT_TRUE(folders().isEmpty());
+        destroyStore();
+        QFile::remove(libraryPath());
+    }
+}
+
 TEST_F(AppStoreRecoveryTest, ARecoveryThatEndsDuringADictationSaysSoAtItsEnd)
 {
     leaveRecording(at(10), 1);

@@ -4,18 +4,22 @@
 #include "TestAudioFiles.h"
 #include "engine/PocketSphinxDecoderPool.h"
 #include "engine/PocketSphinxLookahead.h"
+#include "engine/PocketSphinxRuntime.h"
 #include "engine/PocketSphinxSpeech.h"
 #include "engine/PocketSphinxWindowFeed.h"
 #include "engine/PocketSphinxWindows.h"
 #include "platform/audio/linux/SndfileAudioFiles.h"
 #include "platform/speech/SpeechRecognitionError.h"
+#include "platform/speech/linux/PocketSphinxModel.h"
 #include "platform/speech/linux/SpeechAudioConverter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <numeric>
 
 using RealSpeech::testDataPath;
 
@@ -210,10 +214,20 @@ TEST(PocketSphinxSpeechAnalyzerTest, ALongRecordingIsTranscribedInOrderAcrossWin
     PocketSphinxSpeech speech(files);
     auto analyzer = speech.makeAnalyzer("en-US");
     Outcome outcome;
+    // How far the pass has got, as it says so: window by window.
+    QList<double> progress;
+    QObject::connect(analyzer.get(), &SpeechAnalyzer::progressed, [&] {
+        progress.append(analyzer->secondsAnalyzed());
+    });
     auto task = analyse(*analyzer, writeCaf(dir.filePath("long.caf"), audio), outcome);
     ASSERT_TRUE(RealSpeech::waitUntil([&] { return outcome.done; }, std::chrono::minutes(3)));
     EXPECT_FALSE(outcome.error);
     ASSERT_FALSE(outcome.results.isEmpty());
+    ASSERT_GT(progress.size(), 2);
+    EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
+    EXPECT_GT(progress.first(), 0.0);
+    EXPECT_LT(progress.first(), PocketSphinxWindows::maximumWindowSeconds + 1e-9);
+    EXPECT_NEAR(progress.last(), seconds, 1.0 / 16000);
     QStringList texts;
     double previousEnd = 0;
     for (const auto& result : outcome.results) {
@@ -297,6 +311,125 @@ TEST(PocketSphinxSpeechAnalyzerTest, LongWindowsFollowedByEnoughOfTheRecordingAr
     expectSameResults(fresh, { expected, std::nullopt, true });
     pool.release(std::move(once));
     pool.secondSearches()->release(std::move(twice));
+}
+
+// A pass asked to resume at a place that a pass over the same recording
+// reached decodes only the windows from there on, and gives the results the
+// whole pass gave from there; at a place no pass reaches, it starts from
+// the beginning.
+TEST(PocketSphinxSpeechAnalyzerTest, APassResumedWhereAnEarlierOneGotDecodesOnlyTheRest)
+{
+    QTemporaryDir dir;
+    QList<float> speech; // read with short pauses, under a microphone's hiss
+    for (const char* id : { "0870", "0880", "0890", "0920", "0930" }) {
+        speech += readAll(testDataPath(QString("librivox/sense_and_sensibility_01_austen_64kb-%1.wav").arg(id)));
+        speech += QList<float>(8000, 0.0f);
+    }
+    const QString path
+        = writeCaf(dir.filePath("recording.caf"), RealSpeech::mixed(speech, RealSpeech::pinkNoise(speech.size(), -45, 5)));
+    const QList<qint64> cuts = PocketSphinxWindows::windowCuts(decoderSamples(path));
+    ASSERT_GT(cuts.size(), 3);
+    const auto model = PocketSphinxModel::forLocale("en-US", PocketSphinxModel::defaultModelRoot());
+    ASSERT_TRUE(model);
+    SndfileAudioFiles files;
+    QThreadPool threads;
+    auto runtime = std::make_shared<PocketSphinxRuntime>();
+    runtime->threads = &threads;
+    runtime->audioFiles = &files;
+
+    struct Pass {
+        Outcome outcome;
+        qint64 resumedFrom = -1;
+        QList<qint64> places; // reported with the progress
+        std::uint64_t searches = 0; // by the pool's decoders
+    };
+    const auto decode = [&](qint64 resumeAt) {
+        Pass pass;
+        auto pool = std::make_shared<PocketSphinxDecoderPool>(*model, 2, 1);
+        PocketSphinxSpeechAnalyzer analyzer(runtime, pool);
+        analyzer.resumeAt(resumeAt);
+        QObject::connect(&analyzer, &SpeechAnalyzer::progressed, [&] { pass.places.append(analyzer.placeAnalyzed()); });
+        auto task = analyse(analyzer, path, pass.outcome);
+        EXPECT_TRUE(RealSpeech::waitUntil([&] { return pass.outcome.done; }, std::chrono::minutes(3)));
+        pass.resumedFrom = analyzer.resumedFrom();
+        EXPECT_TRUE(RealSpeech::waitUntil([&] { return pool->idleCount() == pool->loadedCount(); }));
+        // Without work ahead, one decoder of the pool, beside the one that
+        // searches twice: the memory of a recovery stays a dictation's.
+        EXPECT_EQ(pool->loadedCount(), 1);
+        EXPECT_EQ(pool->secondSearches()->loadedCount(), 1);
+        std::vector<PocketSphinxDecoderPool::Lease> leases;
+        for (int each = 0; each < pool->loadLimit(); ++each)
+            leases.push_back(pool->acquire());
+        leases.push_back(pool->secondSearches()->acquire());
+        for (const PocketSphinxDecoderPool::Lease& lease : leases)
+            pass.searches += lease ? lease->searches() : 0;
+        return pass;
+    };
+
+    // The searches that decoding each window takes, with the decoder its
+    // place calls for, after the voice of those before it.
+    const std::vector<int16_t> samples = decoderSamples(path);
+    QList<qint64> bounds = cuts;
+    bounds.prepend(0);
+    bounds.append(qint64(samples.size()));
+    QList<std::uint64_t> searchesOf;
+    {
+        PocketSphinxDecoderPool pool(*model);
+        auto once = pool.acquire();
+        auto twice = pool.secondSearches()->acquire();
+        ASSERT_TRUE(once && twice);
+        PocketSphinxDecoder::CepstralMean earlier;
+        for (qsizetype window = 0; window + 1 < bounds.size(); ++window) {
+            const qint64 length = bounds[window + 1] - bounds[window];
+            PocketSphinxDecoder& decoder
+                = PocketSphinxWindows::searchedAgain(length, bounds.last() - bounds[window + 1]) ? *twice : *once;
+            const auto windowSamples = std::span(samples).subspan(size_t(bounds[window]), size_t(length));
+            const std::uint64_t before = decoder.searches();
+            ASSERT_TRUE(PocketSphinxSpeechAnalyzer::decodeWindow(decoder, windowSamples, bounds[window], earlier));
+            searchesOf.append(decoder.searches() - before);
+            earlier = PocketSphinxWindowFeed::followedBy(earlier, PocketSphinxWindowFeed::voiceOf(*model, windowSamples));
+        }
+        pool.release(std::move(once));
+        pool.secondSearches()->release(std::move(twice));
+    }
+    const auto searchesFrom = [&](qsizetype first) {
+        return std::accumulate(searchesOf.cbegin() + first, searchesOf.cend(), std::uint64_t(0));
+    };
+
+    const Pass whole = decode(0);
+    EXPECT_EQ(whole.resumedFrom, 0);
+    EXPECT_EQ(whole.searches, searchesFrom(0));
+    // The places are where windows start (the last: the recording's end).
+    const QList<qint64> starts = bounds.sliced(1);
+    ASSERT_EQ(whole.places, starts);
+
+    const qsizetype stoppedAfter = cuts.size() / 2; // windows
+    const qint64 place = whole.places[stoppedAfter - 1];
+    const Pass rest = decode(place);
+    EXPECT_EQ(rest.resumedFrom, place);
+    EXPECT_EQ(rest.searches, searchesFrom(stoppedAfter));
+    EXPECT_LT(rest.searches, whole.searches);
+    EXPECT_EQ(rest.places.first(), place);
+    EXPECT_EQ(rest.places.last(), starts.last());
+    Outcome fromThere;
+    fromThere.done = true;
+    for (const SpeechAnalyzerResult& result : whole.outcome.results) {
+        if (result.start * 16000 >= double(place))
+            fromThere.results.append(result);
+    }
+    ASSERT_FALSE(fromThere.results.isEmpty());
+    ASSERT_LT(fromThere.results.size(), whole.outcome.results.size());
+    expectSameResults(rest.outcome, fromThere);
+
+    // Between two windows' starts, or beyond the end: from the beginning.
+    for (const qint64 nowhere : { place + 1, starts.last() + 16000 }) {
+        const Pass again = decode(nowhere);
+        EXPECT_EQ(again.resumedFrom, 0) << nowhere;
+        EXPECT_EQ(again.searches, whole.searches) << nowhere;
+        expectSameResults(again.outcome, whole.outcome);
+    }
+    runtime->stopping = true;
+    threads.waitForDone();
 }
 
 TEST(PocketSphinxSpeechAnalyzerTest, CancelAndFinishNowEndsTheResultsAndAMissingFileFailsTheStart)

@@ -123,6 +123,67 @@ TEST_F(LongFormFileRecognitionTest, ResultsThatComeAtOnceAreReportedOnce)
     EXPECT_EQ(outcome->value, std::optional(Transcript { "one two three four five" }));
 }
 
+TEST_F(LongFormFileRecognitionTest, HowFarThePassHasGotIsReportedEachTimeItGrows)
+{
+    QList<double> progress;
+    const auto outcome = launch(LongFormFileRecognition::recognizeIfInstalled(m_transcription, m_clock,
+        "/rec/recording.caf", "en-AU", 30, {}, {}, nullptr,
+        [&](const LongFormFileRecognition::Progress& reached) { progress.append(reached.seconds); }));
+    ManualClock::settle();
+    analyzer()->pushProgress(12.5);
+    analyzer()->pushResult("one", 0.0, 1.0);
+    analyzer()->pushProgress(12.5); // no further
+    analyzer()->pushProgress(20);
+    ManualClock::settle();
+    analyzer()->pushProgress(30);
+    const QPointer<ScriptedSpeechAnalyzer> ended = analyzer();
+    ended->finish();
+    if (ended)
+        ended->pushProgress(31); // after the end
+    ManualClock::settle();
+    EXPECT_EQ(progress, QList<double>({ 12.5, 20, 30 }));
+    EXPECT_EQ(outcome->value, std::optional(Transcript { "one" }));
+}
+
+// A pass that resumes where an earlier one got goes on from its words; one
+// whose analyser starts from the beginning after all does not take them.
+TEST_F(LongFormFileRecognitionTest, APassResumedWhereAnEarlierOneGotGoesOnFromItsWords)
+{
+    const QList<TranscribedWord> before { { "one two", 0, 1 }, { "three", 1.5, 0.5 } };
+    for (const bool resumes : { true, false }) {
+        ScriptedWholeFileTranscription transcription;
+        QList<qint64> places;
+        QList<QList<TranscribedWord>> words;
+        const auto outcome = launch(LongFormFileRecognition::recognizeIfInstalled(transcription, m_clock,
+            "/rec/recording.caf", "en-AU", 30, {}, {}, nullptr,
+            [&](const LongFormFileRecognition::Progress& progress) {
+                places.append(progress.place);
+                words.append(QList<TranscribedWord>(progress.words.begin(), progress.words.end()));
+            },
+            LongFormFileRecognition::Resumption { 32000, before }));
+        ManualClock::settle();
+        ScriptedSpeechAnalyzer* analyzer = transcription.lastAnalyzer();
+        ASSERT_TRUE(analyzer);
+        EXPECT_EQ(analyzer->askedToResumeAt(), 32000);
+        if (resumes) {
+            analyzer->resumeAsAsked();
+        } else {
+            analyzer->pushResult("one two", 0, 1);
+            analyzer->pushResult("three", 1.5, 0.5);
+        }
+        analyzer->pushProgress(2, 32000);
+        ManualClock::settle();
+        analyzer->pushResult("four", 2, 1);
+        analyzer->pushProgress(3, 48000);
+        analyzer->finish();
+        ManualClock::settle();
+        EXPECT_EQ(outcome->value, std::optional(Transcript { "one two three four" })) << resumes;
+        EXPECT_EQ(places, QList<qint64>({ 32000, 48000 })) << resumes;
+        EXPECT_EQ(words, QList<QList<TranscribedWord>>({ before, before + QList<TranscribedWord> { { "four", 2, 1 } } }))
+            << resumes;
+    }
+}
+
 TEST_F(LongFormFileRecognitionTest, ResultsThatAreNeverFinalGiveAnEmptyTextNotNone)
 {
     const auto outcome = recognize();

@@ -24,6 +24,12 @@ public:
     void finish() { finishResults(); }
     // Reports a voice heard from `start` to `end` seconds.
     void pushVoice(double start, double end) { hearVoice({ { start, end } }); }
+    // Says the analysis has got `seconds` into the file, at `place`.
+    void pushProgress(double seconds, qint64 place = 0) { reachSeconds(seconds, place); }
+    // Where the caller asked it to resume (0: nowhere); resumes there, as
+    // its start would.
+    qint64 askedToResumeAt() const { return resumeAsked(); }
+    void resumeAsAsked() { resumeFrom(resumeAsked()); }
     void fail(const QString& description) { finishResults(description); }
 
     const QString& locale() const { return m_locale; }

@@ -51,6 +51,15 @@ void SpeechAnalyzer::deliverResults(const QList<SpeechAnalyzerResult>& results)
     emit resultsChanged();
 }
 
+void SpeechAnalyzer::reachSeconds(double seconds, qint64 place)
+{
+    if (m_ended || !(seconds > m_secondsAnalyzed))
+        return;
+    m_secondsAnalyzed = seconds;
+    m_placeAnalyzed = place;
+    emit progressed();
+}
+
 void SpeechAnalyzer::finishResults(const std::optional<QString>& error)
 {
     if (m_ended)

@@ -45,6 +45,22 @@ public:
     // Complete once the results have ended; empty when the backend does not
     // measure it.
     const QList<SpeechAnalyzerVoice>& voiceHeard() const { return m_voice; }
+    // How far into the file the analysis has got, in seconds: the results of
+    // what lies before are delivered. 0 until the backend says; a backend
+    // that does not measure it never does.
+    double secondsAnalyzed() const { return m_secondsAnalyzed; }
+    // The same place in the backend's own measure, where an analysis of the
+    // same file can resume (resumeAt()); 0 when it cannot resume there.
+    qint64 placeAnalyzed() const { return m_placeAnalyzed; }
+
+    // Before start(): asks the analysis to start at `place`, one that an
+    // analysis of the same file reached (placeAnalyzed()), and to deliver
+    // only the results after it. A backend that would not reach that place
+    // in the file starts from the beginning instead.
+    void resumeAt(qint64 place) { m_resumeAt = place; }
+    // Where the analysis started: the place asked with resumeAt() when it
+    // resumed there, else 0. Known before the first result and progress.
+    qint64 resumedFrom() const { return m_resumedFrom; }
 
 protected:
     // For implementations, on the main thread: queue one result; end the
@@ -58,14 +74,28 @@ protected:
     // For implementations, on the main thread, before the results end: the
     // voice heard in more of the file.
     void hearVoice(const QList<SpeechAnalyzerVoice>& voice) { m_voice += voice; }
+    // For implementations, on the main thread, before the results end: the
+    // analysis has got `seconds` into the file (once its results are
+    // delivered), at `place` in its own measure (0: not a place to resume at).
+    void reachSeconds(double seconds, qint64 place = 0);
+    // For implementations: the place asked with resumeAt() (0 if none); and,
+    // on the main thread before any result, that the analysis resumed there.
+    qint64 resumeAsked() const { return m_resumeAt; }
+    void resumeFrom(qint64 place) { m_resumedFrom = place; }
 
 signals:
     // A result was queued or the results ended.
     void resultsChanged();
+    // secondsAnalyzed() grew.
+    void progressed();
 
 private:
     QList<SpeechAnalyzerResult> m_queue;
     bool m_ended = false;
     std::optional<QString> m_error;
     QList<SpeechAnalyzerVoice> m_voice;
+    double m_secondsAnalyzed = 0;
+    qint64 m_placeAnalyzed = 0;
+    qint64 m_resumeAt = 0;
+    qint64 m_resumedFrom = 0;
 };
