@@ -308,8 +308,6 @@ cmd_ln_t* featureSettings(const PocketSphinxModel& model)
         return nullptr;
     const QByteArray hmm = QFile::encodeName(model.acousticModelPath());
     const QString parametersPath = model.acousticModelPath() + QStringLiteral("/feat.params");
-    const QByteArray backPointerTableSize
-        = QByteArray::number(int(longestUtteranceSeconds * framesPerSecond) * backPointerEntriesPerFrame);
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-remove_silence", "no", nullptr);
     if (config && QFile::exists(parametersPath))
         cmd_ln_parse_file_r(config, ps_args(), QFile::encodeName(parametersPath).constData(), FALSE);
