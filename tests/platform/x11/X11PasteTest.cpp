@@ -5,6 +5,7 @@
 #include "platform/desktop/linux/LinuxDesktop.h"
 #include "views/IndicatorWindow.h"
 #include "platform/desktop/linux/X11Workspace.h"
+#include "platform/desktop/linux/XTestKeyEvents.h"
 #include "services/SystemIntegration.h"
 
 #include <QCoreApplication>
@@ -231,26 +232,51 @@ TEST(X11PasteTargetProcess, ShowsATextField)
     loop.exec();
 }
 
-TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
-{
-    QProcess target;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(targetEnvironment, "1");
-    target.setProcessEnvironment(environment);
-    target.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=X11PasteTargetProcess.ShowsATextField" });
-    QByteArray output;
+// The text field of another Qt application: this executable again (see
+// X11PasteTargetProcess).
+class TargetProcess {
+public:
+    TargetProcess()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(targetEnvironment, "1");
+        m_process.setProcessEnvironment(environment);
+        m_process.start(
+            QCoreApplication::applicationFilePath(), { "--gtest_filter=X11PasteTargetProcess.ShowsATextField" });
+    }
+    QProcess& process() { return m_process; }
+    const QByteArray& output() const { return m_output; }
     // The last line that starts so.
-    auto lineStartingWith = [&](const QByteArray& prefix) -> std::optional<QByteArray> {
-        output += target.readAllStandardOutput();
+    std::optional<QByteArray> lineStartingWith(const QByteArray& prefix)
+    {
+        m_output += m_process.readAllStandardOutput();
         std::optional<QByteArray> last;
-        for (const QByteArray& line : output.split('\n')) {
+        for (const QByteArray& line : m_output.split('\n')) {
             if (line.startsWith(prefix))
                 last = line.mid(prefix.size()).trimmed();
         }
         return last;
-    };
-    ASSERT_TRUE(waitUntil([&] { return lineStartingWith(windowLine).has_value(); }));
-    const RunningApplication other = application(target.processId(), lineStartingWith(windowLine)->toULong());
+    }
+    // Its window, once it has said it is shown.
+    std::optional<unsigned long> window()
+    {
+        const auto line = lineStartingWith(windowLine);
+        return line ? std::optional(line->toULong()) : std::nullopt;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
+{
+    TargetProcess targetProcess;
+    QProcess& target = targetProcess.process();
+    auto lineStartingWith = [&](const QByteArray& prefix) { return targetProcess.lineStartingWith(prefix); };
+    const QByteArray& output = targetProcess.output();
+    ASSERT_TRUE(waitUntil([&] { return targetProcess.window().has_value(); }));
+    const RunningApplication other = application(target.processId(), *targetProcess.window());
 
     ASSERT_TRUE(platform.workspace->activate(other));
     ASSERT_TRUE(waitUntil([&] { return platform.workspace->frontmostApplication() == other; }));
@@ -285,6 +311,30 @@ TEST_F(X11PasteTest, APasteBringsAnotherApplicationBackAndLandsInItsField)
     target.kill();
     ASSERT_TRUE(target.waitForFinished());
     EXPECT_FALSE(paste("after it ended", destination));
+}
+
+// Before the keys, the program that is to get them is pinged, so that what it
+// decided before (a dialog it is opening) has reached the X server. Qt
+// programs send their answer to whoever listens for the root window itself,
+// other toolkits to whoever listens for its children: both are heard. A
+// window that does not say it answers pings is not pinged.
+TEST_F(X11PasteTest, ProgramsThatAnswerPingsAreHeardAndOthersAreNotWaitedFor)
+{
+    TargetProcess qtProgram;
+    ASSERT_TRUE(waitUntil([&] { return qtProgram.window().has_value(); }));
+    const unsigned long qtWindow = *qtProgram.window();
+    XTestKeyEvents keys;
+    EXPECT_TRUE(keys.pingAndWait(qtWindow));
+    EXPECT_TRUE(keys.pingAndWait(qtWindow)) << "a second ping is answered too";
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window plain = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(display, plain);
+    XSync(display, False);
+    EXPECT_FALSE(keys.pingAndWait(plain));
+    XDestroyWindow(display, plain);
+    XCloseDisplay(display);
 }
 
 } // namespace

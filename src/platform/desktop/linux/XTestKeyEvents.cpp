@@ -57,17 +57,21 @@ XTestKeyEvents::XTestKeyEvents()
         return;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     m_hasXTest = XTestQueryExtension(m_connection.display(), &eventBase, &errorBase, &major, &minor);
-    XSelectInput(m_connection.display(), m_connection.rootWindow(), SubstructureNotifyMask);
+    // Programs answer a ping on the root window, for the window manager:
+    // most send the answer to those who listen for the root's children
+    // (SubstructureNotify), Qt programs to those who listen for the root
+    // itself (StructureNotify).
+    XSelectInput(m_connection.display(), m_connection.rootWindow(), SubstructureNotifyMask | StructureNotifyMask);
     XFlush(m_connection.display());
     m_connection.setEventHandler([this](XEvent& event) { handleEvent(event); });
 }
 
-void XTestKeyEvents::pingAndWait(unsigned long window)
+bool XTestKeyEvents::pingAndWait(unsigned long window)
 {
     Display* display = m_connection.display();
     const Atom ping = m_connection.atom("_NET_WM_PING");
     if (!hasProtocol(window, ping))
-        return;
+        return false;
     m_pongFrom = 0;
     const unsigned long stamp = ++m_pingStamp;
     XEvent event {};
@@ -79,7 +83,7 @@ void XTestKeyEvents::pingAndWait(unsigned long window)
     event.xclient.data.l[1] = long(stamp);
     event.xclient.data.l[2] = long(window);
     if (m_connection.trapErrors([&] { XSendEvent(display, window, False, NoEventMask, &event); }) != 0)
-        return;
+        return false;
     // The answer comes back on the root window; a program too busy to answer
     // soon is not waited for longer.
     QElapsedTimer clock;
@@ -91,6 +95,7 @@ void XTestKeyEvents::pingAndWait(unsigned long window)
         pollfd descriptor { ConnectionNumber(display), POLLIN, 0 };
         poll(&descriptor, 1, 5);
     }
+    return m_pongFrom == window;
 }
 
 void XTestKeyEvents::handleEvent(XEvent& event)

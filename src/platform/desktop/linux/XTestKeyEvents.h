@@ -18,12 +18,13 @@ public:
     bool windowOpenedSince(const RunningApplication& application, quint64 mark) override;
     std::chrono::milliseconds settleTime() const override;
     KeyDelivery postPasteShortcut(PasteShortcut shortcut, const KeyTarget& target) override;
+    // Pings the window's program (_NET_WM_PING) where the window says it
+    // answers pings, and waits a short while for its answer: answers whether
+    // it came.
+    bool pingAndWait(unsigned long window);
 
 private:
     void handleEvent(union _XEvent& event);
-    // Pings the window's program (_NET_WM_PING, where it answers pings) and
-    // waits a short while for its answer.
-    void pingAndWait(unsigned long window);
     bool isOfProgram(unsigned long window, const RunningApplication& application);
     bool isShownWindow(unsigned long window);
     bool mayTakeKeys(unsigned long window);
