@@ -168,6 +168,8 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
             std::fill(m_voice.begin() + (frame - run), m_voice.begin() + frame, true);
         run = 0;
     }
+    m_energy.assign(plain.begin(), plain.end());
+    m_emphasised.assign(emphasised.begin(), emphasised.end());
     m_pitchMeasured = pitch;
     m_pitched.assign(size_t(frames), false);
     m_period.assign(size_t(frames), 0.0f);
@@ -205,6 +207,41 @@ std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) co
     return double(steady) / double(steps);
 }
 
+bool VoiceActivity::rungBetween(double from, double to) const
+{
+    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
+    const auto last = std::min<qsizetype>(qsizetype(m_voice.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    const auto onset = std::find(m_voice.begin() + std::min(first, last), m_voice.begin() + last, true) - m_voice.begin();
+    if (onset >= last)
+        return false;
+    // The loudest voice comes with the strike.
+    qsizetype loudest = onset;
+    for (qsizetype frame = onset; frame < last; ++frame) {
+        if (m_voice[size_t(frame)] && m_energy[size_t(frame)] > m_energy[size_t(loudest)])
+            loudest = frame;
+    }
+    if (loudest - onset >= strikeFrames)
+        return false;
+    // From there on, it never rises again.
+    const double rise = std::pow(10.0, riseAgainDecibels / 10.0);
+    double quietest = m_energy[size_t(loudest)];
+    double energy = 0; // of the pitched voice, as it is and pre-emphasised
+    double emphasised = 0;
+    for (qsizetype frame = loudest; frame < last; ++frame) {
+        if (!m_voice[size_t(frame)])
+            continue;
+        if (m_energy[size_t(frame)] >= quietest * rise)
+            return false;
+        quietest = std::min(quietest, double(m_energy[size_t(frame)]));
+        if (m_pitched[size_t(frame)]) {
+            energy += m_energy[size_t(frame)];
+            emphasised += m_emphasised[size_t(frame)];
+        }
+    }
+    // And it rings low.
+    return energy > 0 && emphasised < energy * std::pow(10.0, -dullestDecibels / 10.0);
+}
+
 bool VoiceActivity::heardBetween(double from, double to) const
 {
     const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
@@ -220,7 +257,7 @@ double VoiceActivity::voicedSeconds() const
 bool VoiceActivity::pitchedAsSpeechBetween(double from, double to) const
 {
     return pitchedFramesBetween(from, to) >= fewestPitchedFrames
-        && steadyPitchShare(from, to).value_or(0) <= mostSteadyShare;
+        && steadyPitchShare(from, to).value_or(0) <= mostSteadyShare && !rungBetween(from, to);
 }
 
 double VoiceActivity::speechSeconds(double longestGap) const

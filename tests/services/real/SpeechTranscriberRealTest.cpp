@@ -388,6 +388,64 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompl
     }
 }
 
+// A sentence to dictate.
+struct Sentence {
+    QString text;
+    QList<float> samples;
+};
+
+// "go forward ten meters" read by a man and a sentence spoken by festival,
+// each at -25 dBFS; none when festival is missing.
+struct TwoSentences {
+    Sentence go;
+    Sentence milk;
+};
+std::optional<TwoSentences> twoSentences(const QString& directory)
+{
+    const QString milkText = "remind me to buy milk eggs and bread on the way home";
+    const QString milkWav = RealSpeech::synthesise(milkText + ".", directory, "milk");
+    if (milkWav.isEmpty())
+        return std::nullopt;
+    const auto reader = SndfileAudioFiles().openFile(milkWav);
+    return TwoSentences {
+        { "go forward ten meters",
+            RealSpeech::atLevel(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")), -25) },
+        { milkText, RealSpeech::atLevel(reader->read(reader->length()).samples(), -25) },
+    };
+}
+
+QList<float> quiet(double seconds)
+{
+    return QList<float>(qsizetype(seconds * rate), 0.0f);
+}
+
+// Under a microphone's hiss, at -45 dBFS.
+QList<float> underHiss(const QList<float>& samples)
+{
+    return RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 11));
+}
+
+int wordErrors(const QString& reference, const QString& text)
+{
+    return int(std::lround(
+        RealSpeech::wordErrorRate(reference, text) * double(RealSpeech::normalisedWords(reference).size())));
+}
+
+// The word errors of `sentences` dictated one after the other under the
+// hiss alone; the dictation is complete.
+int errorsAlone(Backends& backends, const QList<const Sentence*>& sentences)
+{
+    QList<float> samples = quiet(0.5);
+    QStringList reference;
+    for (const Sentence* sentence : sentences) {
+        samples += sentence->samples + quiet(1.0);
+        reference.append(sentence->text);
+    }
+    const Dictated dictated = dictate(backends, underHiss(samples));
+    EXPECT_TRUE(dictated.complete) << reference.join(' ').toStdString();
+    return wordErrors(reference.join(' '), dictated.text);
+}
+
 // A microphone's hiss (-45 dBFS) under sentences and the short sounds of a
 // room: a hum, a hummed tone, a "hmm", a cough, a slam, a beep, a plucked
 // tune, keys, and slams and music of many kinds. A sound alone gives no
@@ -397,38 +455,12 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompl
 TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWordsAndAloneGiveNoText)
 {
     QTemporaryDir dir;
-    const QString milkText = "remind me to buy milk eggs and bread on the way home";
-    const QString milkWav = RealSpeech::synthesise(milkText + ".", dir.path(), "milk");
-    if (milkWav.isEmpty())
+    const std::optional<TwoSentences> sentences = twoSentences(dir.path());
+    if (!sentences)
         GTEST_SKIP() << "festival with the US English voice is needed";
-    const auto reader = SndfileAudioFiles().openFile(milkWav);
-    struct Sentence {
-        QString text;
-        QList<float> samples;
-    };
-    const Sentence go { "go forward ten meters",
-        RealSpeech::atLevel(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")), -25) };
-    const Sentence milk { milkText, RealSpeech::atLevel(reader->read(reader->length()).samples(), -25) };
-    const auto quiet = [](double seconds) { return QList<float>(qsizetype(seconds * rate), 0.0f); };
-    const auto underHiss = [](QList<float> samples) {
-        return RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 11));
-    };
-    // The word errors of each sentence, and of the two, dictated alone.
+    const Sentence& go = sentences->go;
+    const Sentence& milk = sentences->milk;
     Backends backends;
-    const auto errors = [](const QString& reference, const QString& text) {
-        return int(std::lround(RealSpeech::wordErrorRate(reference, text) * double(RealSpeech::normalisedWords(reference).size())));
-    };
-    const auto errorsAlone = [&](const QList<const Sentence*>& sentences) {
-        QList<float> samples = quiet(0.5);
-        QStringList reference;
-        for (const Sentence* sentence : sentences) {
-            samples += sentence->samples + quiet(1.0);
-            reference.append(sentence->text);
-        }
-        const Dictated dictated = dictate(backends, underHiss(samples));
-        EXPECT_TRUE(dictated.complete) << reference.join(' ').toStdString();
-        return errors(reference.join(' '), dictated.text);
-    };
 
     QHash<QString, QList<float>> sounds;
     for (const RealSpeech::Sound& sound : RealSpeech::soundsBesideSpeech() + RealSpeech::pitchedSoundsWithoutVoice()) {
@@ -455,6 +487,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
         { "cough", between, &go, &milk },
         { "keys", between, &milk, &go },
         { "three slams", after, &go, nullptr },
+        { "slam ringing in two modes", before, &go, nullptr },
         { "chords", before, &go, nullptr },
         { "pop music", between, &go, &milk },
     };
@@ -468,7 +501,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
             reference.append(sentence->text);
         const QString key = reference.join(' ');
         if (!alone.contains(key))
-            alone.insert(key, errorsAlone(sentences));
+            alone.insert(key, errorsAlone(backends, sentences));
 
         const QList<float>& sound = sounds.value(c.sound);
         QList<float> samples = quiet(0.5);
@@ -482,7 +515,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
         const std::string name = std::string(c.sound) + (c.place == before ? " before " : c.place == after ? " after " : " between ") + key.toStdString();
         EXPECT_TRUE(dictated.complete) << name << ": " << dictated.text.toStdString();
         EXPECT_FALSE(dictated.keptRecording) << name;
-        EXPECT_LE(errors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
+        EXPECT_LE(wordErrors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
     }
 }
 
