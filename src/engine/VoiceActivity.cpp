@@ -192,6 +192,9 @@ std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) co
 {
     const auto first = std::max<qsizetype>(1, qsizetype(std::floor(from * framesPerSecond)));
     const auto last = std::min<qsizetype>(qsizetype(m_period.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    // The steps within the voice, and those of every clearly pitched frame.
+    qsizetype voiceSteps = 0;
+    qsizetype voiceSteady = 0;
     qsizetype steps = 0;
     qsizetype steady = 0;
     for (qsizetype frame = first; frame < last; ++frame) {
@@ -199,9 +202,16 @@ std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) co
         const double before = m_period[size_t(frame - 1)];
         if (period <= 0 || before <= 0)
             continue;
+        const bool held = std::abs(std::log(period / before)) < steadyPitchChange;
         ++steps;
-        steady += std::abs(std::log(period / before)) < steadyPitchChange ? 1 : 0;
+        steady += held ? 1 : 0;
+        if (m_voice[size_t(frame)] && m_voice[size_t(frame - 1)]) {
+            ++voiceSteps;
+            voiceSteady += held ? 1 : 0;
+        }
     }
+    if (voiceSteps >= fewestPitchSteps)
+        return double(voiceSteady) / double(voiceSteps);
     if (steps < fewestPitchSteps)
         return std::nullopt;
     return double(steady) / double(steps);

@@ -56,14 +56,17 @@ public:
     // slam or the clatter of keys is noise that does not repeat itself.
     double pitchedSeconds() const;
 
-    // Of the pitched frames between `from` and `to` seconds right after a
-    // pitched frame, voice or not when clearly pitched (music that goes on
-    // and on rises above no floor of its own), the share whose
-    // pitch moved less than steadyPitchChange from the frame before; none
-    // when fewer than fewestPitchSteps follow one. A voice's pitch never
-    // holds still: it glides and wavers from period to period, a tenth to a
-    // half of its steps steady. A note of music, a string or a door ringing
-    // holds its pitch.
+    // Of the pitched frames of the voice between `from` and `to` seconds
+    // right after a pitched frame of the voice, the share whose pitch moved
+    // less than steadyPitchChange from the frame before. Where fewer than
+    // fewestPitchSteps of them follow one, the share of every clearly
+    // pitched frame there, voice or not (music that goes on and on rises
+    // above no floor of its own); none when fewer than fewestPitchSteps
+    // follow one either. A voice's pitch never holds still: it glides and
+    // wavers from period to period, a tenth to a half of its steps steady.
+    // A note of music, a string or a door ringing holds its pitch. Music or
+    // a hum under the voice is heard where the voice pauses, holding its
+    // pitch; it is the voice's own pitch that counts.
     std::optional<double> steadyPitchShare(double from, double to) const;
     static constexpr double steadyPitchChange = 0.005; // a fraction of the pitch
     static constexpr qsizetype fewestPitchSteps = 8;

@@ -519,6 +519,56 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
     }
 }
 
+// Music or a hum that goes on while the user speaks (a radio in the room, a
+// fan), over a microphone's hiss: the dictation is complete and pasted, and
+// 12 or 20 dB under the voice it keeps the words the decoder hears, at least
+// half as many as were said (the music's notes and harmonics mislead the
+// decoder itself on some words); 20 dB under, it has at most one word error
+// more than dictated over the hiss alone. A hum keeps the words 6 dB under
+// the voice too; what music that loud leaves is measured. The sound alone
+// gives no text.
+TEST(SpeechTranscriberRealNonSpeechTest, SentencesOverMusicOrAHumKeepTheirWords)
+{
+    QTemporaryDir dir;
+    const std::optional<TwoSentences> sentences = twoSentences(dir.path());
+    if (!sentences)
+        GTEST_SKIP() << "festival with the US English voice is needed";
+    const QList<Sentence> spoken { sentences->go, sentences->milk };
+    Backends backends;
+    for (const Sentence& sentence : spoken) {
+        const int alone = errorsAlone(backends, { &sentence });
+        const QList<float> samples = underHiss(quiet(0.5) + sentence.samples + quiet(1.0));
+        for (const RealSpeech::Sound& sound : RealSpeech::soundsUnderSpeech(double(samples.size()) / rate)) {
+            for (const double below : { 6.0, 12.0, 20.0 }) {
+                const Dictated dictated
+                    = dictate(backends, RealSpeech::mixed(samples, RealSpeech::atLevel(sound.samples, -25 - below)));
+                const std::string name
+                    = QStringLiteral("%1 %2 dB under \"%3\"").arg(sound.name).arg(int(below)).arg(sentence.text).toStdString();
+                const int errors = wordErrors(sentence.text, dictated.text);
+                std::cout << "[ measured ] " << name << ": \"" << dictated.text.toStdString() << "\", " << errors
+                          << " word errors, " << alone << " alone\n";
+                EXPECT_TRUE(dictated.complete) << name << ": " << dictated.text.toStdString();
+                EXPECT_FALSE(dictated.keptRecording) << name;
+                if (below >= 12 || QLatin1String(sound.name) == "110 Hz hum") {
+                    EXPECT_GE(2 * RealSpeech::normalisedWords(dictated.text).size(),
+                        RealSpeech::normalisedWords(sentence.text).size())
+                        << name << ": " << dictated.text.toStdString();
+                }
+                if (below >= 20) {
+                    EXPECT_LE(errors, alone + 1) << name << ": " << dictated.text.toStdString();
+                }
+            }
+        }
+    }
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsUnderSpeech(3)) {
+        for (const double level : { -25.0, -37.0 }) {
+            const Dictated dictated = dictate(backends, underHiss(quiet(0.5) + RealSpeech::atLevel(sound.samples, level) + quiet(1.0)));
+            EXPECT_EQ(dictated.text.toStdString(), "") << sound.name << " at " << level << " dBFS";
+            EXPECT_TRUE(dictated.complete) << sound.name << " at " << level << " dBFS";
+        }
+    }
+}
+
 // A dictation decodes alike whatever was dictated before it: very quiet
 // speech, full-scale noise, or nothing.
 TEST(SpeechTranscriberRealNonSpeechTest, ADictationDecodesAlikeWhateverCameBeforeIt)
