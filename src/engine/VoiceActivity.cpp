@@ -168,6 +168,8 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
             std::fill(m_voice.begin() + (frame - run), m_voice.begin() + frame, true);
         run = 0;
     }
+    m_energy.assign(plain.begin(), plain.end());
+    m_emphasised.assign(emphasised.begin(), emphasised.end());
     m_pitchMeasured = pitch;
     m_pitched.assign(size_t(frames), false);
     m_period.assign(size_t(frames), 0.0f);
@@ -190,6 +192,9 @@ std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) co
 {
     const auto first = std::max<qsizetype>(1, qsizetype(std::floor(from * framesPerSecond)));
     const auto last = std::min<qsizetype>(qsizetype(m_period.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    // The steps within the voice, and those of every clearly pitched frame.
+    qsizetype voiceSteps = 0;
+    qsizetype voiceSteady = 0;
     qsizetype steps = 0;
     qsizetype steady = 0;
     for (qsizetype frame = first; frame < last; ++frame) {
@@ -197,12 +202,54 @@ std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) co
         const double before = m_period[size_t(frame - 1)];
         if (period <= 0 || before <= 0)
             continue;
+        const bool held = std::abs(std::log(period / before)) < steadyPitchChange;
         ++steps;
-        steady += std::abs(std::log(period / before)) < steadyPitchChange ? 1 : 0;
+        steady += held ? 1 : 0;
+        if (m_voice[size_t(frame)] && m_voice[size_t(frame - 1)]) {
+            ++voiceSteps;
+            voiceSteady += held ? 1 : 0;
+        }
     }
+    if (voiceSteps >= fewestPitchSteps)
+        return double(voiceSteady) / double(voiceSteps);
     if (steps < fewestPitchSteps)
         return std::nullopt;
     return double(steady) / double(steps);
+}
+
+bool VoiceActivity::rungBetween(double from, double to) const
+{
+    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
+    const auto last = std::min<qsizetype>(qsizetype(m_voice.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    const auto onset = std::find(m_voice.begin() + std::min(first, last), m_voice.begin() + last, true) - m_voice.begin();
+    if (onset >= last)
+        return false;
+    // The loudest voice comes with the strike.
+    qsizetype loudest = onset;
+    for (qsizetype frame = onset; frame < last; ++frame) {
+        if (m_voice[size_t(frame)] && m_energy[size_t(frame)] > m_energy[size_t(loudest)])
+            loudest = frame;
+    }
+    if (loudest - onset >= strikeFrames)
+        return false;
+    // From there on, it never rises again.
+    const double rise = std::pow(10.0, riseAgainDecibels / 10.0);
+    double quietest = m_energy[size_t(loudest)];
+    double energy = 0; // of the pitched voice, as it is and pre-emphasised
+    double emphasised = 0;
+    for (qsizetype frame = loudest; frame < last; ++frame) {
+        if (!m_voice[size_t(frame)])
+            continue;
+        if (m_energy[size_t(frame)] >= quietest * rise)
+            return false;
+        quietest = std::min(quietest, double(m_energy[size_t(frame)]));
+        if (m_pitched[size_t(frame)]) {
+            energy += m_energy[size_t(frame)];
+            emphasised += m_emphasised[size_t(frame)];
+        }
+    }
+    // And it rings low.
+    return energy > 0 && emphasised < energy * std::pow(10.0, -dullestDecibels / 10.0);
 }
 
 bool VoiceActivity::heardBetween(double from, double to) const
@@ -220,7 +267,7 @@ double VoiceActivity::voicedSeconds() const
 bool VoiceActivity::pitchedAsSpeechBetween(double from, double to) const
 {
     return pitchedFramesBetween(from, to) >= fewestPitchedFrames
-        && steadyPitchShare(from, to).value_or(0) <= mostSteadyShare;
+        && steadyPitchShare(from, to).value_or(0) <= mostSteadyShare && !rungBetween(from, to);
 }
 
 double VoiceActivity::speechSeconds(double longestGap) const

@@ -47,22 +47,26 @@ public:
         double shortestVoice, double longestGap, double shortestPitched = 0) const;
     // The seconds of voice in its stretches (voice with gaps shorter than
     // `longestGap` seconds) that are kept as speech by voicedStretches()'s
-    // rules: at least fewestPitchedFrames pitched, and a pitch that does not
-    // hold still. A hum, a beep, a tune or music holds none.
+    // rules: at least fewestPitchedFrames pitched, a pitch that does not
+    // hold still, and no strike left to ring. A hum, a beep, a tune, music
+    // or a slam holds none.
     double speechSeconds(double longestGap) const;
     // The seconds of voice that are pitched, as a voice's vowels are: the
     // frame repeats itself at a pitch between 50 and 400 Hz. A cough, a
     // slam or the clatter of keys is noise that does not repeat itself.
     double pitchedSeconds() const;
 
-    // Of the pitched frames between `from` and `to` seconds right after a
-    // pitched frame, voice or not when clearly pitched (music that goes on
-    // and on rises above no floor of its own), the share whose
-    // pitch moved less than steadyPitchChange from the frame before; none
-    // when fewer than fewestPitchSteps follow one. A voice's pitch never
-    // holds still: it glides and wavers from period to period, a tenth to a
-    // half of its steps steady. A note of music, a string or a door ringing
-    // holds its pitch.
+    // Of the pitched frames of the voice between `from` and `to` seconds
+    // right after a pitched frame of the voice, the share whose pitch moved
+    // less than steadyPitchChange from the frame before. Where fewer than
+    // fewestPitchSteps of them follow one, the share of every clearly
+    // pitched frame there, voice or not (music that goes on and on rises
+    // above no floor of its own); none when fewer than fewestPitchSteps
+    // follow one either. A voice's pitch never holds still: it glides and
+    // wavers from period to period, a tenth to a half of its steps steady.
+    // A note of music, a string or a door ringing holds its pitch. Music or
+    // a hum under the voice is heard where the voice pauses, holding its
+    // pitch; it is the voice's own pitch that counts.
     std::optional<double> steadyPitchShare(double from, double to) const;
     static constexpr double steadyPitchChange = 0.005; // a fraction of the pitch
     static constexpr qsizetype fewestPitchSteps = 8;
@@ -72,9 +76,10 @@ public:
     // (where the audio lies in a recording), in which a voice is heard, and
     // when pitch is measured, at least fewestPitchedFrames of it pitched,
     // whose pitch does not hold still (a steady share of more than
-    // mostSteadyShare): a word has a vowel, while a cough, a slam or keys
-    // are noise, and the ringing of a slam and the notes of music hold their
-    // pitch.
+    // mostSteadyShare), and that is not a strike left to ring (see
+    // rungBetween()): a word has a vowel, while a cough, a slam or keys are
+    // noise, the ringing of a slam and the notes of music hold their pitch,
+    // and a door that rings in two modes dies away from its slam.
     QList<PocketSphinxDecoder::Stretch> voicedStretches(
         const QList<PocketSphinxDecoder::Stretch>& stretches, double offsetSeconds) const;
     // The words that lie in one of `stretches` (their times alike).
@@ -93,10 +98,25 @@ public:
 private:
     qsizetype pitchedFramesBetween(double from, double to) const;
     // Whether the voice between `from` and `to` seconds is speech by the
-    // pitch: enough of it pitched, and its pitch not holding still.
+    // pitch: enough of it pitched, its pitch not holding still, and not
+    // rung.
     bool pitchedAsSpeechBetween(double from, double to) const;
 
+    // Whether the voice between `from` and `to` seconds is a body struck and
+    // left to ring: it is loudest within strikeFrames of its start, never
+    // rises again by riseAgainDecibels, and its pitched frames lose more
+    // than dullestDecibels of their energy to pre-emphasis, as a door's or
+    // a table's low modes do, however their pitch moves. A word rises into
+    // its vowel or rises again, and a voice's formants keep its upper
+    // harmonics.
+    bool rungBetween(double from, double to) const;
+    static constexpr qsizetype strikeFrames = 3;
+    static constexpr double riseAgainDecibels = 6.0;
+    static constexpr double dullestDecibels = 15.0;
+
     bool m_pitchMeasured = false;
+    std::vector<float> m_energy; // by frame: the mean energy of its samples
+    std::vector<float> m_emphasised; // by frame: the same, pre-emphasised
     std::vector<bool> m_voice; // by frame: in a run of voiced frames
     std::vector<bool> m_pitched; // by frame: voice, and pitched
     std::vector<float> m_period; // by frame: the pitch period in samples of pitched voice or a clear pitch; else 0

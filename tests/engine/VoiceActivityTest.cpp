@@ -164,6 +164,10 @@ TEST(VoiceActivityTest, APitchThatHoldsStillIsNoVoice)
             sounds.append(sound);
     }
     for (const RealSpeech::Sound& sound : sounds) {
+        // A door that rings in two modes at once moves its pitch as their
+        // levels change: it is rung (see below), not steady.
+        if (QLatin1String(sound.name) == "slam ringing in two modes")
+            continue;
         for (const double gain : { 1.0, 0.3 }) {
             const QList<float> samples = underHiss(sound.samples, gain);
             const double seconds = double(samples.size()) / 16000;
@@ -196,5 +200,85 @@ TEST(VoiceActivityTest, APitchThatHoldsStillIsNoVoice)
         ASSERT_TRUE(activity.steadyPitchShare(0, seconds)) << name.toStdString();
         EXPECT_LT(*activity.steadyPitchShare(0, seconds), VoiceActivity::mostSteadyShare) << name.toStdString();
         EXPECT_EQ(activity.voicedStretches({ { "words", 0, seconds } }, 0).size(), 1) << name.toStdString();
+    }
+}
+
+// A door slammed or a table knocked rings in its low modes and dies away,
+// however its pitch moves as the modes fade at their own rates: what the
+// decoder finds there gives no words. A word spoken alone, over a hum, rises
+// into its vowel or keeps its formants, and is kept.
+TEST(VoiceActivityTest, ASoundThatIsStruckAndRingsIsNoVoice)
+{
+    const auto underHiss = [](const QList<float>& samples) {
+        const QList<float> padded = QList<float>(8000, 0.0f) + samples + QList<float>(8000, 0.0f);
+        return RealSpeech::mixed(padded, RealSpeech::pinkNoise(padded.size(), -45, 5));
+    };
+    QList<RealSpeech::Sound> struck;
+    for (const RealSpeech::Sound& sound : RealSpeech::pitchedSoundsWithoutVoice() + RealSpeech::soundsBesideSpeech()) {
+        if (QLatin1String(sound.name).contains(QLatin1String("slam")) && QLatin1String(sound.name) != "three slams")
+            struck.append(sound);
+    }
+    ASSERT_EQ(struck.size(), 4);
+    for (const RealSpeech::Sound& sound : struck) {
+        for (const double gain : { 1.0, 0.3 }) {
+            QList<float> samples = sound.samples;
+            for (float& sample : samples)
+                sample *= float(gain);
+            samples = underHiss(samples);
+            const double seconds = double(samples.size()) / 16000;
+            const VoiceActivity activity(decoderSamples(samples), true);
+            EXPECT_TRUE(activity.voicedStretches({ { "words", 0, seconds } }, 0).isEmpty()) << sound.name << " at " << gain;
+            EXPECT_EQ(activity.speechSeconds(0.4), 0) << sound.name << " at " << gain;
+        }
+    }
+
+    QTemporaryDir dir;
+    const QList<float> hum = RealSpeech::soundsUnderSpeech(3).at(0).samples;
+    int count = 0;
+    for (const char* word : { "Yes.", "Eight.", "Stop.", "One." }) {
+        const QString wav = RealSpeech::synthesise(word, dir.path(), QStringLiteral("w%1").arg(count++));
+        if (wav.isEmpty())
+            GTEST_SKIP() << "festival with the US English voice is needed";
+        const QList<float> alone = underHiss(RealSpeech::atLevel(readAll(wav), -25));
+        for (const double below : { 0.0, 12.0, 20.0 }) {
+            const QList<float> samples = below == 0 ? alone
+                : RealSpeech::mixed(alone, RealSpeech::atLevel(hum.first(alone.size()), -25 - below));
+            const double seconds = double(samples.size()) / 16000;
+            const VoiceActivity activity(decoderSamples(samples), true);
+            EXPECT_EQ(activity.voicedStretches({ { "word", 0, seconds } }, 0).size(), 1) << word << " " << below << " dB over the hum";
+        }
+    }
+}
+
+// Music or a hum that goes on under the voice, 12 or 20 dB below it, is
+// pitched where the voice pauses, and holds its pitch there: the voice's own
+// pitch, which moves, is what counts, and the speech is kept, a sentence or
+// a single word.
+TEST(VoiceActivityTest, TheVoicesPitchCountsOverMusicUnderIt)
+{
+    QTemporaryDir dir;
+    QList<std::pair<QString, QList<float>>> speeches {
+        { "goforward", RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")) },
+    };
+    int count = 0;
+    for (const char* text : { "Remind me to buy milk, eggs and bread on the way home.", "Yes.", "Eight.", "Stop." }) {
+        const QString wav = RealSpeech::synthesise(text, dir.path(), QStringLiteral("s%1").arg(count++));
+        if (!wav.isEmpty())
+            speeches.append({ text, readAll(wav) });
+    }
+    for (const auto& [name, speech] : speeches) {
+        QList<float> samples = QList<float>(8000, 0.0f) + RealSpeech::atLevel(speech, -25) + QList<float>(16000, 0.0f);
+        samples = RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 11));
+        const double seconds = double(samples.size()) / 16000;
+        for (const RealSpeech::Sound& sound : RealSpeech::soundsUnderSpeech(seconds)) {
+            for (const double below : { 12.0, 20.0 }) {
+                const VoiceActivity activity(
+                    decoderSamples(RealSpeech::mixed(samples, RealSpeech::atLevel(sound.samples, -25 - below))), true);
+                const std::string condition = name.toStdString() + " over " + sound.name + " " + std::to_string(int(below)) + " dB under";
+                ASSERT_TRUE(activity.steadyPitchShare(0, seconds)) << condition;
+                EXPECT_LE(*activity.steadyPitchShare(0, seconds), VoiceActivity::mostSteadyShare) << condition;
+                EXPECT_EQ(activity.voicedStretches({ { "words", 0, seconds } }, 0).size(), 1) << condition;
+            }
+        }
     }
 }

@@ -55,6 +55,57 @@ QList<float> plucked(const QList<double>& pitches, double noteSeconds, const std
     return tune;
 }
 
+// `seconds` of a tone whose pitch is `pitch` at each time, with the levels
+// of its harmonics, a vibrato of `vibrato` (a fraction of the pitch) and
+// soft edges, 16 kHz.
+QList<float> tone(double seconds, const std::function<double(double)>& pitch, const QList<double>& harmonics,
+    double vibrato = 0)
+{
+    constexpr double rate = 16000;
+    QList<float> samples(qsizetype(seconds * rate));
+    double phase = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / rate;
+        phase += 2 * M_PI * pitch(t) * (1 + vibrato * std::sin(2 * M_PI * 5.5 * t)) / rate;
+        double value = 0;
+        for (qsizetype h = 0; h < harmonics.size(); ++h)
+            value += harmonics[h] * std::sin(double(h + 1) * phase);
+        samples[i] = float(value * std::min({ 1.0, t / 0.03, (seconds - t) / 0.05 }));
+    }
+    return samples;
+}
+
+// Chords of `harmonics` harmonics each, `seconds` each, struck and dying
+// away at `decay` (none: held); `stretch` sharpens the upper harmonics as a
+// piano's string does. 16 kHz.
+QList<float> notes(const QList<QList<double>>& chords, double seconds, double decay, double stretch, int harmonics)
+{
+    constexpr double rate = 16000;
+    QList<float> samples;
+    for (const QList<double>& chord : chords) {
+        for (qsizetype i = 0; i < qsizetype(seconds * rate); ++i) {
+            const double t = double(i) / rate;
+            double value = 0;
+            for (const double pitch : chord) {
+                for (int h = 1; h <= harmonics; ++h)
+                    value += std::sin(2 * M_PI * pitch * h * std::sqrt(1 + stretch * h * h) * t) / h;
+            }
+            samples.append(float(std::min(1.0, t * 200) * std::exp(-decay * t) * value / double(chord.size())));
+        }
+    }
+    return samples;
+}
+
+// `samples` repeated to `count` samples.
+QList<float> looped(const QList<float>& samples, qsizetype count)
+{
+    QList<float> out;
+    out.reserve(count);
+    while (out.size() < count && !samples.isEmpty())
+        out += samples.first(std::min(samples.size(), count - out.size()));
+    return out;
+}
+
 } // namespace
 
 QString testDataPath(const QString& relative)
@@ -247,23 +298,6 @@ QList<Sound> soundsBesideSpeech()
 {
     constexpr double rate = 16000;
     UniformNoise uniform(31);
-    // `seconds` of a tone whose pitch is `pitch` at each time, with the
-    // levels of its harmonics, a vibrato of `vibrato` (a fraction of the
-    // pitch) and soft edges.
-    const auto tone = [](double seconds, const std::function<double(double)>& pitch, const QList<double>& harmonics,
-                          double vibrato = 0) {
-        QList<float> samples(qsizetype(seconds * rate));
-        double phase = 0;
-        for (qsizetype i = 0; i < samples.size(); ++i) {
-            const double t = double(i) / rate;
-            phase += 2 * M_PI * pitch(t) * (1 + vibrato * std::sin(2 * M_PI * 5.5 * t)) / rate;
-            double value = 0;
-            for (qsizetype h = 0; h < harmonics.size(); ++h)
-                value += harmonics[h] * std::sin(double(h + 1) * phase);
-            samples[i] = float(value * std::min({ 1.0, t / 0.03, (seconds - t) / 0.05 }));
-        }
-        return samples;
-    };
     // Noise through a one-pole low pass (the lower `smoothing`, the duller),
     // shaped by `envelope` over 0..1.
     const auto burst = [&](qsizetype length, double smoothing, const std::function<double(double)>& envelope) {
@@ -311,33 +345,24 @@ QList<Sound> pitchedSoundsWithoutVoice()
 {
     constexpr double rate = 16000;
     UniformNoise uniform(41);
-    // A dull thud of noise, then the door ringing at `ring` Hz, dying away
-    // with a time constant of `decay` seconds.
-    const auto slam = [&](double ring, double decay, double smoothing) {
+    // A mode in which a door rings: its pitch in Hz, and how fast it dies
+    // away (a time constant in seconds).
+    struct Mode {
+        double ring;
+        double decay;
+    };
+    // A dull thud of noise, then the door ringing in each of `modes`.
+    const auto slam = [&](const QList<Mode>& modes, double smoothing) {
         QList<float> samples(qsizetype(rate), 0.0f);
         double low = 0;
         for (qsizetype i = 0; i < 1600; ++i) {
             low += smoothing * (uniform() - low);
             samples[i] += float(0.9 * std::exp(-8.0 * double(i) / 1600) * low / std::sqrt(smoothing));
         }
-        for (qsizetype i = 0; i < samples.size(); ++i)
-            samples[i] += float(0.3 * std::exp(-double(i) / (decay * rate)) * std::sin(2 * M_PI * ring * double(i) / rate));
-        return samples;
-    };
-    // Chords of `harmonics` harmonics each, struck and dying away at
-    // `decay`; `stretch` sharpens the upper harmonics as a piano's string
-    // does.
-    const auto notes = [](const QList<QList<double>>& chords, double seconds, double decay, double stretch, int harmonics) {
-        QList<float> samples;
-        for (const QList<double>& chord : chords) {
-            for (qsizetype i = 0; i < qsizetype(seconds * rate); ++i) {
-                const double t = double(i) / rate;
-                double value = 0;
-                for (const double pitch : chord) {
-                    for (int h = 1; h <= harmonics; ++h)
-                        value += std::sin(2 * M_PI * pitch * h * std::sqrt(1 + stretch * h * h) * t) / h;
-                }
-                samples.append(float(std::min(1.0, t * 200) * std::exp(-decay * t) * value / double(chord.size())));
+        for (const Mode& mode : modes) {
+            for (qsizetype i = 0; i < samples.size(); ++i) {
+                samples[i] += float(0.3 * std::exp(-double(i) / (mode.decay * rate))
+                    * std::sin(2 * M_PI * mode.ring * double(i) / rate));
             }
         }
         return samples;
@@ -363,9 +388,10 @@ QList<Sound> pitchedSoundsWithoutVoice()
         pop[i] = float(value);
     }
     QList<Sound> sounds {
-        { "slam ringing low and short", slam(120, 0.05, 0.05) },
-        { "slam ringing high and long", slam(250, 0.2, 0.1) },
-        { "three slams", slam(180, 0.1, 0.05) + slam(150, 0.15, 0.05) + slam(300, 0.08, 0.2) },
+        { "slam ringing low and short", slam({ { 120, 0.05 } }, 0.05) },
+        { "slam ringing high and long", slam({ { 250, 0.2 } }, 0.1) },
+        { "three slams", slam({ { 180, 0.1 } }, 0.05) + slam({ { 150, 0.15 } }, 0.05) + slam({ { 300, 0.08 } }, 0.2) },
+        { "slam ringing in two modes", slam({ { 90, 0.4 }, { 230, 0.2 } }, 0.05) },
         { "tune plucked low", atLevel(tune, -22) },
         { "chords", atLevel(notes({ { 261.6, 329.6, 392 }, { 349.2, 440, 523.3 }, { 392, 493.9, 587.3 }, { 261.6, 329.6, 392 } }, 0.8, 1.5, 0, 5), -22) },
         { "piano", atLevel(notes({ { 110 }, { 130.8 }, { 146.8 }, { 164.8 }, { 196 }, { 220 }, { 196 }, { 164.8 }, { 146.8 }, { 130.8 } }, 0.35, 4, 0.0004, 8), -22) },
@@ -375,6 +401,22 @@ QList<Sound> pitchedSoundsWithoutVoice()
         for (float& sample : sound.samples)
             sample = std::clamp(sample, -1.0f, 1.0f);
     }
+    return sounds;
+}
+
+QList<Sound> soundsUnderSpeech(double seconds)
+{
+    const auto count = qsizetype(seconds * 16000);
+    QList<Sound> sounds {
+        { "110 Hz hum", tone(seconds + 0.1, [](double) { return 110.0; }, { 1, 0.5, 0.3, 0.15 }).mid(800, count) },
+        { "held chord", notes({ { 261.6, 329.6, 392 } }, seconds, 0, 0, 5) },
+    };
+    for (const Sound& music : pitchedSoundsWithoutVoice()) {
+        if (QLatin1String(music.name) == "chords" || QLatin1String(music.name) == "pop music")
+            sounds.append({ music.name, looped(music.samples, count) });
+    }
+    for (Sound& sound : sounds)
+        sound.samples = atLevel(sound.samples, -25);
     return sounds;
 }
 

@@ -49,11 +49,16 @@ QList<Sound> soundsThatComeAndGo(double seconds);
 QList<Sound> soundsBesideSpeech();
 // Pitched sounds of a room that are no speech, 16 kHz, each at its own level
 // with no hiss of its own, one to five seconds: door slams whose ringing
-// dies away fast and slowly, at a low and a high pitch; a tune plucked low;
-// a chord progression; a piano's notes (stretched harmonics, struck and
-// dying away); and pop music with a beat (kick drum, snare, hi-hat, a bass
-// line and a lead).
+// dies away fast and slowly, at a low and a high pitch, and in two modes at
+// once (90 and 230 Hz); a tune plucked low; a chord progression; a piano's
+// notes (stretched harmonics, struck and dying away); and pop music with a
+// beat (kick drum, snare, hi-hat, a bass line and a lead).
 QList<Sound> pitchedSoundsWithoutVoice();
+
+// `seconds` of each of the sounds that may go on under a dictation, 16 kHz,
+// at -25 dBFS with no hiss of its own: a 110 Hz hum with its harmonics, a
+// chord held, chords that change and pop music with a beat.
+QList<Sound> soundsUnderSpeech(double seconds);
 
 // Lower case, apostrophes kept, other punctuation dropped, "mr" as "mister".
 QStringList normalisedWords(const QString& text);

@@ -388,6 +388,64 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompl
     }
 }
 
+// A sentence to dictate.
+struct Sentence {
+    QString text;
+    QList<float> samples;
+};
+
+// "go forward ten meters" read by a man and a sentence spoken by festival,
+// each at -25 dBFS; none when festival is missing.
+struct TwoSentences {
+    Sentence go;
+    Sentence milk;
+};
+std::optional<TwoSentences> twoSentences(const QString& directory)
+{
+    const QString milkText = "remind me to buy milk eggs and bread on the way home";
+    const QString milkWav = RealSpeech::synthesise(milkText + ".", directory, "milk");
+    if (milkWav.isEmpty())
+        return std::nullopt;
+    const auto reader = SndfileAudioFiles().openFile(milkWav);
+    return TwoSentences {
+        { "go forward ten meters",
+            RealSpeech::atLevel(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")), -25) },
+        { milkText, RealSpeech::atLevel(reader->read(reader->length()).samples(), -25) },
+    };
+}
+
+QList<float> quiet(double seconds)
+{
+    return QList<float>(qsizetype(seconds * rate), 0.0f);
+}
+
+// Under a microphone's hiss, at -45 dBFS.
+QList<float> underHiss(const QList<float>& samples)
+{
+    return RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 11));
+}
+
+int wordErrors(const QString& reference, const QString& text)
+{
+    return int(std::lround(
+        RealSpeech::wordErrorRate(reference, text) * double(RealSpeech::normalisedWords(reference).size())));
+}
+
+// The word errors of `sentences` dictated one after the other under the
+// hiss alone; the dictation is complete.
+int errorsAlone(Backends& backends, const QList<const Sentence*>& sentences)
+{
+    QList<float> samples = quiet(0.5);
+    QStringList reference;
+    for (const Sentence* sentence : sentences) {
+        samples += sentence->samples + quiet(1.0);
+        reference.append(sentence->text);
+    }
+    const Dictated dictated = dictate(backends, underHiss(samples));
+    EXPECT_TRUE(dictated.complete) << reference.join(' ').toStdString();
+    return wordErrors(reference.join(' '), dictated.text);
+}
+
 // A microphone's hiss (-45 dBFS) under sentences and the short sounds of a
 // room: a hum, a hummed tone, a "hmm", a cough, a slam, a beep, a plucked
 // tune, keys, and slams and music of many kinds. A sound alone gives no
@@ -397,38 +455,12 @@ TEST(SpeechTranscriberRealNonSpeechTest, TenSecondsOfSoundsThatComeAndGoAreCompl
 TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWordsAndAloneGiveNoText)
 {
     QTemporaryDir dir;
-    const QString milkText = "remind me to buy milk eggs and bread on the way home";
-    const QString milkWav = RealSpeech::synthesise(milkText + ".", dir.path(), "milk");
-    if (milkWav.isEmpty())
+    const std::optional<TwoSentences> sentences = twoSentences(dir.path());
+    if (!sentences)
         GTEST_SKIP() << "festival with the US English voice is needed";
-    const auto reader = SndfileAudioFiles().openFile(milkWav);
-    struct Sentence {
-        QString text;
-        QList<float> samples;
-    };
-    const Sentence go { "go forward ten meters",
-        RealSpeech::atLevel(RealSpeech::readRaw16(RealSpeech::testDataPath("goforward.raw")), -25) };
-    const Sentence milk { milkText, RealSpeech::atLevel(reader->read(reader->length()).samples(), -25) };
-    const auto quiet = [](double seconds) { return QList<float>(qsizetype(seconds * rate), 0.0f); };
-    const auto underHiss = [](QList<float> samples) {
-        return RealSpeech::mixed(samples, RealSpeech::pinkNoise(samples.size(), -45, 11));
-    };
-    // The word errors of each sentence, and of the two, dictated alone.
+    const Sentence& go = sentences->go;
+    const Sentence& milk = sentences->milk;
     Backends backends;
-    const auto errors = [](const QString& reference, const QString& text) {
-        return int(std::lround(RealSpeech::wordErrorRate(reference, text) * double(RealSpeech::normalisedWords(reference).size())));
-    };
-    const auto errorsAlone = [&](const QList<const Sentence*>& sentences) {
-        QList<float> samples = quiet(0.5);
-        QStringList reference;
-        for (const Sentence* sentence : sentences) {
-            samples += sentence->samples + quiet(1.0);
-            reference.append(sentence->text);
-        }
-        const Dictated dictated = dictate(backends, underHiss(samples));
-        EXPECT_TRUE(dictated.complete) << reference.join(' ').toStdString();
-        return errors(reference.join(' '), dictated.text);
-    };
 
     QHash<QString, QList<float>> sounds;
     for (const RealSpeech::Sound& sound : RealSpeech::soundsBesideSpeech() + RealSpeech::pitchedSoundsWithoutVoice()) {
@@ -455,6 +487,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
         { "cough", between, &go, &milk },
         { "keys", between, &milk, &go },
         { "three slams", after, &go, nullptr },
+        { "slam ringing in two modes", before, &go, nullptr },
         { "chords", before, &go, nullptr },
         { "pop music", between, &go, &milk },
     };
@@ -468,7 +501,7 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
             reference.append(sentence->text);
         const QString key = reference.join(' ');
         if (!alone.contains(key))
-            alone.insert(key, errorsAlone(sentences));
+            alone.insert(key, errorsAlone(backends, sentences));
 
         const QList<float>& sound = sounds.value(c.sound);
         QList<float> samples = quiet(0.5);
@@ -482,7 +515,57 @@ TEST(SpeechTranscriberRealNonSpeechTest, ShortSoundsBesideSentencesLeaveTheirWor
         const std::string name = std::string(c.sound) + (c.place == before ? " before " : c.place == after ? " after " : " between ") + key.toStdString();
         EXPECT_TRUE(dictated.complete) << name << ": " << dictated.text.toStdString();
         EXPECT_FALSE(dictated.keptRecording) << name;
-        EXPECT_LE(errors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
+        EXPECT_LE(wordErrors(key, dictated.text), alone.value(key) + 1) << name << ": " << dictated.text.toStdString();
+    }
+}
+
+// Music or a hum that goes on while the user speaks (a radio in the room, a
+// fan), over a microphone's hiss: the dictation is complete and pasted, and
+// 12 or 20 dB under the voice it keeps the words the decoder hears, at least
+// half as many as were said (the music's notes and harmonics mislead the
+// decoder itself on some words); 20 dB under, it has at most one word error
+// more than dictated over the hiss alone. A hum keeps the words 6 dB under
+// the voice too; what music that loud leaves is measured. The sound alone
+// gives no text.
+TEST(SpeechTranscriberRealNonSpeechTest, SentencesOverMusicOrAHumKeepTheirWords)
+{
+    QTemporaryDir dir;
+    const std::optional<TwoSentences> sentences = twoSentences(dir.path());
+    if (!sentences)
+        GTEST_SKIP() << "festival with the US English voice is needed";
+    const QList<Sentence> spoken { sentences->go, sentences->milk };
+    Backends backends;
+    for (const Sentence& sentence : spoken) {
+        const int alone = errorsAlone(backends, { &sentence });
+        const QList<float> samples = underHiss(quiet(0.5) + sentence.samples + quiet(1.0));
+        for (const RealSpeech::Sound& sound : RealSpeech::soundsUnderSpeech(double(samples.size()) / rate)) {
+            for (const double below : { 6.0, 12.0, 20.0 }) {
+                const Dictated dictated
+                    = dictate(backends, RealSpeech::mixed(samples, RealSpeech::atLevel(sound.samples, -25 - below)));
+                const std::string name
+                    = QStringLiteral("%1 %2 dB under \"%3\"").arg(sound.name).arg(int(below)).arg(sentence.text).toStdString();
+                const int errors = wordErrors(sentence.text, dictated.text);
+                std::cout << "[ measured ] " << name << ": \"" << dictated.text.toStdString() << "\", " << errors
+                          << " word errors, " << alone << " alone\n";
+                EXPECT_TRUE(dictated.complete) << name << ": " << dictated.text.toStdString();
+                EXPECT_FALSE(dictated.keptRecording) << name;
+                if (below >= 12 || QLatin1String(sound.name) == "110 Hz hum") {
+                    EXPECT_GE(2 * RealSpeech::normalisedWords(dictated.text).size(),
+                        RealSpeech::normalisedWords(sentence.text).size())
+                        << name << ": " << dictated.text.toStdString();
+                }
+                if (below >= 20) {
+                    EXPECT_LE(errors, alone + 1) << name << ": " << dictated.text.toStdString();
+                }
+            }
+        }
+    }
+    for (const RealSpeech::Sound& sound : RealSpeech::soundsUnderSpeech(3)) {
+        for (const double level : { -25.0, -37.0 }) {
+            const Dictated dictated = dictate(backends, underHiss(quiet(0.5) + RealSpeech::atLevel(sound.samples, level) + quiet(1.0)));
+            EXPECT_EQ(dictated.text.toStdString(), "") << sound.name << " at " << level << " dBFS";
+            EXPECT_TRUE(dictated.complete) << sound.name << " at " << level << " dBFS";
+        }
     }
 }
 
