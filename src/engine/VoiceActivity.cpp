@@ -181,17 +181,24 @@ VoiceActivity::VoiceActivity(std::span<const int16_t> samples, bool pitch)
     }
 }
 
+std::pair<qsizetype, qsizetype> VoiceActivity::framesBetween(double from, double to) const
+{
+    const auto last = std::clamp<qsizetype>(qsizetype(std::ceil(to * framesPerSecond)), 0, qsizetype(m_voice.size()));
+    const auto first = std::clamp<qsizetype>(qsizetype(std::floor(from * framesPerSecond)), 0, last);
+    return { first, last };
+}
+
 qsizetype VoiceActivity::pitchedFramesBetween(double from, double to) const
 {
-    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
-    const auto last = std::min<qsizetype>(qsizetype(m_pitched.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    const auto [first, last] = framesBetween(from, to);
     return first < last ? qsizetype(std::count(m_pitched.begin() + first, m_pitched.begin() + last, true)) : 0;
 }
 
 std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) const
 {
-    const auto first = std::max<qsizetype>(1, qsizetype(std::floor(from * framesPerSecond)));
-    const auto last = std::min<qsizetype>(qsizetype(m_period.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    // Each step is from the frame before.
+    const auto [start, last] = framesBetween(from, to);
+    const qsizetype first = std::max<qsizetype>(1, start);
     // The steps within the voice, and those of every clearly pitched frame.
     qsizetype voiceSteps = 0;
     qsizetype voiceSteady = 0;
@@ -219,9 +226,8 @@ std::optional<double> VoiceActivity::steadyPitchShare(double from, double to) co
 
 bool VoiceActivity::rungBetween(double from, double to) const
 {
-    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
-    const auto last = std::min<qsizetype>(qsizetype(m_voice.size()), qsizetype(std::ceil(to * framesPerSecond)));
-    const auto onset = std::find(m_voice.begin() + std::min(first, last), m_voice.begin() + last, true) - m_voice.begin();
+    const auto [first, last] = framesBetween(from, to);
+    const auto onset = std::find(m_voice.begin() + first, m_voice.begin() + last, true) - m_voice.begin();
     if (onset >= last)
         return false;
     // The loudest voice comes with the strike.
@@ -254,8 +260,7 @@ bool VoiceActivity::rungBetween(double from, double to) const
 
 bool VoiceActivity::heardBetween(double from, double to) const
 {
-    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(from * framesPerSecond)));
-    const auto last = std::min<qsizetype>(qsizetype(m_voice.size()), qsizetype(std::ceil(to * framesPerSecond)));
+    const auto [first, last] = framesBetween(from, to);
     return first < last && std::any_of(m_voice.begin() + first, m_voice.begin() + last, [](bool voice) { return voice; });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // Where 16 kHz audio holds a voice, judged against the audio's own noise
@@ -96,6 +97,8 @@ public:
     static constexpr double clearlyPitchedLikeness = 0.9;
 
 private:
+    // The frames from `from` to `to` seconds, within the audio: [first, last).
+    std::pair<qsizetype, qsizetype> framesBetween(double from, double to) const;
     qsizetype pitchedFramesBetween(double from, double to) const;
     // Whether the voice between `from` and `to` seconds is speech by the
     // pitch: enough of it pitched, its pitch not holding still, and not
